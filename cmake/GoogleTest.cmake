@@ -1,0 +1,15 @@
+# GoogleTest: Debian's library for the native build; built from Debian's sources
+# (/usr/src/googletest) for the cross build, whose programs then run under Wine.
+include(GoogleTest)
+if(CMAKE_CROSSCOMPILING)
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_library(duarelle_gtest_main INTERFACE)
+  target_link_libraries(duarelle_gtest_main INTERFACE gtest_main)
+else()
+  find_package(GTest REQUIRED)
+  add_library(duarelle_gtest_main INTERFACE)
+  target_link_libraries(duarelle_gtest_main INTERFACE GTest::gtest_main)
+endif()

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs, through apt-get, the Debian packages that building and testing need and that are
+# missing. Needs root (or sudo). Usage: scripts/install-deps.sh [build|test|windows|all]
+set -euo pipefail
+
+what=${1:-all}
+
+build_packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libstb-dev
+  libx11-dev libxext-dev libfontconfig-dev fonts-liberation fonts-dejavu-core)
+desktop_packages=(xvfb xdotool openbox x11-utils imagemagick desktop-file-utils)
+windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64)
+
+case "$what" in
+  build) wanted=("${build_packages[@]}") ;;
+  test) wanted=("${build_packages[@]}" "${desktop_packages[@]}") ;;
+  windows) wanted=("${windows_packages[@]}") ;;
+  all) wanted=("${build_packages[@]}" "${desktop_packages[@]}" "${windows_packages[@]}") ;;
+  *) echo "usage: $0 [build|test|windows|all]" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+echo "Installing: ${missing[*]}"
+"${sudo_cmd[@]}" apt-get update -q
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,54 @@
+#include "editions/Activation.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "editions/KeyPaths.h"
+#include "platform/ProgramStarter.h"
+#include "platform/Registry.h"
+
+namespace {
+
+// The client values, in the order they are copied; Version follows them.
+constexpr std::array<std::string_view, 6> kCopiedStrings{
+    "Location", "BuddyIP", "IP", "Url_Fetch", "Url_ForgotPwd", "Url_Notice",
+};
+
+}  // namespace
+
+void ActivateEdition(RegistryHive& registry, std::string_view editionSuffix) {
+  TRegistry edition(registry);
+  TRegistry active(registry);
+  edition.SetRootKey(HKEY_LOCAL_MACHINE);
+  active.SetRootKey(HKEY_LOCAL_MACHINE);
+  edition.OpenKey(EditionsKeyPath + std::string(editionSuffix), false);
+  active.OpenKey(ActiveKeyPath, false);
+
+  // Every value is read before any is written, so a failed read never leaves the client's key
+  // half overwritten. A client key that cannot be written fails on the first value, Location,
+  // whatever the edition key holds after it.
+  std::array<std::string, kCopiedStrings.size()> texts;
+  texts[0] = edition.ReadString(kCopiedStrings[0]);
+  if (!active.HasCurrentKey()) active.WriteString(kCopiedStrings[0], texts[0]);
+  for (std::size_t i = 1; i < kCopiedStrings.size(); ++i) {
+    texts[i] = edition.ReadString(kCopiedStrings[i]);
+  }
+  const std::int32_t version = edition.ReadInteger("Version");
+
+  for (std::size_t i = 0; i < kCopiedStrings.size(); ++i) {
+    active.WriteString(kCopiedStrings[i], texts[i]);
+  }
+  active.WriteInteger("Version", version);
+}
+
+void LaunchEdition(RegistryHive& registry, ProgramStarter& programs,
+                   std::string_view editionSuffix) {
+  TRegistry active(registry);
+  ActivateEdition(registry, editionSuffix);
+  active.SetRootKey(HKEY_LOCAL_MACHINE);
+  active.OpenKey(ActiveKeyPath, false);
+  const std::string executable = active.ReadString("Location") + "KelLauncher.exe";
+  // Quoted, so that blanks in folder names stay part of the path.
+  programs.Start("\"" + executable + "\"");
+}

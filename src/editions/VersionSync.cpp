@@ -1,0 +1,27 @@
+#include "editions/VersionSync.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "editions/EditionProfiles.h"
+#include "editions/KeyPaths.h"
+#include "platform/Registry.h"
+
+void SyncVersions(RegistryHive& registry) {
+  TRegistry active(registry);
+  TRegistry editions(registry);
+  active.SetRootKey(HKEY_LOCAL_MACHINE);
+  editions.SetRootKey(HKEY_LOCAL_MACHINE);
+  if (!active.OpenKey(ActiveKeyPath, false)) return;
+
+  const std::int32_t activeVersion = active.ReadInteger("Version");
+  const std::optional<Edition> named = EditionByBuddyHost(active.ReadString("BuddyIP"));
+  if (!named) return;
+
+  editions.OpenKey(EditionsKeyPath + EditionSuffix(*named), false);
+  if (editions.ReadInteger("Version") < activeVersion) {
+    editions.WriteInteger("Version", activeVersion);
+  }
+  editions.CloseKey();
+}

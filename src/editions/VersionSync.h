@@ -1,0 +1,7 @@
+#pragma once
+
+class RegistryHive;
+
+// Raises the Version of the edition key that the active key's BuddyIP names to the active key's
+// Version when it was lower. Does nothing without an active key. Raises ERegistryException.
+void SyncVersions(RegistryHive& registry);

@@ -1,0 +1,17 @@
+#pragma once
+
+class RegistryHive;
+class FileSystem;
+class ProfileReader;
+class ProgramStarter;
+class WindowHost;
+
+// The backends of one platform, picked once by the program entry (or by a test) and handed to
+// everything that reaches the operating system.
+struct Machine {
+  RegistryHive& registry;
+  FileSystem& drive;        // drive C: as Windows paths see it
+  ProfileReader& profiles;  // INI files on that drive
+  ProgramStarter& programs;
+  WindowHost& windows;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The predefined root keys, with their Windows handle values.
+enum class RegistryRoot : std::uint32_t {
+  ClassesRoot = 0x80000000u,
+  CurrentUser = 0x80000001u,
+  LocalMachine = 0x80000002u,
+  Users = 0x80000003u,
+  CurrentConfig = 0x80000005u,
+};
+
+// Registry value types, numbered as Windows numbers them.
+namespace RegType {
+inline constexpr std::uint32_t None = 0;
+inline constexpr std::uint32_t Sz = 1;
+inline constexpr std::uint32_t ExpandSz = 2;
+inline constexpr std::uint32_t Binary = 3;
+inline constexpr std::uint32_t Dword = 4;
+inline constexpr std::uint32_t DwordBigEndian = 5;
+inline constexpr std::uint32_t Link = 6;
+inline constexpr std::uint32_t MultiSz = 7;
+inline constexpr std::uint32_t Qword = 11;
+}  // namespace RegType
+
+// A value as the registry holds it: its type and its raw bytes, NUL terminators included.
+struct RegistryValue {
+  std::uint32_t type = RegType::None;
+  std::string data;
+
+  bool operator==(const RegistryValue&) const = default;
+};
+
+// One open key. Closing it is destroying it.
+class RegistryKey {
+public:
+  virtual ~RegistryKey() = default;
+  // The value, or nothing when the key has no value of that name (names ignore letter case).
+  virtual std::optional<RegistryValue> QueryValue(std::string_view name) const = 0;
+  // Creates or replaces the value; false when the registry refuses the write.
+  virtual bool SetValue(std::string_view name, const RegistryValue& value) = 0;
+};
+
+// A registry as the program reaches it: keys opened with full access.
+class RegistryHive {
+public:
+  virtual ~RegistryHive() = default;
+  // Opens `path` (backslash-separated, no leading backslash, empty for the root itself) below
+  // `root` with full access. With `create`, missing keys along the path are made. Null when the
+  // key is missing (without `create`), cannot be made, or refuses full access.
+  virtual std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, std::string_view path,
+                                               bool create) = 0;
+};
