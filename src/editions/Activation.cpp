@@ -30,7 +30,8 @@ void ActivateEdition(RegistryHive& registry, std::string_view editionSuffix) {
   // whatever the edition key holds after it.
   std::array<std::string, kCopiedStrings.size()> texts;
   texts[0] = edition.ReadString(kCopiedStrings[0]);
-  if (!active.HasCurrentKey()) active.WriteString(kCopiedStrings[0], texts[0]);
+  if (!active.HasCurrentKey())
+    active.WriteString(kCopiedStrings[0], texts[0]);
   for (std::size_t i = 1; i < kCopiedStrings.size(); ++i) {
     texts[i] = edition.ReadString(kCopiedStrings[i]);
   }

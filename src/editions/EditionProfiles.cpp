@@ -40,14 +40,16 @@ std::string EditionSuffix(Edition edition) {
 
 std::optional<Edition> EditionByBrokerHost(std::string_view host) {
   for (Edition edition : AllEditions) {
-    if (ProfileOf(edition).brokerHost == host) return edition;
+    if (ProfileOf(edition).brokerHost == host)
+      return edition;
   }
   return std::nullopt;
 }
 
 std::optional<Edition> EditionByBuddyHost(std::string_view host) {
   for (Edition edition : AllEditions) {
-    if (ProfileOf(edition).buddyHost == host) return edition;
+    if (ProfileOf(edition).buddyHost == host)
+      return edition;
   }
   return std::nullopt;
 }

@@ -13,11 +13,13 @@ void SyncVersions(RegistryHive& registry) {
   TRegistry editions(registry);
   active.SetRootKey(HKEY_LOCAL_MACHINE);
   editions.SetRootKey(HKEY_LOCAL_MACHINE);
-  if (!active.OpenKey(ActiveKeyPath, false)) return;
+  if (!active.OpenKey(ActiveKeyPath, false))
+    return;
 
   const std::int32_t activeVersion = active.ReadInteger("Version");
   const std::optional<Edition> named = EditionByBuddyHost(active.ReadString("BuddyIP"));
-  if (!named) return;
+  if (!named)
+    return;
 
   editions.OpenKey(EditionsKeyPath + EditionSuffix(*named), false);
   if (editions.ReadInteger("Version") < activeVersion) {

@@ -18,17 +18,18 @@ inline constexpr RegistryRoot HKEY_CURRENT_CONFIG = RegistryRoot::CurrentConfig;
 #endif
 
 class ERegistryException : public Exception {
-public:
+ public:
   using Exception::Exception;
 };
 
 // The registry accessor: one current key at a time, below a root key.
 // Destroying it closes the key that is still open.
 class TRegistry {
-public:
+ public:
   explicit TRegistry(RegistryHive& hive);
   TRegistry(const TRegistry&) = delete;
   TRegistry& operator=(const TRegistry&) = delete;
+  TRegistry(TRegistry&&) = default;
   ~TRegistry();
 
   RegistryRoot RootKey() const { return root_; }
@@ -48,7 +49,7 @@ public:
   void WriteString(std::string_view name, std::string_view value);
   void WriteInteger(std::string_view name, std::int32_t value);
 
-private:
+ private:
   RegistryHive& hive_;
   RegistryRoot root_ = RegistryRoot::CurrentUser;
   std::unique_ptr<RegistryKey> key_;

@@ -38,7 +38,7 @@ struct RegistryValue {
 
 // One open key. Closing it is destroying it.
 class RegistryKey {
-public:
+ public:
   virtual ~RegistryKey() = default;
   // The value, or nothing when the key has no value of that name (names ignore letter case).
   virtual std::optional<RegistryValue> QueryValue(std::string_view name) const = 0;
@@ -48,7 +48,7 @@ public:
 
 // A registry as the program reaches it: keys opened with full access.
 class RegistryHive {
-public:
+ public:
   virtual ~RegistryHive() = default;
   // Opens `path` (backslash-separated, no leading backslash, empty for the root itself) below
   // `root` with full access. With `create`, missing keys along the path are made. Null when the

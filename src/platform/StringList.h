@@ -7,7 +7,7 @@
 
 // An ordered, unsorted list of single-byte strings.
 class TStringList {
-public:
+ public:
   void Add(std::string_view text) { items_.emplace_back(text); }
   void Clear() { items_.clear(); }
   std::size_t Count() const { return items_.size(); }
@@ -17,6 +17,6 @@ public:
   auto end() const { return items_.end(); }
   const std::vector<std::string>& Items() const { return items_; }
 
-private:
+ private:
   std::vector<std::string> items_;
 };

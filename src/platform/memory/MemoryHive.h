@@ -13,9 +13,11 @@
 // A registry held in memory. It keeps each value's type and raw bytes as given, and can be told
 // to refuse what a real registry may refuse: making a key, full access to a key, writing a value.
 class MemoryHive : public RegistryHive {
-public:
+ public:
   MemoryHive();
   ~MemoryHive() override;
+  MemoryHive(MemoryHive&&) noexcept;
+  MemoryHive& operator=(MemoryHive&&) noexcept;
 
   std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, std::string_view path,
                                        bool create) override;
@@ -26,6 +28,9 @@ public:
                 RegistryRoot root = RegistryRoot::LocalMachine);
   void PutString(std::string_view path, std::string_view name, std::string_view text);
   void PutInteger(std::string_view path, std::string_view name, std::int32_t number);
+  void RemoveValue(std::string_view path, std::string_view name,
+                   RegistryRoot root = RegistryRoot::LocalMachine);
+  void RemoveKey(std::string_view path, RegistryRoot root = RegistryRoot::LocalMachine);
   bool KeyExists(std::string_view path, RegistryRoot root = RegistryRoot::LocalMachine) const;
   std::optional<RegistryValue> Value(std::string_view path, std::string_view name,
                                      RegistryRoot root = RegistryRoot::LocalMachine) const;
@@ -43,7 +48,7 @@ public:
   // How many times a key was asked for through OpenKey, whatever the outcome.
   int OpenCount() const { return openCount_; }
 
-private:
+ private:
   struct Node;
   class Key;
 

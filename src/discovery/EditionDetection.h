@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+#include "editions/EditionProfiles.h"
+
+class RegistryHive;
+class FileSystem;
+class ProfileReader;
+
+// What edition detection drives in the launcher window.
+class DetectionView {
+public:
+  virtual void PaintNow() = 0;  // draws the window once, at once, before the drive is searched
+  virtual void ShowChoice(Edition edition) = 0;  // makes the edition's label, then its bar, visible
+  virtual void ShowMessage(std::string_view text) = 0;  // plain modal message box; returns when closed
+
+protected:
+  ~DetectionView() = default;
+};
+
+// Finds the installed editions: from the edition keys when both exist, else from the client's
+// INI files on drive C:, importing each file of an edition whose key was missing.
+// Raises ERegistryException; what was done before a failure stays done.
+void DetectEditions(RegistryHive& registry, FileSystem& drive, ProfileReader& profiles,
+                    DetectionView& view);

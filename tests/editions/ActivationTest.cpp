@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "editions/Activation.h"
+#include "editions/EditionFixture.h"
+#include "platform/memory/RecordingStarter.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class Activation : public testing::Test, protected EditionFixture {
+ protected:
+  void SetUp() override {
+    PutEditionKey(Edition::Latino, "C:\\Juegos\\Skarrow WC Latino\\", 427);
+    PutEditionKey(Edition::Internacional, "C:\\Program Files\\Skarrow Inter\\", 400);
+    hive.PutString(ActiveKeyPath, "Url_Signup", "client's own signup");
+    hive.PutString(ActiveKeyPath, "Language", "es");
+    PutActiveKey(ProfileOf(Edition::Internacional).buddyHost, 400);
+  }
+
+  std::map<std::string, std::optional<RegistryValue>> ActiveValues() {
+    std::map<std::string, std::optional<RegistryValue>> values;
+    for (const std::string& name : hive.ValueNames(ActiveKeyPath)) {
+      values[name] = hive.Value(ActiveKeyPath, name);
+    }
+    return values;
+  }
+
+  RecordingStarter starter;
+};
+
+TEST_F(Activation, CopiesTheSevenClientValuesAndStartsTheQuotedLauncher) {
+  LaunchEdition(hive, starter, "\\Latino");
+
+  const std::string latino = KeyOf(Edition::Latino);
+  for (const char* name :
+       {"Location", "BuddyIP", "IP", "Url_Fetch", "Url_ForgotPwd", "Url_Notice", "Version"}) {
+    EXPECT_EQ(hive.Value(ActiveKeyPath, name), hive.Value(latino, name)) << name;
+  }
+  EXPECT_EQ(hive.Value(ActiveKeyPath, "Url_Signup")->data, "client's own signup\0"s);
+  EXPECT_EQ(hive.Value(ActiveKeyPath, "Language")->data, "es\0"s);
+  EXPECT_EQ(starter.Started(),
+            std::vector<std::string>{"\"C:\\Juegos\\Skarrow WC Latino\\KelLauncher.exe\""});
+}
+
+TEST_F(Activation, MissingTextsArriveEmptyAndExpandableTextsArriveAsPlainText) {
+  const std::string inter = KeyOf(Edition::Internacional);
+  hive.PutValue(inter, "IP", {RegType::Sz, ""s});
+  hive.PutValue(inter, "Url_Notice", {RegType::ExpandSz, "%NOTICE%\\note.htm\0"s});
+  hive.PutValue(inter, "Url_Fetch", {RegType::Sz, "http://a\0trailing"s});
+  hive.RemoveValue(inter, "Url_ForgotPwd");
+
+  ActivateEdition(hive, "\\Internacional");
+
+  EXPECT_EQ(hive.Value(ActiveKeyPath, "IP"), (RegistryValue{RegType::Sz, "\0"s}));
+  EXPECT_EQ(hive.Value(ActiveKeyPath, "Url_ForgotPwd"), (RegistryValue{RegType::Sz, "\0"s}));
+  EXPECT_EQ(hive.Value(ActiveKeyPath, "Url_Notice"),
+            (RegistryValue{RegType::Sz, "%NOTICE%\\note.htm\0"s}));
+  EXPECT_EQ(hive.Value(ActiveKeyPath, "Url_Fetch"), (RegistryValue{RegType::Sz, "http://a\0"s}));
+}
+
+TEST_F(Activation, AFailureWritesNothingAndStartsNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryHive&)> arrange;
+    std::string message;
+  };
+  const std::string latino = KeyOf(Edition::Latino);
+  const Case cases[] = {
+      {"no active key", [](MemoryHive& h) { h.RemoveKey(ActiveKeyPath); },
+       "Failed to set data for 'Location'"},
+      {"no active key nor edition key",
+       [&](MemoryHive& h) {
+         h.RemoveKey(ActiveKeyPath);
+         h.RemoveKey(latino);
+       },
+       "Failed to set data for 'Location'"},
+      {"active key without full access", [](MemoryHive& h) { h.RefuseFullAccess(ActiveKeyPath); },
+       "Failed to set data for 'Location'"},
+      {"no edition key", [&](MemoryHive& h) { h.RemoveKey(latino); },
+       "Failed to get data for 'Version'"},
+      {"no Version", [&](MemoryHive& h) { h.RemoveValue(latino, "Version"); },
+       "Failed to get data for 'Version'"},
+      {"Version too long",
+       [&](MemoryHive& h) {
+         h.PutValue(latino, "Version", {RegType::Sz, "4270\0"s});
+       },
+       "Failed to get data for 'Version'"},
+      {"Version as short text",
+       [&](MemoryHive& h) {
+         h.PutValue(latino, "Version", {RegType::Sz, "427\0"s});
+       },
+       "Invalid data type for 'Version'"},
+      {"IP as number", [&](MemoryHive& h) { h.PutInteger(latino, "IP", 7); },
+       "Invalid data type for 'IP'"},
+  };
+  for (const Case& c : cases) {
+    hive = {};
+    SetUp();
+    c.arrange(hive);
+    const auto before = ActiveValues();
+    RecordingStarter recorder;
+    EXPECT_EQ(FailureOf([&] { LaunchEdition(hive, recorder, "\\Latino"); }), c.message) << c.what;
+    EXPECT_EQ(ActiveValues(), before) << c.what;
+    EXPECT_TRUE(recorder.Started().empty()) << c.what;
+  }
+}
+
+TEST_F(Activation, AProgramThatDoesNotStartIsNoFailure) {
+  starter.FailStarts();
+  EXPECT_EQ(FailureOf([&] { LaunchEdition(hive, starter, "\\Internacional"); }), "(no failure)");
+  EXPECT_EQ(starter.Started(),
+            std::vector<std::string>{"\"C:\\Program Files\\Skarrow Inter\\KelLauncher.exe\""});
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// What the in-memory registry refuses when told to, seen through the accessor.
+#include <gtest/gtest.h>
+
+#include "platform/Registry.h"
+#include "platform/memory/MemoryHive.h"
+
+namespace {
+
+TEST(MemoryHiveRefusals, RefusedKeysCannotBeMadeOpenedOrWritten) {
+  MemoryHive hive;
+  hive.CreateKey("Software\\Existing");
+  hive.RefuseCreate("software\\new");
+  hive.RefuseFullAccess("Software\\Existing");
+  hive.CreateKey("Software\\ReadOnly");
+  hive.RefuseWrites("Software\\ReadOnly");
+
+  TRegistry registry(hive);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  EXPECT_FALSE(registry.OpenKey("Software\\New", true));
+  EXPECT_FALSE(hive.KeyExists("Software\\New"));
+  EXPECT_FALSE(registry.OpenKey("Software\\Existing", false));
+  EXPECT_FALSE(registry.OpenKey("Software\\Existing", true));
+  ASSERT_TRUE(registry.OpenKey("Software\\ReadOnly", false));
+  try {
+    registry.WriteString("Location", "C:\\");
+    FAIL() << "the write was not refused";
+  } catch (const ERegistryException& failure) {
+    EXPECT_EQ(failure.Message(), "Failed to set data for 'Location'");
+  }
+  EXPECT_TRUE(hive.ValueNames("Software\\ReadOnly").empty());
+}
+
+}  // namespace
