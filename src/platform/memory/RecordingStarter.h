@@ -8,7 +8,7 @@
 
 // Starts nothing: remembers each command line it was given.
 class RecordingStarter : public ProgramStarter {
-public:
+ public:
   bool Start(std::string_view commandLine) override {
     started_.emplace_back(commandLine);
     return succeeds_;
@@ -17,7 +17,7 @@ public:
   // Makes every later start report failure, as for a missing executable.
   void FailStarts() { succeeds_ = false; }
 
-private:
+ private:
   std::vector<std::string> started_;
   bool succeeds_ = true;
 };
