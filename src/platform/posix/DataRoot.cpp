@@ -1,0 +1,53 @@
+#include "platform/posix/DataRoot.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Given(const char* value) {
+  return value != nullptr && *value != '\0';
+}
+
+fs::path HomeFolder(const DataRoot::Environment& lookup) {
+  if (const char* home = lookup("HOME"); Given(home))
+    return home;
+  // Without HOME (a bare service environment) the password database still knows it.
+  if (const passwd* entry = getpwuid(getuid()); entry && Given(entry->pw_dir))
+    return entry->pw_dir;
+  return fs::current_path();
+}
+
+}  // namespace
+
+DataRoot::DataRoot(fs::path root) : root_(std::move(root)) {}
+
+DataRoot DataRoot::FromEnvironment() {
+  return FromEnvironment([](const char* name) -> const char* { return std::getenv(name); });
+}
+
+DataRoot DataRoot::FromEnvironment(const Environment& lookup) {
+  if (const char* chosen = lookup("DUARELLE_ROOT"); Given(chosen)) {
+    // Made absolute now, so a later change of the current folder moves nothing.
+    return DataRoot(fs::absolute(chosen));
+  }
+  // The base directory rules: a relative XDG_DATA_HOME is invalid and ignored.
+  if (const char* xdg = lookup("XDG_DATA_HOME"); Given(xdg) && fs::path(xdg).is_absolute()) {
+    return DataRoot(fs::path(xdg) / "duarelle");
+  }
+  return DataRoot(HomeFolder(lookup) / ".local" / "share" / "duarelle");
+}
+
+void DataRoot::Prepare() const {
+  if (!fs::exists(root_)) {
+    fs::create_directories(root_);
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  fs::create_directories(DriveC());
+}

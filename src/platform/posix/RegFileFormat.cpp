@@ -1,0 +1,345 @@
+#include "platform/posix/RegFileFormat.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/TextCase.h"
+#include "platform/posix/RegFileError.h"
+
+namespace {
+
+constexpr std::string_view kHeader = "REGEDIT4";
+constexpr std::string_view kMachine = "HKEY_LOCAL_MACHINE";
+constexpr std::string_view kLineEnd = "\r\n";
+// The registry editor wraps hex data so that no line passes 80 columns.
+constexpr std::size_t kHexWidth = 76;
+
+// ---- writing ----
+
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"')
+      out += '\\';
+    out += c;
+  }
+  out += '"';
+  return out;
+}
+
+// A text goes in quotes only when the quotes give back exactly its bytes: one final NUL,
+// no other NUL, and no line break.
+bool QuotableText(const RegistryValue& value) {
+  const std::string& data = value.data;
+  if (value.type != RegType::Sz || data.empty() || data.back() != '\0')
+    return false;
+  return data.find_first_of(std::string_view("\0\r\n", 3)) == data.size() - 1;
+}
+
+void AppendHex(std::string& out, std::uint32_t number, int digits) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    out += kDigits[(number >> shift) & 0xF];
+}
+
+std::string HexData(std::string_view head, const std::string& data) {
+  std::string out(head);
+  std::size_t column = out.size();
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const std::size_t width = i + 1 < data.size() ? 3 : 2;
+    if (column + width > kHexWidth) {
+      out += "\\";
+      out += kLineEnd;
+      out += "  ";
+      column = 2;
+    }
+    AppendHex(out, static_cast<unsigned char>(data[i]), 2);
+    if (i + 1 < data.size())
+      out += ',';
+    column += width;
+  }
+  return out;
+}
+
+std::string ValueLine(const std::string& name, const RegistryValue& value) {
+  std::string head = name.empty() ? "@=" : Quoted(name) + "=";
+  if (QuotableText(value)) {
+    return head + Quoted(std::string_view(value.data).substr(0, value.data.size() - 1));
+  }
+  if (value.type == RegType::Dword && value.data.size() == 4) {
+    std::uint32_t number = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      number |= std::uint32_t{static_cast<unsigned char>(value.data[i])} << (8 * i);
+    }
+    head += "dword:";
+    AppendHex(head, number, 8);
+    return head;
+  }
+  if (value.type == RegType::Binary)
+    return HexData(head + "hex:", value.data);
+  head += "hex(";
+  std::string type;
+  AppendHex(type, value.type, 8);
+  type.erase(0, std::min(type.find_first_not_of('0'), type.size() - 1));
+  return HexData(head + type + "):", value.data);
+}
+
+void AppendKey(std::string& out, const RegFileKey& key, const std::string& path, bool isRoot) {
+  if (!isRoot || !key.values.empty()) {
+    out += "[" + path + "]";
+    out += kLineEnd;
+    for (const auto& [name, value] : key.values) {
+      out += ValueLine(name, value);
+      out += kLineEnd;
+    }
+    out += kLineEnd;
+  }
+  for (const RegFileKey& child : key.children)
+    AppendKey(out, child, path + "\\" + child.name, false);
+}
+
+// ---- reading ----
+
+struct Line {
+  std::string_view text;
+  std::size_t number;
+};
+
+bool Blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && Blank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && Blank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+std::vector<Line> SplitLines(std::string_view text) {
+  std::vector<Line> lines;
+  std::size_t number = 1;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    lines.push_back({line, number++});
+    if (end == std::string_view::npos)
+      break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+bool StartsWithText(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
+}
+
+std::optional<unsigned> HexDigit(char c) {
+  if (c >= '0' && c <= '9')
+    return static_cast<unsigned>(c - '0');
+  const char upper = UpperAscii(c);
+  if (upper >= 'A' && upper <= 'F')
+    return static_cast<unsigned>(upper - 'A' + 10);
+  return std::nullopt;
+}
+
+// 1 to `maxDigits` hex digits and nothing else.
+std::optional<std::uint32_t> HexNumber(std::string_view text, std::size_t maxDigits) {
+  if (text.empty() || text.size() > maxDigits)
+    return std::nullopt;
+  std::uint32_t number = 0;
+  for (char c : text) {
+    const std::optional<unsigned> digit = HexDigit(c);
+    if (!digit)
+      return std::nullopt;
+    number = (number << 4) | *digit;
+  }
+  return number;
+}
+
+class Parser {
+ public:
+  Parser(std::string_view text, const std::string& fileName)
+      : lines_(SplitLines(text)), fileName_(fileName) {
+    machine_.name = std::string(kMachine);
+  }
+
+  RegFileKey Parse() {
+    if (lines_.empty())
+      return std::move(machine_);
+    if (Trimmed(lines_[0].text) != kHeader)
+      Fail(lines_[0], "the file does not begin with REGEDIT4");
+    for (next_ = 1; next_ < lines_.size();) {
+      const Line line = lines_[next_++];
+      const std::string_view text = Trimmed(line.text);
+      if (text.empty() || text.front() == ';')
+        continue;
+      if (text.front() == '[') {
+        Section(line, text);
+      } else if (text.front() == '"' || text.front() == '@') {
+        Value(line, text);
+      } else {
+        Fail(line, "neither a key nor a value");
+      }
+    }
+    return std::move(machine_);
+  }
+
+ private:
+  [[noreturn]] void Fail(const Line& line, const std::string& what) const {
+    throw RegistryFileError("Registry file '" + fileName_ + "', line " +
+                            std::to_string(line.number) + ": " + what);
+  }
+
+  void Section(const Line& line, std::string_view text) {
+    const std::size_t close = text.rfind(']');
+    if (close == std::string_view::npos || !Trimmed(text.substr(close + 1)).empty()) {
+      Fail(line, "a key name without its closing bracket");
+    }
+    const std::string_view name = text.substr(1, close - 1);
+    if (!name.empty() && name.front() == '-')
+      Fail(line, "removing keys is not supported");
+    const std::size_t cut = name.find('\\');
+    if (!SameTextAscii(name.substr(0, cut), kMachine)) {
+      Fail(line, "only keys of HKEY_LOCAL_MACHINE are held here");
+    }
+    std::vector<std::string> path;
+    if (cut != std::string_view::npos) {
+      std::string_view rest = name.substr(cut + 1);
+      while (true) {
+        const std::size_t end = rest.find('\\');
+        const std::string_view part = rest.substr(0, end);
+        if (part.empty())
+          Fail(line, "an empty key name");
+        path.emplace_back(part);
+        if (end == std::string_view::npos)
+          break;
+        rest.remove_prefix(end + 1);
+      }
+    }
+    current_ = &machine_.Make(path);
+  }
+
+  // A quoted text at the start of `text`, unescaped; `text` is left after the closing quote.
+  std::string QuotedText(const Line& line, std::string_view& text) const {
+    std::string out;
+    std::size_t i = 1;
+    for (; i < text.size() && text[i] != '"'; ++i) {
+      if (text[i] == '\\') {
+        if (i + 1 >= text.size() || (text[i + 1] != '\\' && text[i + 1] != '"')) {
+          Fail(line, "a backslash that is neither \\\\ nor \\\"");
+        }
+        ++i;
+      }
+      out += text[i];
+    }
+    if (i >= text.size())
+      Fail(line, "a text without its closing quote");
+    text.remove_prefix(i + 1);
+    return out;
+  }
+
+  void Value(const Line& line, std::string_view text) {
+    if (!current_)
+      Fail(line, "a value before the first key");
+    std::string name;
+    if (text.front() == '@') {
+      text.remove_prefix(1);
+    } else {
+      name = QuotedText(line, text);
+    }
+    text = Trimmed(text);
+    if (text.empty() || text.front() != '=')
+      Fail(line, "a value name without '='");
+    text = Trimmed(text.substr(1));
+    current_->SetValue(name, Data(line, text));
+  }
+
+  RegistryValue Data(const Line& line, std::string_view text) {
+    if (!text.empty() && text.front() == '"') {
+      std::string data = QuotedText(line, text);
+      if (!Trimmed(text).empty())
+        Fail(line, "something after the closing quote");
+      data.push_back('\0');
+      return {RegType::Sz, std::move(data)};
+    }
+    if (StartsWithText(text, "dword:")) {
+      const std::optional<std::uint32_t> number = HexNumber(text.substr(6), 8);
+      if (!number)
+        Fail(line, "a dword that is not 1 to 8 hex digits");
+      std::string data(4, '\0');
+      for (std::size_t i = 0; i < 4; ++i)
+        data[i] = static_cast<char>((*number >> (8 * i)) & 0xFF);
+      return {RegType::Dword, std::move(data)};
+    }
+    if (StartsWithText(text, "hex:"))
+      return {RegType::Binary, HexBytes(line, text.substr(4))};
+    if (StartsWithText(text, "hex(")) {
+      const std::size_t close = text.find("):");
+      const std::optional<std::uint32_t> type =
+          close == std::string_view::npos ? std::nullopt : HexNumber(text.substr(4, close - 4), 8);
+      if (!type)
+        Fail(line, "a hex type that is not 1 to 8 hex digits");
+      return {*type, HexBytes(line, text.substr(close + 2))};
+    }
+    if (text == "-")
+      Fail(line, "removing values is not supported");
+    Fail(line, "data that is neither a quoted text, dword: nor hex:");
+  }
+
+  // Comma-separated bytes; a backslash at the end of a line carries the list on to the next.
+  std::string HexBytes(const Line& line, std::string_view first) {
+    std::string list(Trimmed(first));
+    while (!list.empty() && list.back() == '\\') {
+      list.pop_back();
+      if (next_ >= lines_.size())
+        Fail(line, "hex data continued past the end of the file");
+      list += Trimmed(lines_[next_++].text);
+    }
+    std::string data;
+    std::string_view rest = list;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      const std::optional<std::uint32_t> byte = HexNumber(Trimmed(rest.substr(0, comma)), 2);
+      if (!byte)
+        Fail(line, "hex data that is not bytes separated by commas");
+      data += static_cast<char>(*byte);
+      if (comma == std::string_view::npos)
+        break;
+      rest.remove_prefix(comma + 1);
+      // The registry editor leaves a comma before each line break; a final one is harmless.
+      if (Trimmed(rest).empty())
+        break;
+    }
+    return data;
+  }
+
+  std::vector<Line> lines_;
+  const std::string& fileName_;
+  RegFileKey machine_;
+  RegFileKey* current_ = nullptr;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+RegFileKey ParseRegFile(std::string_view text, const std::string& fileName) {
+  return Parser(text, fileName).Parse();
+}
+
+std::string FormatRegFile(const RegFileKey& machine) {
+  std::string out(kHeader);
+  out += kLineEnd;
+  out += kLineEnd;
+  AppendKey(out, machine, std::string(kMachine), true);
+  return out;
+}
+
+bool StorableName(std::string_view name) {
+  return name.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
+}

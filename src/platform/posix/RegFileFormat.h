@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/posix/RegFileTree.h"
+
+// The registry file's text: the form the Windows registry editor exports and imports
+// ("REGEDIT4", one [HKEY_LOCAL_MACHINE\...] section per key, Windows-1252 bytes, CRLF).
+
+// The HKEY_LOCAL_MACHINE tree held by `text`; an empty text holds an empty one. Throws
+// RegistryFileError naming `fileName` and the line when the text cannot be read.
+RegFileKey ParseRegFile(std::string_view text, const std::string& fileName);
+
+// The text for `machine`, every key below it as its own section. Names must be storable.
+std::string FormatRegFile(const RegFileKey& machine);
+
+// Whether a key or value name can be written to the file and read back as it is.
+bool StorableName(std::string_view name);
