@@ -1,0 +1,167 @@
+// Program start through CreateProcessA, checked by a probe program that reports how it was started.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "platform/win32/Win32ProgramStarter.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace {
+
+std::string ModuleFolder() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path);
+  return folder.substr(0, folder.rfind('\\') + 1);
+}
+
+bool SameTextPath(const std::string& a, const std::string& b) {
+  return lstrcmpiA(a.c_str(), b.c_str()) == 0;
+}
+
+std::string Hex(const void* handle) {
+  std::ostringstream text;
+  text << std::hex << reinterpret_cast<std::uintptr_t>(handle);
+  return text.str();
+}
+
+// A scratch folder in the temporary folder, removed with what the test put in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    path_ = std::string(temp) + "duarelle-start-" + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryA(path_.c_str(), nullptr);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder() { Remove(path_); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  static void Remove(const std::string& folder) {
+    WIN32_FIND_DATAA entry;
+    HANDLE listing = FindFirstFileA((folder + "*").c_str(), &entry);
+    if (listing != INVALID_HANDLE_VALUE) {
+      do {
+        const std::string name = entry.cFileName;
+        if (name == "." || name == "..")
+          continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+          Remove(folder + name + "\\");
+        } else {
+          DeleteFileA((folder + name).c_str());
+        }
+      } while (FindNextFileA(listing, &entry));
+      FindClose(listing);
+    }
+    RemoveDirectoryA(folder.c_str());
+  }
+  std::string path_;
+};
+
+class Event {
+ public:
+  Event(const std::string& name, bool inheritable) {
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), nullptr, inheritable ? TRUE : FALSE};
+    handle_ = CreateEventA(&attributes, TRUE, FALSE, name.empty() ? nullptr : name.c_str());
+  }
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  ~Event() { CloseHandle(handle_); }
+  HANDLE Handle() const { return handle_; }
+  bool Signalled() const { return WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0; }
+
+ private:
+  HANDLE handle_;
+};
+
+class Win32ProgramStarterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder = scratch.Path() + "dir with space\\";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    program = folder + "KelLauncher.exe";
+    ASSERT_TRUE(
+        CopyFileA((ModuleFolder() + "win32_start_probe.exe").c_str(), program.c_str(), TRUE));
+    report = scratch.Path() + "report.txt";
+    SetEnvironmentVariableA("DUARELLE_PROBE_REPORT", report.c_str());
+    SetEnvironmentVariableA("DUARELLE_PROBE_GO", goName.c_str());
+    SetEnvironmentVariableA("DUARELLE_PROBE_DONE", doneName.c_str());
+  }
+
+  // Lets the started probe go on, waits until it has reported and exited, and reads its report.
+  std::map<std::string, std::string> Report() {
+    SetEvent(go.Handle());
+    WaitForSingleObject(done.Handle(), INFINITE);
+    std::map<std::string, std::string> fields;
+    std::ifstream file(report);
+    for (std::string line; std::getline(file, line);) {
+      const std::size_t equals = line.find('=');
+      if (equals != std::string::npos)
+        fields[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, std::stoul(fields["pid"]))) {
+      WaitForSingleObject(child, INFINITE);
+      CloseHandle(child);
+    }
+    return fields;
+  }
+
+  ScratchFolder scratch;
+  std::string folder, program, report;
+  const std::string tag = std::to_string(GetCurrentProcessId());
+  const std::string goName = "DuarelleProbeGo" + tag, doneName = "DuarelleProbeDone" + tag;
+  Event go{goName, false}, done{doneName, false};
+  Win32ProgramStarter starter;
+};
+
+TEST_F(Win32ProgramStarterTest, StartsTheQuotedPathInANormalWindowWithoutWaiting) {
+  char ownDirectory[MAX_PATH] = {};
+  GetCurrentDirectoryA(MAX_PATH, ownDirectory);
+  const std::string commandLine = "\"" + program + "\"";
+
+  // The probe holds on until it is let go, so a starter that waited for it would never return.
+  ASSERT_TRUE(starter.Start(commandLine));
+  const auto fields = Report();
+
+  EXPECT_EQ(fields.at("commandLine"), commandLine);
+  EXPECT_TRUE(SameTextPath(fields.at("module"), program)) << fields.at("module");
+  EXPECT_EQ(fields.at("directory"), ownDirectory);  // not the program's folder
+  EXPECT_NE(std::stoul(fields.at("flags")) & STARTF_USESHOWWINDOW, 0u);
+  EXPECT_EQ(std::stoul(fields.at("show")), static_cast<unsigned long>(SW_SHOWNORMAL));
+}
+
+TEST_F(Win32ProgramStarterTest, TheProgramInheritsNoHandles) {
+  Event inheritable{"", true};
+  SetEvent(inheritable.Handle());
+  SetEnvironmentVariableA("DUARELLE_PROBE_INHERIT", Hex(inheritable.Handle()).c_str());
+  ASSERT_TRUE(starter.Start("\"" + program + "\""));
+  Report();
+  SetEnvironmentVariableA("DUARELLE_PROBE_INHERIT", nullptr);
+  // Had the probe inherited the event, its reset would have reached this one.
+  EXPECT_TRUE(inheritable.Signalled());
+}
+
+TEST_F(Win32ProgramStarterTest, AProgramThatCannotStartIsReportedAsNotStarted) {
+  const std::string lines[] = {
+      "\"" + folder + "Missing.exe\"",
+      "\"" + scratch.Path() + "no such folder\\KelLauncher.exe\"",
+      "\"" + folder + "\"",
+      "",
+  };
+  for (const std::string& line : lines)
+    EXPECT_FALSE(starter.Start(line)) << line;
+}
+
+}  // namespace
