@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/toolkit/Control.h"
+#include "platform/toolkit/Picture.h"
+
+// A picture control: shows its picture at its top-left at natural size, or scaled to its box
+// with Stretch. With Transparent, a bitmap's pixels of the colour of its bottom-left pixel are
+// not drawn. It takes pointer events over its whole box, also where it draws nothing.
+class TImage : public TControl {
+ public:
+  explicit TImage(TForm& owner);
+
+  TPicture& Picture() { return picture_; }
+  const TPicture& Picture() const { return picture_; }
+  bool Stretch() const { return stretch_; }
+  void SetStretch(bool stretch);
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool transparent);
+
+  void SetBounds(int left, int top, int width, int height) override;
+  void Paint(TCanvas& canvas) const override;
+
+ private:
+  void PictureChanged();
+  TPicture picture_;
+  bool stretch_ = false;
+  bool transparent_ = false;
+  // The picture as last scaled to the box, so repaints need not scale again.
+  mutable std::shared_ptr<const TBitmap> scaled_;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/toolkit/Bitmap.h"
+
+// A store of small pictures of one size, addressed by index from 0. Not a control.
+class TImageList {
+ public:
+  explicit TImageList(int width = 16, int height = 16) : width_(width), height_(height) {}
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  int Count() const { return static_cast<int>(images_.size()); }
+  // Adds a picture (cut or padded to the list's size) and returns its index.
+  int Add(const TBitmap& image);
+  // Makes `bitmap` Width x Height and draws image `index` at its top-left; an index out of
+  // range leaves it white.
+  void GetBitmap(int index, TBitmap& bitmap) const;
+
+ private:
+  int width_;
+  int height_;
+  std::vector<TBitmap> images_;
+};

@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class FontSource;
+
+// The narrow seam between the portable toolkit and one system's windows. A host only makes and
+// moves native top-level windows, shows finished pixels and reports raw input; every decision
+// about controls, capture routing, clicks and activation is the toolkit's.
+// Texts (titles, message box texts) are Windows-1252 bytes.
+
+enum class HostButton { Left, Right, Middle };
+
+enum class HostShowState { Normal, Minimized, Maximized };
+
+struct HostPoint {
+  int x = 0;
+  int y = 0;
+};
+
+struct HostScreen {
+  int width = 0;
+  int height = 0;
+  int dpi = 96;
+};
+
+// One picture of a window icon, rows top to bottom, pixels 0xAARRGGBB.
+struct HostIconImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+class NativeWindow;
+
+struct HostWindowParams {
+  std::string title;  // taskbar / task switcher label
+  int left = 0;       // outer position of the borderless window on the screen
+  int top = 0;
+  int clientWidth = 0;
+  int clientHeight = 0;
+  NativeWindow* owner = nullptr;  // owner (transient-for); null for the main window
+  bool modal = false;             // modal for its owner
+  std::vector<HostIconImage> icon;
+};
+
+enum class HostEventKind {
+  PointerPress,    // button, x, y, timeMs
+  PointerRelease,  // button, x, y, timeMs
+  PointerMove,     // x, y, timeMs
+  FocusIn,         // the window got the keyboard focus from the system
+  CloseRequest,    // the system asks the window to close (taskbar close, window manager)
+  Expose,          // the window's pixels must be presented again
+  Restored,        // the user restored the minimized application (window is null)
+  Quit,            // the quit request posted by PostQuit (window is null)
+  NoMoreEvents,    // the host will never report anything again: every loop must end
+};
+
+struct HostEvent {
+  HostEventKind kind = HostEventKind::NoMoreEvents;
+  NativeWindow* window = nullptr;
+  HostButton button = HostButton::Left;
+  int x = 0;  // client coordinates of `window`, possibly outside it
+  int y = 0;
+  std::uint32_t timeMs = 0;  // the system's event time; wraps, compare by unsigned difference
+};
+
+enum class HostMessageIcon { None, Stop, Information, Warning };
+
+// One native top-level window. Destroying the object destroys the window.
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+
+  // Maps the window (without stealing focus from other applications beyond what the system does).
+  virtual void Show() = 0;
+  // Unmaps the window.
+  virtual void Hide() = 0;
+  // Moves and sizes the window: outer top-left on the screen and client size.
+  virtual void SetBounds(int left, int top, int clientWidth, int clientHeight) = 0;
+  // The window's current top-left on the screen (after user drags too).
+  virtual HostPoint Position() const = 0;
+  // Shows these pixels (0x00RRGGBB, rows top to bottom, width*height) now and keeps them for
+  // repainting on the host's own.
+  virtual void Present(const std::uint32_t* pixels, int width, int height) = 0;
+  // Lets the window take pointer and focus input, or drops it (owner of a modal window).
+  virtual void SetInputEnabled(bool enabled) = 0;
+  // Gives the window the keyboard focus and brings it to the front.
+  virtual void Focus() = 0;
+  // Sends every pointer event to this window until ReleasePointer (the toolkit's left press).
+  virtual void CapturePointer() = 0;
+  // Ends this window's pointer capture, and any grab the system holds for a press.
+  virtual void ReleasePointer() = 0;
+  // Runs the system's interactive window move for the button held now; returns when the move
+  // has ended. The release that ends the move is not reported as an event.
+  virtual void DragMove() = 0;
+};
+
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+
+  // Creates a native borderless top-level window, hidden.
+  virtual std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) = 0;
+  // Puts the whole application on its taskbar button: its windows, shown or not yet shown, are
+  // iconified; a Restored event follows when the user restores it.
+  virtual void MinimizeApplication() = 0;
+  // Brings a minimized application back (its shown windows reappear where they were).
+  virtual void RestoreApplication() = 0;
+  // The primary screen's size in pixels and its dots per inch.
+  virtual HostScreen PrimaryScreen() const = 0;
+  // How whoever started the process asked for the main window to be shown.
+  virtual HostShowState StartupShowState() const = 0;
+  // Waits for the next event and returns it.
+  virtual HostEvent WaitEvent() = 0;
+  // Queues a Quit event behind those already waiting.
+  virtual void PostQuit() = 0;
+  // Shows the system's own modal message box with one OK button and returns true once it was
+  // closed; returns false at once when the host has none (the toolkit then draws its own).
+  virtual bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
+                                    const std::string& caption, HostMessageIcon icon) = 0;
+  // The font data of this system.
+  virtual FontSource& Fonts() = 0;
+};
