@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Installs what is missing, cross-builds the Windows preset with MinGW-w64 and runs every test
+# under Wine, in a fresh Wine prefix of its own that is removed afterwards. Then checks that
+# duarelle.exe (once it is built) stands alone and carries its manifest and icon.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh build   # cmake, ninja and the GoogleTest sources
+scripts/install-deps.sh windows
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-wine.XXXXXX")
+xvfb_pid=
+cleanup() {
+  # Only this prefix's wineserver and our own Xvfb are stopped.
+  WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+export WINEPREFIX="$scratch/prefix"
+export WINEDEBUG=-all
+export WINEARCH=win64
+# No Mono or Gecko: the tests need neither, and their installers would ask.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# Tests that open windows get a private X server; console tests need no display at all.
+unset DISPLAY
+if command -v Xvfb >/dev/null; then
+  exec 3>"$scratch/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 50); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+  done
+  if [ -s "$scratch/display" ]; then export DISPLAY=":$(head -n1 "$scratch/display")"; fi
+fi
+
+echo "Preparing a Wine prefix in $WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+
+cmake --preset windows
+cmake --build --preset windows
+ctest --preset windows
+
+# duarelle.exe must need nothing but Windows itself, and carry its manifest and its icon.
+exe=$(find build/windows -name duarelle.exe -type f -print -quit)
+if [ -z "$exe" ]; then
+  echo "duarelle.exe is not built yet: its check is skipped."
+  exit 0
+fi
+headers=$(x86_64-w64-mingw32-objdump -p "$exe")
+status=0
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comctl32|comdlg32|shcore|uxtheme|dwmapi|imm32|winmm|msimg32|version|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+)\.dll$'
+while read -r dll; do
+  if ! grep -qiE "$system_dlls" <<<"$dll"; then
+    echo "duarelle.exe imports $dll, which is not part of Windows" >&2
+    status=1
+  fi
+done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
+# Resource types: 0x18 manifest, 0x0e icon group (named MAINICON).
+if ! grep -qE '^[0-9a-f]+ +Entry: ID: 0x000018,' <<<"$headers"; then
+  echo "duarelle.exe carries no manifest" >&2
+  status=1
+fi
+if ! grep -qE '^[0-9a-f]+ +Entry: ID: 0x00000e,' <<<"$headers" ||
+  ! grep -qE 'Entry: name: .*: MAINICON,' <<<"$headers"; then
+  echo "duarelle.exe carries no MAINICON icon" >&2
+  status=1
+fi
+if ! grep -qE 'Subsystem\s+00000002' <<<"$headers"; then
+  echo "duarelle.exe is not a GUI program" >&2
+  status=1
+fi
+[ $status -eq 0 ] && echo "duarelle.exe: system DLLs only, manifest and icon present."
+exit $status
