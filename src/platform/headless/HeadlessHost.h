@@ -34,7 +34,7 @@ class HeadlessWindow : public NativeWindow {
   bool Captured() const { return captured_; }
   int ClientWidth() const { return clientWidth_; }
   int ClientHeight() const { return clientHeight_; }
-  // The last presented pixels (0x00RRGGBB), empty before the first Present.
+  // The last presented pixels (0xAARRGGBB), empty before the first Present.
   const std::vector<std::uint32_t>& Presented() const { return presented_; }
   int PresentedWidth() const { return presentedWidth_; }
   int PresentedHeight() const { return presentedHeight_; }
@@ -83,6 +83,7 @@ class HeadlessHost : public WindowHost {
   HostScreen PrimaryScreen() const override { return screen_; }
   HostShowState StartupShowState() const override { return startupShowState_; }
   HostEvent WaitEvent() override;
+  bool PollEvent(HostEvent& event) override;
   void PostQuit() override;
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;

@@ -83,8 +83,8 @@ class NativeWindow {
   virtual void SetBounds(int left, int top, int clientWidth, int clientHeight) = 0;
   // The window's current top-left on the screen (after user drags too).
   virtual HostPoint Position() const = 0;
-  // Shows these pixels (0x00RRGGBB, rows top to bottom, width*height) now and keeps them for
-  // repainting on the host's own.
+  // Shows these pixels (0xAARRGGBB with the alpha ignored, rows top to bottom, width*height)
+  // now, and keeps them to repaint on the host's own.
   virtual void Present(const std::uint32_t* pixels, int width, int height) = 0;
   // Lets the window take pointer and focus input, or drops it (owner of a modal window).
   virtual void SetInputEnabled(bool enabled) = 0;
@@ -116,6 +116,8 @@ class WindowHost {
   virtual HostShowState StartupShowState() const = 0;
   // Waits for the next event and returns it.
   virtual HostEvent WaitEvent() = 0;
+  // Takes the next event if one is waiting already; false at once when none is.
+  virtual bool PollEvent(HostEvent& event) = 0;
   // Queues a Quit event behind those already waiting.
   virtual void PostQuit() = 0;
   // Shows the system's own modal message box with one OK button and returns true once it was
