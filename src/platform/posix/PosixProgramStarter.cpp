@@ -1,0 +1,139 @@
+#include "platform/posix/PosixProgramStarter.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program's path: the first quoted element, or the whole line when it starts unquoted.
+std::string_view ProgramPath(std::string_view commandLine) {
+  if (commandLine.empty() || commandLine.front() != '"')
+    return commandLine;
+  commandLine.remove_prefix(1);
+  return commandLine.substr(0, commandLine.find('"'));
+}
+
+std::optional<fs::path> LinuxPath(const fs::path& driveC, std::string_view windowsPath) {
+  if (windowsPath.size() < 3 || (windowsPath[0] != 'C' && windowsPath[0] != 'c') ||
+      windowsPath[1] != ':' || windowsPath[2] != '\\') {
+    return std::nullopt;
+  }
+  std::string relative(windowsPath.substr(3));
+  for (char& c : relative) {
+    if (c == '\\')
+      c = '/';
+  }
+  return driveC / relative;
+}
+
+bool WindowsExecutable(const fs::path& program) {
+  const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  char magic[2] = {};
+  const bool isExe = ::read(fd, magic, 2) == 2 && magic[0] == 'M' && magic[1] == 'Z';
+  ::close(fd);
+  return isExe;
+}
+
+std::optional<std::string> FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (!path)
+    return std::nullopt;
+  std::string_view rest = path;
+  while (true) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view folder = rest.substr(0, colon);
+    // An empty entry is the current folder.
+    std::string candidate = folder.empty() ? name : std::string(folder) + "/" + name;
+    struct stat info;
+    if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
+    if (colon == std::string_view::npos)
+      return std::nullopt;
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// Owns spawn attributes that give the program the signal state of a fresh start: nothing
+// blocked, nothing ignored that the launcher happens to ignore.
+class FreshSignals {
+ public:
+  FreshSignals() {
+    ::posix_spawnattr_init(&attributes_);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    ::posix_spawnattr_setsigmask(&attributes_, &none);
+    ::posix_spawnattr_setsigdefault(&attributes_, &all);
+    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  FreshSignals(const FreshSignals&) = delete;
+  FreshSignals& operator=(const FreshSignals&) = delete;
+  ~FreshSignals() { ::posix_spawnattr_destroy(&attributes_); }
+  const posix_spawnattr_t* Get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+// Spawns from a short-lived middle process, so the program is adopted by init at once and the
+// launcher never holds a zombie, whether or not it exits soon.
+bool SpawnDetached(std::vector<std::string> arguments) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const FreshSignals signals;
+
+  const pid_t middle = ::fork();
+  if (middle < 0)
+    return false;
+  if (middle == 0) {
+    pid_t program;
+    const int failed =
+        ::posix_spawn(&program, argv[0], nullptr, signals.Get(), argv.data(), environ);
+    ::_exit(failed == 0 ? 0 : 1);
+  }
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(middle, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  return waited == middle && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+PosixProgramStarter::PosixProgramStarter(fs::path driveC) : driveC_(std::move(driveC)) {}
+
+bool PosixProgramStarter::Start(std::string_view commandLine) {
+  const std::optional<fs::path> program = LinuxPath(driveC_, ProgramPath(commandLine));
+  if (!program)
+    return false;
+  if (WindowsExecutable(*program)) {
+    if (std::optional<std::string> wine = FindOnPath("wine")) {
+      return SpawnDetached({std::move(*wine), program->string()});
+    }
+  }
+  return SpawnDetached({program->string()});
+}
