@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the native Linux build and runs every test.
+# Installs what is missing, then builds and tests the Linux program (real windows included, under
+# a private Xvfb) and the Windows program (under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,3 +9,5 @@ scripts/install-deps.sh all
 cmake --preset linux
 cmake --build --preset linux
 ctest --preset linux
+
+scripts/test-windows.sh
