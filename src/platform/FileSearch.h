@@ -8,10 +8,11 @@
 // The toolkit's find-first / find-next / close over a drive. `Attr` names the special entries
 // to list besides normal files: an entry is left out when it carries one of hidden, system,
 // volume label or folder that `Attr` lacks; read-only and archive never leave one out.
-// Constructing starts the search, destroying it closes the listing.
+// Constructing starts the search, destroying it closes the listing. `wanted` as for
+// FileSystem::List; the bits the mask needs are always reported.
 class FileSearch {
  public:
-  FileSearch(FileSystem& drive, std::string_view pattern, int attr);
+  FileSearch(FileSystem& drive, std::string_view pattern, int attr, int wanted = faAnyFile);
   FileSearch(const FileSearch&) = delete;
   FileSearch& operator=(const FileSearch&) = delete;
   ~FileSearch();

@@ -49,7 +49,10 @@ class FileSystem {
   // Starts listing `pattern`, a full path whose last element may hold '*' and '?' (matched
   // without regard to letter case). Null when the listing cannot be started: the folder is
   // missing or refuses listing, the pattern is longer than MaxPathLength, or nothing matches.
-  virtual std::unique_ptr<DirectoryListing> List(std::string_view pattern) = 0;
+  // `wanted` names the attribute bits the caller looks at: a backend may report the others as
+  // clear where finding them costs extra work per entry (the read-only bit on Linux).
+  virtual std::unique_ptr<DirectoryListing> List(std::string_view pattern,
+                                                 int wanted = faAnyFile) = 0;
   // Opens the file at `path` for reading; null when it is missing, a folder, or unreadable.
   virtual std::unique_ptr<ByteStream> OpenRead(std::string_view path) = 0;
 };
