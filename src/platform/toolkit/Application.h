@@ -86,6 +86,9 @@ class TApplication : public TObject {
   // The form becomes focused; OnActivate when another form, or none, had the focus.
   void FocusForm(TForm& form, bool raiseActivate);
   void SetFocusSilently(TForm* form) { focused_ = form; }
+  // Gives the focus back to `form` without an activation (after a modal showing or a box).
+  void RestoreFocus(TForm* form);
+  void Restored();
   // Disables every form but `except`, returning those it disabled.
   std::vector<TForm*> DisableOthers(const TForm* except);
   void Reenable(const std::vector<TForm*>& forms);

@@ -103,7 +103,7 @@ class TForm : public TObject {
   void DeliverRelease(const HostEvent& event);
   void DeliverMove(const HostEvent& event);
   TShiftState Shift() const;
-  void ShowNative();
+  void ResetPointer();
   bool IsMain() const;
 
   TApplication& application_;
@@ -125,12 +125,20 @@ class TForm : public TObject {
   TWindowState windowState_ = wsNormal;
 
   // Pointer state, decided here for every control of the form.
-  TControl* capture_ = nullptr;         // the control that a left press captured
+  bool captured_ = false;               // a left press holds the capture
+  TControl* capture_ = nullptr;         // its control (null: the form's bare background)
   TControl* clickCandidate_ = nullptr;  // the control where the current left press began a click
   unsigned buttonsDown_ = 0;            // bit per TMouseButton
-  bool lastLeftPressValid_ = false;     // the previous left press could start a double-click
-  bool lastLeftPressWasDouble_ = false;
-  int lastLeftPressX_ = 0;
-  int lastLeftPressY_ = 0;
-  std::uint32_t lastLeftPressTime_ = 0;
+  bool lastPressValid_ = false;         // the previous press, for double-clicks
+  TMouseButton lastPressButton_ = mbLeft;
+  bool lastPressWasDouble_ = false;
+  int lastPressX_ = 0;
+  int lastPressY_ = 0;
+  std::uint32_t lastPressTime_ = 0;
+
+  TBitmap frame_;  // the last painted client area
+  int restoredLeft_ = 0;
+  int restoredTop_ = 0;
+  int restoredWidth_ = 0;
+  int restoredHeight_ = 0;
 };
