@@ -1,0 +1,243 @@
+#include "platform/IniParser.h"
+
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/ProfileDecoder.h"
+#include "platform/ProfileReader.h"
+#include "platform/TextCase.h"
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+// Text trimmed of blanks and tabs at both ends as it arrives one character at a time, keeping
+// at most `limit` characters of it. Blanks count as text only once a later character shows
+// they are inside it, so a run of blanks of any length costs no more than the limit.
+class TrimmedText {
+ public:
+  void Reset(std::size_t limit) {
+    limit_ = limit;
+    kept_.clear();
+    blanksKept_.clear();
+    length_ = 0;
+    blanks_ = 0;
+    first_ = last_ = '\0';
+  }
+
+  void Add(char c) {
+    if (IsBlank(c)) {
+      if (length_ == 0)
+        return;
+      ++blanks_;
+      if (kept_.size() + blanksKept_.size() < limit_)
+        blanksKept_ += c;
+      return;
+    }
+    if (blanks_ > 0) {
+      length_ += blanks_;
+      kept_ += blanksKept_;
+      blanks_ = 0;
+      blanksKept_.clear();
+    }
+    if (length_++ == 0)
+      first_ = c;
+    if (kept_.size() < limit_)
+      kept_ += c;
+    last_ = c;
+  }
+
+  std::size_t Length() const { return length_; }
+  // True when nothing of the text was left out.
+  bool Whole() const { return length_ == kept_.size(); }
+  const std::string& Kept() const { return kept_; }
+  char First() const { return first_; }
+  char Last() const { return last_; }
+
+ private:
+  std::size_t limit_ = 0;
+  std::string kept_;
+  std::string blanksKept_;
+  std::size_t length_ = 0;
+  std::size_t blanks_ = 0;
+  char first_ = '\0', last_ = '\0';
+};
+
+}  // namespace
+
+// One pass over a file, line by line.
+class IniParser::Scan {
+ public:
+  Scan(std::string_view section, std::optional<std::string_view> key)
+      : section_(Trimmed(section)), key_(key ? std::optional(Trimmed(*key)) : std::nullopt) {}
+
+  void Run(ByteStream& stream) {
+    ProfileDecoder decoder;
+    std::vector<char> bytes(kChunk);
+    std::string text;
+    text.reserve(kChunk);
+    while (!done_) {
+      const std::size_t count = stream.Read(bytes.data(), bytes.size());
+      text.clear();
+      if (count == 0)
+        decoder.Finish(text);
+      else
+        decoder.Feed(bytes.data(), count, text);
+      for (std::size_t i = 0; i < text.size() && !done_; ++i)
+        Take(text[i]);
+      if (count == 0)
+        break;
+    }
+    if (!done_)
+      EndLine();
+  }
+
+  bool hasKeys = false;
+  std::optional<std::string> value;
+
+ private:
+  enum class State { LineStart, Header, Name, ValueStart, Value, Skip };
+
+  void Take(char c) {
+    if (IsLineEnd(c)) {
+      EndLine();
+      return;
+    }
+    switch (state_) {
+      case State::LineStart:
+        if (IsBlank(c))
+          return;
+        if (c == '[') {
+          StartHeader();
+        } else if (inSection_) {
+          name_.Reset(key_ ? key_->size() + 1 : 1);
+          state_ = State::Name;
+          Name(c);
+        } else {
+          state_ = State::Skip;
+        }
+        return;
+      case State::Header:
+        Header(c);
+        return;
+      case State::Name:
+        Name(c);
+        return;
+      case State::ValueStart:
+        if (IsBlank(c))
+          return;
+        state_ = State::Value;
+        [[fallthrough]];
+      case State::Value:
+        Value(c);
+        return;
+      case State::Skip:
+        return;
+    }
+  }
+
+  void StartHeader() {
+    state_ = State::Header;
+    name_.Reset(section_.size() + 1);
+    headerClosed_ = false;
+    headerTooLong_ = true;
+  }
+
+  // The section's name runs up to the line's last ']'.
+  void Header(char c) {
+    if (c == ']') {
+      headerClosed_ = true;
+      headerTooLong_ = !name_.Whole();
+      headerName_ = name_.Kept();
+    }
+    name_.Add(c);
+  }
+
+  void Name(char c) {
+    if (c != '=') {
+      name_.Add(c);
+      return;
+    }
+    if (name_.Length() == 0) {
+      state_ = State::Skip;  // "=value" names no key
+    } else if (!key_) {
+      hasKeys = name_.First() != ';';
+      done_ = hasKeys;
+      state_ = State::Skip;
+    } else if (name_.Whole() && SameTextAscii(name_.Kept(), *key_)) {
+      value_.Reset(MaxProfileValueLength + 1);
+      state_ = State::ValueStart;
+    } else {
+      state_ = State::Skip;
+    }
+  }
+
+  void Value(char c) { value_.Add(c); }
+
+  void EndLine() {
+    if (state_ == State::Header && headerClosed_) {
+      if (inSection_) {
+        done_ = true;  // later sections of the same name are not searched
+      } else {
+        inSection_ = !headerTooLong_ && SameTextAscii(Trimmed(headerName_), section_);
+      }
+    } else if (state_ == State::ValueStart || state_ == State::Value) {
+      value = FinishValue();
+      done_ = true;
+    }
+    state_ = State::LineStart;
+  }
+
+  std::string FinishValue() const {
+    std::string_view text = value_.Kept();
+    const char first = value_.First();
+    if (value_.Length() >= 2 && (first == '"' || first == '\'') && value_.Last() == first) {
+      text.remove_prefix(1);
+      if (value_.Length() - 2 < text.size())
+        text = text.substr(0, value_.Length() - 2);
+    }
+    if (text.size() > MaxProfileValueLength)
+      text = text.substr(0, MaxProfileValueLength);
+    return std::string(text.substr(0, text.find('\0')));
+  }
+
+  std::string_view section_;
+  std::optional<std::string_view> key_;
+  State state_ = State::LineStart;
+  bool inSection_ = false;
+  bool done_ = false;
+  TrimmedText name_;
+  TrimmedText value_;
+  bool headerClosed_ = false;
+  bool headerTooLong_ = true;
+  std::string headerName_;
+};
+
+IniParser::IniParser(std::string_view section) : section_(section) {}
+
+bool IniParser::HasKeys(ByteStream& stream) {
+  Scan scan(section_, std::nullopt);
+  scan.Run(stream);
+  return scan.hasKeys;
+}
+
+std::optional<std::string> IniParser::Find(ByteStream& stream, std::string_view key) {
+  Scan scan(section_, key);
+  scan.Run(stream);
+  return scan.value;
+}

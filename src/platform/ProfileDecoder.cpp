@@ -1,0 +1,125 @@
+#include "platform/ProfileDecoder.h"
+
+#include <array>
+
+namespace {
+
+// The characters that Windows-1252 places at 0x80..0x9F.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+char ToWindows1252(char32_t code) {
+  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
+    return static_cast<char>(code);
+  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
+    if (kHighControls[i] == code)
+      return static_cast<char>(0x80 + i);
+  }
+  return '?';
+}
+
+void ProfileDecoder::Feed(const char* bytes, std::size_t size, std::string& text) {
+  std::size_t i = 0;
+  while (form_ == Form::Undecided && i < size) {
+    start_ += bytes[i++];
+    Decide(false, text);
+  }
+  if (form_ == Form::Bytes) {
+    text.append(bytes + i, size - i);
+    return;
+  }
+  for (; i < size; ++i)
+    Take(static_cast<unsigned char>(bytes[i]), text);
+}
+
+void ProfileDecoder::Finish(std::string& text) {
+  if (form_ == Form::Undecided)
+    Decide(true, text);
+  // A character cut off by the end of the file.
+  if (missing_ > 0 || unitBytes_ > 0 || highSurrogate_ != 0)
+    text += '?';
+  missing_ = unitBytes_ = 0;
+  highSurrogate_ = 0;
+}
+
+void ProfileDecoder::Decide(bool atEnd, std::string& text) {
+  const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(start_[i]); };
+  const std::size_t n = start_.size();
+  if (n >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
+    form_ = Form::Utf16Le;
+  } else if (n >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) {
+    form_ = Form::Utf16Be;
+  } else if (n >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+    form_ = Form::Utf8;
+  } else {
+    // Still the start of a possible mark: wait for more bytes unless the file ends.
+    const bool maybeUtf16 = n == 1 && (byte(0) == 0xFF || byte(0) == 0xFE);
+    const bool maybeUtf8 = byte(0) == 0xEF && (n == 1 || (n == 2 && byte(1) == 0xBB));
+    if (!atEnd && (maybeUtf16 || maybeUtf8))
+      return;
+    form_ = Form::Bytes;
+    text += start_;
+  }
+  start_.clear();
+}
+
+void ProfileDecoder::Take(unsigned char byte, std::string& text) {
+  if (form_ == Form::Utf8) {
+    if (missing_ > 0) {
+      if ((byte & 0xC0) == 0x80) {
+        code_ = (code_ << 6) | (byte & 0x3F);
+        if (--missing_ == 0)
+          Emit(code_ >= minimum_ ? code_ : U'?', text);
+        return;
+      }
+      missing_ = 0;  // the sequence broke off; the byte starts afresh
+      text += '?';
+    }
+    if (byte < 0x80) {
+      text += static_cast<char>(byte);
+    } else if ((byte & 0xE0) == 0xC0) {
+      code_ = byte & 0x1F, missing_ = 1, minimum_ = 0x80;
+    } else if ((byte & 0xF0) == 0xE0) {
+      code_ = byte & 0x0F, missing_ = 2, minimum_ = 0x800;
+    } else if ((byte & 0xF8) == 0xF0) {
+      code_ = byte & 0x07, missing_ = 3, minimum_ = 0x10000;
+    } else {
+      text += '?';
+    }
+    return;
+  }
+
+  // UTF-16, two bytes a unit.
+  if (unitBytes_ == 0) {
+    lowByte_ = byte;
+    unitBytes_ = 1;
+    return;
+  }
+  unitBytes_ = 0;
+  const char16_t unit = form_ == Form::Utf16Le ? static_cast<char16_t>(lowByte_ | (byte << 8))
+                                               : static_cast<char16_t>((lowByte_ << 8) | byte);
+  if (highSurrogate_ != 0) {
+    const char16_t high = highSurrogate_;
+    highSurrogate_ = 0;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      Emit(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), text);
+      return;
+    }
+    text += '?';
+  }
+  if (unit >= 0xD800 && unit <= 0xDBFF)
+    highSurrogate_ = unit;
+  else if (unit >= 0xDC00 && unit <= 0xDFFF)
+    text += '?';
+  else
+    Emit(unit, text);
+}
+
+void ProfileDecoder::Emit(char32_t code, std::string& text) {
+  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
+  text += (surrogate || code > 0x10FFFF) ? '?' : ToWindows1252(code);
+}

@@ -1,0 +1,200 @@
+#include "platform/memory/MemoryFileSystem.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "platform/DrivePath.h"
+#include "platform/Wildcard.h"
+
+namespace {
+// More links than this in a row lead nowhere.
+constexpr int kMaxLinkHops = 32;
+constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
+}  // namespace
+
+struct MemoryFileSystem::Node {
+  std::string name;
+  int attributes = faDirectory;
+  bool folder = true;
+  bool link = false;
+  std::string target;
+  std::string contents;
+  bool refused = false;
+  std::size_t failAfter = kNever;
+  std::vector<std::unique_ptr<Node>> children;
+
+  Node* Child(std::string_view childName) const {
+    for (const auto& child : children) {
+      if (SameFileName(child->name, childName))
+        return child.get();
+    }
+    return nullptr;
+  }
+};
+
+class MemoryFileSystem::Listing : public DirectoryListing {
+ public:
+  Listing(std::vector<DirectoryEntry> entries, std::size_t failAfter,
+          std::shared_ptr<Counts> counts)
+      : entries_(std::move(entries)), failAfter_(failAfter), counts_(std::move(counts)) {
+    ++counts_->open;
+    counts_->most = std::max(counts_->most, counts_->open);
+  }
+  ~Listing() override { --counts_->open; }
+
+  bool Next(DirectoryEntry& entry) override {
+    if (next_ >= entries_.size() || next_ >= failAfter_)
+      return false;
+    entry = entries_[next_++];
+    return true;
+  }
+
+ private:
+  std::vector<DirectoryEntry> entries_;
+  std::size_t next_ = 0;
+  std::size_t failAfter_;
+  std::shared_ptr<Counts> counts_;
+};
+
+namespace {
+
+class MemoryStream : public ByteStream {
+ public:
+  explicit MemoryStream(std::string_view data) : data_(data) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t count = std::min(size, data_.size());
+    std::copy_n(data_.data(), count, buffer);
+    data_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view data_;
+};
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem()
+    : root_(std::make_unique<Node>()), counts_(std::make_shared<Counts>()) {}
+MemoryFileSystem::~MemoryFileSystem() = default;
+
+MemoryFileSystem::Node* MemoryFileSystem::Resolve(std::string_view path) const {
+  const auto elements = DriveElements(path);
+  if (!elements)
+    return nullptr;
+  Node* node = root_.get();
+  int hops = 0;
+  for (std::string_view element : *elements) {
+    if (!node->folder)
+      return nullptr;
+    node = node->Child(element);
+    while (node && node->link) {
+      if (++hops > kMaxLinkHops)
+        return nullptr;
+      node = Resolve(node->target);
+    }
+    if (!node)
+      return nullptr;
+  }
+  return node;
+}
+
+MemoryFileSystem::Node* MemoryFileSystem::Make(std::string_view path, bool folder) {
+  const auto elements = DriveElements(path);
+  if (!elements || elements->empty())
+    throw std::invalid_argument("not a path below C:\\: " + std::string(path));
+  Node* node = root_.get();
+  for (std::size_t i = 0; i < elements->size(); ++i) {
+    const bool last = i + 1 == elements->size();
+    Node* child = node->Child((*elements)[i]);
+    if (!child) {
+      auto made = std::make_unique<Node>();
+      made->name = std::string((*elements)[i]);
+      made->folder = !last || folder;
+      made->attributes = made->folder ? faDirectory : faArchive;
+      child = made.get();
+      node->children.push_back(std::move(made));
+    }
+    if (!last && !child->folder)
+      throw std::invalid_argument("a file is in the way: " + std::string(path));
+    node = child;
+  }
+  return node;
+}
+
+void MemoryFileSystem::AddFolder(std::string_view path, int attributes) {
+  Node* node = Make(path, true);
+  node->folder = true;
+  node->link = false;
+  node->attributes = attributes | faDirectory;
+}
+
+void MemoryFileSystem::AddFile(std::string_view path, std::string contents, int attributes) {
+  Node* node = Make(path, false);
+  node->folder = false;
+  node->link = false;
+  node->children.clear();
+  node->attributes = attributes & ~faDirectory;
+  node->contents = std::move(contents);
+}
+
+void MemoryFileSystem::AddLink(std::string_view path, std::string_view target, int attributes) {
+  Node* node = Make(path, true);
+  node->link = true;
+  node->target = std::string(target);
+  node->children.clear();
+  node->attributes = attributes | faDirectory;
+}
+
+void MemoryFileSystem::RefuseListing(std::string_view folder) {
+  Make(folder, true)->refused = true;
+}
+
+void MemoryFileSystem::RefuseReading(std::string_view file) {
+  Make(file, false)->refused = true;
+}
+
+void MemoryFileSystem::FailListingAfter(std::string_view folder, std::size_t count) {
+  Make(folder, true)->failAfter = count;
+}
+
+std::unique_ptr<DirectoryListing> MemoryFileSystem::List(std::string_view pattern, int /*wanted*/) {
+  if (pattern.size() > MaxPathLength)
+    return nullptr;
+  const SearchPattern parts = SplitSearchPattern(pattern);
+  const Node* folder = Resolve(parts.folder);
+  if (!folder || !folder->folder || folder->refused || parts.name.empty())
+    return nullptr;
+
+  std::vector<DirectoryEntry> entries;
+  if (folder != root_.get()) {
+    for (const char* dots : {".", ".."}) {
+      if (MatchesWildcard(parts.name, dots))
+        entries.push_back({dots, faDirectory});
+    }
+  }
+  for (const auto& child : folder->children) {
+    if (child->link) {
+      const Node* target = Resolve(child->target);
+      if (!target || !target->folder)
+        continue;
+    }
+    if (MatchesWildcard(parts.name, child->name))
+      entries.push_back({child->name, child->attributes});
+  }
+  if (entries.empty())
+    return nullptr;
+  return std::make_unique<Listing>(std::move(entries), folder->failAfter, counts_);
+}
+
+std::unique_ptr<ByteStream> MemoryFileSystem::OpenRead(std::string_view path) {
+  if (path.size() > MaxPathLength)
+    return nullptr;
+  const Node* node = Resolve(path);
+  if (!node || node->folder || node->refused)
+    return nullptr;
+  return std::make_unique<MemoryStream>(node->contents);
+}

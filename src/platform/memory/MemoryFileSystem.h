@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/FileSystem.h"
+
+// A drive C: held in memory: folders and files with attributes of their own, listed in the
+// order they were added, file contents, folder links, and folders or files that refuse access.
+// Paths are full Windows paths; letter case is ignored when finding an entry.
+class MemoryFileSystem : public FileSystem {
+ public:
+  MemoryFileSystem();
+  ~MemoryFileSystem() override;
+  MemoryFileSystem(const MemoryFileSystem&) = delete;
+  MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
+
+  std::unique_ptr<DirectoryListing> List(std::string_view pattern, int wanted = faAnyFile) override;
+  std::unique_ptr<ByteStream> OpenRead(std::string_view path) override;
+
+  // Setting up. Missing folders along the path are made as plain folders; an entry already
+  // there keeps its place and takes the new attributes (and contents).
+  void AddFolder(std::string_view path, int attributes = faDirectory);
+  void AddFile(std::string_view path, std::string contents = {}, int attributes = faArchive);
+  // A link at `path` that leads to the folder `target` (a full path, resolved when used); it is
+  // listed as a folder, and not at all while its target is no folder.
+  void AddLink(std::string_view path, std::string_view target, int attributes = faDirectory);
+
+  // Faults: a folder whose listing cannot be started, a file that cannot be opened, a folder
+  // whose listing fails after its first `count` entries.
+  void RefuseListing(std::string_view folder);
+  void RefuseReading(std::string_view file);
+  void FailListingAfter(std::string_view folder, std::size_t count);
+
+  // Listings open now, and the most that were open at one time.
+  int OpenListings() const { return counts_->open; }
+  int MostOpenListings() const { return counts_->most; }
+
+ private:
+  struct Node;
+  struct Counts {
+    int open = 0;
+    int most = 0;
+  };
+  class Listing;
+
+  Node* Resolve(std::string_view path) const;
+  Node* Make(std::string_view path, bool folder);
+
+  std::unique_ptr<Node> root_;
+  std::shared_ptr<Counts> counts_;
+};
