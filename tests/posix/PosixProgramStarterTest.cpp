@@ -121,6 +121,7 @@ TEST_F(PosixProgramStarterTest, StartsExactlyTheNamedProgramWhateverItsFolderHol
 
 TEST_F(PosixProgramStarterTest, WhatCannotBeStartedReportsFailure) {
   Script(driveC / "Juegos" / "KelLauncher.exe", Marker("ran").string());
+  Script(folder.Path() / "Outside.exe", Marker("ran").string());
   fs::create_directories(driveC / "Juegos" / "Folder.exe");
   {
     std::ofstream plain(driveC / "Juegos" / "Plain.exe");
@@ -133,6 +134,7 @@ TEST_F(PosixProgramStarterTest, WhatCannotBeStartedReportsFailure) {
       "\"C:\\Juegos\\Folder.exe\"",
       "\"C:\\Juegos\\Plain.exe\"",
       "\"D:\\Juegos\\KelLauncher.exe\"",
+      "\"C:\\Juegos\\..\\..\\Outside.exe\"",
       "\"Juegos\\KelLauncher.exe\"",
       "",
   };

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/PosixFileSystem.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -28,20 +30,7 @@ std::string_view ProgramPath(std::string_view commandLine) {
   return commandLine.substr(0, commandLine.find('"'));
 }
 
-std::optional<fs::path> LinuxPath(const fs::path& driveC, std::string_view windowsPath) {
-  if (windowsPath.size() < 3 || (windowsPath[0] != 'C' && windowsPath[0] != 'c') ||
-      windowsPath[1] != ':' || windowsPath[2] != '\\') {
-    return std::nullopt;
-  }
-  std::string relative(windowsPath.substr(3));
-  for (char& c : relative) {
-    if (c == '\\')
-      c = '/';
-  }
-  return driveC / relative;
-}
-
-bool WindowsExecutable(const fs::path& program) {
+bool WindowsExecutable(const std::string& program) {
   const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return false;
@@ -127,13 +116,13 @@ bool SpawnDetached(std::vector<std::string> arguments) {
 PosixProgramStarter::PosixProgramStarter(fs::path driveC) : driveC_(std::move(driveC)) {}
 
 bool PosixProgramStarter::Start(std::string_view commandLine) {
-  const std::optional<fs::path> program = LinuxPath(driveC_, ProgramPath(commandLine));
+  std::optional<std::string> program = LinuxPathOnDrive(driveC_.string(), ProgramPath(commandLine));
   if (!program)
     return false;
   if (WindowsExecutable(*program)) {
     if (std::optional<std::string> wine = FindOnPath("wine")) {
-      return SpawnDetached({std::move(*wine), program->string()});
+      return SpawnDetached({std::move(*wine), std::move(*program)});
     }
   }
-  return SpawnDetached({program->string()});
+  return SpawnDetached({std::move(*program)});
 }
