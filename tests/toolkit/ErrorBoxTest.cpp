@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/Registry.h"
+#include "toolkit/ToolkitFixture.h"
+
+namespace {
+
+struct FullStopCase {
+  const char* message;
+  const char* shown;
+};
+
+class ErrorBoxText : public ::testing::TestWithParam<FullStopCase> {};
+
+TEST_P(ErrorBoxText, AppendsAFullStopOnlyAfterACharacterThatSortsAfterIt) {
+  EXPECT_EQ(TApplication::ErrorBoxText(GetParam().message), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Toolkit, ErrorBoxText,
+    ::testing::Values(
+        FullStopCase{"Failed to get data for 'Location'", "Failed to get data for 'Location'"},
+        FullStopCase{"Invalid data type for 'Version'", "Invalid data type for 'Version'"},
+        FullStopCase{"Access denied", "Access denied."}, FullStopCase{"", ""},
+        FullStopCase{"Done.", "Done."}, FullStopCase{"Stop!", "Stop!"},
+        FullStopCase{"range 1-", "range 1-"}, FullStopCase{"trailing blank ", "trailing blank "},
+        FullStopCase{"C:\\path/", "C:\\path/."}, FullStopCase{"code 7", "code 7."},
+        FullStopCase{"Dise\xF1o", "Dise\xF1o."}, FullStopCase{"quoted \"x\"", "quoted \"x\""}));
+
+class ErrorBox : public ToolkitTest {
+ protected:
+  void SetUp() override {
+    app.SetTitle("Duarelle");
+    main = NewForm(435, 299);
+    failing = main->CreateControl<TImage>();
+    failing->SetBounds(0, 0, 50, 50);
+    later = main->CreateControl<TImage>();
+    later->SetBounds(100, 0, 50, 50);
+    later->OnClick = [this](TObject*) { ++laterClicks; };
+  }
+
+  void Click(TForm* form, int x, int y) {
+    host.Press(form->Handle(), HostButton::Left, x, y);
+    host.Release(form->Handle(), HostButton::Left, x, y);
+  }
+
+  TForm* main = nullptr;
+  TImage* failing = nullptr;
+  TImage* later = nullptr;
+  int laterClicks = 0;
+};
+
+TEST_F(ErrorBox, AFailingHandlerIsShownInTheStandardBoxAndTheLoopGoesOn) {
+  bool afterThrow = false;
+  failing->OnClick = [&](TObject*) {
+    throw ERegistryException("Failed to set data for 'Version'");
+    afterThrow = true;
+  };
+  bool disabledWhileUp = false;
+  bool drawnWhileUp = false;
+  host.OnMessageBox = [&](const RecordedMessageBox&) {
+    disabledWhileUp = !main->Enabled() && !Window(main).InputEnabled();
+    drawnWhileUp = Window(main).PresentCount() > 0;
+  };
+  main->Show();
+  Click(main, 10, 10);
+  Click(main, 110, 10);
+  app.Run();
+  ASSERT_EQ(host.MessageBoxes().size(), 1u);
+  const RecordedMessageBox& box = host.MessageBoxes()[0];
+  EXPECT_EQ(box.text, "Failed to set data for 'Version'");
+  EXPECT_EQ(box.caption, "Duarelle");
+  EXPECT_EQ(box.icon, HostMessageIcon::Stop);
+  EXPECT_EQ(box.owner, main->Handle());
+  EXPECT_FALSE(afterThrow);
+  EXPECT_TRUE(disabledWhileUp);
+  EXPECT_TRUE(drawnWhileUp);
+  EXPECT_TRUE(main->Enabled());
+  EXPECT_EQ(laterClicks, 1) << "the next message is handled";
+}
+
+TEST_F(ErrorBox, AFailureOfTheFirstActivationIsShownAndTheProgramRuns) {
+  main->OnActivate = [](TObject*) { throw std::runtime_error("no drive"); };
+  host.OnIdle = [&] {
+    Click(main, 110, 10);
+    host.OnIdle = nullptr;
+  };
+  app.Run();
+  ASSERT_EQ(host.MessageBoxes().size(), 1u);
+  EXPECT_EQ(host.MessageBoxes()[0].text, "no drive.");
+  EXPECT_EQ(laterClicks, 1);
+}
+
+TEST_F(ErrorBox, APlainMessageHasNoIconAndTheTitleAsCaption) {
+  main->Show();
+  app.ShowMessage("Error: No se Encontro ninguna version de Skarrow WC");
+  ASSERT_EQ(host.MessageBoxes().size(), 1u);
+  EXPECT_EQ(host.MessageBoxes()[0].caption, "Duarelle");
+  EXPECT_EQ(host.MessageBoxes()[0].icon, HostMessageIcon::None);
+  EXPECT_EQ(host.MessageBoxes()[0].text, "Error: No se Encontro ninguna version de Skarrow WC");
+}
+
+TEST_F(ErrorBox, WithoutANativeBoxTheToolkitDrawsAModalOneWithAnOkButton) {
+  host.SetNativeMessageBoxes(false);
+  failing->OnClick = [](TObject*) { throw std::runtime_error("Boom"); };
+  main->Show();
+  Click(main, 10, 10);
+  bool seen = false;
+  host.OnIdle = [&] {
+    if (host.Windows().size() != 2 || seen) {
+      return;
+    }
+    seen = true;
+    HeadlessWindow* box = host.Windows().back();
+    EXPECT_TRUE(box->Visible());
+    EXPECT_EQ(box->Params().title, "Duarelle");
+    EXPECT_EQ(box->Params().owner, main->Handle());
+    EXPECT_FALSE(main->Enabled());
+    // The stop icon is red, left of the text.
+    bool red = false;
+    for (int y = 20; y < box->PresentedHeight(); ++y) {
+      for (int x = 0; x < 60; ++x) {
+        const TColor c = box->PresentedPixel(x, y);
+        red = red || (((c >> 16) & 0xFF) > 180 && ((c >> 8) & 0xFF) < 90);
+      }
+    }
+    EXPECT_TRUE(red);
+    // The OK button sits centred at the bottom.
+    const int x = box->ClientWidth() / 2;
+    const int y = box->ClientHeight() - 12 - 11;
+    host.Press(box, HostButton::Left, x, y);
+    host.Release(box, HostButton::Left, x, y);
+    Click(main, 110, 10);
+  };
+  app.Run();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(host.Windows().size(), 1u) << "the box is gone";
+  EXPECT_TRUE(main->Enabled());
+  EXPECT_EQ(laterClicks, 1);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fonts/FontconfigFonts.h"
+#include "platform/headless/HeadlessHost.h"
+#include "platform/toolkit/Toolkit.h"
+
+// An application on the headless host, at 96 dpi on a 1024 x 768 screen.
+class ToolkitTest : public ::testing::Test {
+ protected:
+  static FontconfigFonts& Fonts() {
+    static FontconfigFonts fonts;
+    return fonts;
+  }
+
+  HeadlessHost host{Fonts()};
+  TApplication app{host};
+
+  // A plain form of the given client size, centred at its first showing.
+  TForm* NewForm(int width = 200, int height = 100) {
+    TForm* form = app.CreateForm<TForm>();
+    form->SetClientSize(width, height);
+    form->SetPosition(poScreenCenter);
+    return form;
+  }
+
+  static HeadlessWindow& Window(const TForm* form) {
+    return *static_cast<HeadlessWindow*>(form->Handle());
+  }
+
+  // Draws the form and gives the colour of one client pixel.
+  static TColor PixelOf(const TForm* form, int x, int y) {
+    TBitmap frame;
+    form->PaintTo(frame);
+    return frame.Color(x, y);
+  }
+};
+
+// True when every channel of two colours differs by at most `tolerance`.
+inline bool Near(TColor a, TColor b, int tolerance) {
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int da = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (da > tolerance || da < -tolerance) {
+      return false;
+    }
+  }
+  return true;
+}
