@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class FileSystem;
+class TStringList;
+
+// Appends to `Found` the full path of every file in `Folder` whose name matches `Mask` and, when
+// `Recursive`, of every such file in the folders below it: depth first, each folder's own
+// matches after those below it, hidden and system entries included. Folders that cannot be
+// listed are passed over silently.
+void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,
+               bool Recursive);

@@ -1,0 +1,29 @@
+// duarelle-find FOLDER MASK: prints, one a line, the Windows paths of the files matching MASK
+// anywhere on the drive that FOLDER stands for, in the order the launcher's search finds them.
+#include <cstdio>
+#include <string>
+
+#include "discovery/FindFiles.h"
+#include "platform/FileSystem.h"
+#include "platform/StringList.h"
+#include "tools/find/Drive.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3 || argv[1][0] == '\0' || argv[2][0] == '\0') {
+    std::fprintf(stderr, "usage: duarelle-find FOLDER MASK\n");
+    return 2;
+  }
+  std::string problem;
+  SearchedDrive searched = OpenDrive(argv[1], problem);
+  if (!searched.drive) {
+    std::fprintf(stderr, "duarelle-find: %s\n", problem.c_str());
+    return 2;
+  }
+  TStringList found;
+  FindFiles(*searched.drive, searched.start, argv[2], found, true);
+  for (const std::string& path : found) {
+    std::fwrite(path.data(), 1, path.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
