@@ -42,7 +42,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Metadata that would change from one run to the next stays out of every file.
-png_clean=(-strip -define png:exclude-chunks=date,time)
+png_clean=(-strip -define "png:exclude-chunks=date,time")
 ground='rgb(237,233,235)'
 
 render() { # svg, png [, rsvg options...]
@@ -136,6 +136,14 @@ while i < len(d) and d[i] == 0xFF:
     i += 2 + int.from_bytes(d[i + 2:i + 4], "big")
 sys.exit(1)
 EOF
+done
+
+# The choice bars and the banner lie on 23..413 x 49..205 and carry the panel purple in
+# their corners: that area must stay one flat colour (up to the JPEG's noise).
+spread=$("$IM" "$here/launcher-background.jpg" -crop 391x157+23+49 -separate \
+  -format '%[fx:round(255*(maxima-minima))] ' info:)
+for channel in $spread; do
+  [ "$channel" -le 24 ] || fail "launcher-background.jpg: the choice bar area is not flat ($spread)"
 done
 
 expect "$here/author-avatar.bmp" '%m %wx%h %[channels]' "BMP3 248x255 srgb"
