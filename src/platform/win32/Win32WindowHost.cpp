@@ -1,0 +1,384 @@
+#include "platform/win32/Win32WindowHost.h"
+
+#include <algorithm>
+
+#include "platform/win32/Win32Fonts.h"
+#include "platform/win32/Win32WindowHostWindow.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace {
+
+constexpr char kApplicationClass[] = "DuarelleApplication";
+constexpr char kIconResource[] = "MAINICON";
+constexpr UINT kFocusLastPopup = WM_APP + 1;
+
+// An icon handle made by the program, destroyed with it (shared icons from resources are not).
+struct OwnedIcon {
+  HICON handle = nullptr;
+  bool owned = false;
+  OwnedIcon() = default;
+  OwnedIcon(const OwnedIcon&) = delete;
+  OwnedIcon& operator=(const OwnedIcon&) = delete;
+  ~OwnedIcon() { Reset(); }
+  void Reset(HICON icon = nullptr, bool own = false) {
+    if (handle && owned)
+      DestroyIcon(handle);
+    handle = icon;
+    owned = own;
+  }
+};
+
+// A colour icon from 0xAARRGGBB pixels; transparency comes from the alpha channel.
+HICON IconFromPixels(const HostIconImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
+    return nullptr;
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof(header);
+  header.bV5Width = image.width;
+  header.bV5Height = -image.height;
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
+                                    &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (!colour)
+    return nullptr;
+  std::copy(image.pixels.begin(), image.pixels.end(), static_cast<std::uint32_t*>(bits));
+  HBITMAP mask = CreateBitmap(image.width, image.height, 1, 1, nullptr);
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmColor = colour;
+  info.hbmMask = mask;
+  HICON icon = mask ? CreateIconIndirect(&info) : nullptr;
+  if (mask)
+    DeleteObject(mask);
+  DeleteObject(colour);
+  return icon;
+}
+
+UINT MessageBoxIcon(HostMessageIcon icon) {
+  switch (icon) {
+    case HostMessageIcon::Stop:
+      return MB_ICONSTOP;
+    case HostMessageIcon::Information:
+      return MB_ICONINFORMATION;
+    case HostMessageIcon::Warning:
+      return MB_ICONWARNING;
+    case HostMessageIcon::None:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+struct Win32WindowHost::Icons {
+  OwnedIcon big;
+  OwnedIcon small;
+};
+
+struct Win32ApplicationProc {
+  static LRESULT CALLBACK Proc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+      const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+      SetWindowLongPtrA(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* host = reinterpret_cast<Win32WindowHost*>(GetWindowLongPtrA(handle, GWLP_USERDATA));
+    std::intptr_t result = 0;
+    if (host && host->application_ == handle &&
+        host->HandleApplicationMessage(message, wParam, lParam, result))
+      return result;
+    return DefWindowProcA(handle, message, wParam, lParam);
+  }
+};
+
+HostShowState ShowStateFromStartup(unsigned long flags, unsigned short showCommand) {
+  if (!(flags & STARTF_USESHOWWINDOW))
+    return HostShowState::Normal;
+  switch (showCommand) {
+    case SW_SHOWMINNOACTIVE:
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+      return HostShowState::Minimized;
+    case SW_SHOWMAXIMIZED:
+      return HostShowState::Maximized;
+    default:
+      return HostShowState::Normal;
+  }
+}
+
+Win32WindowHost::Win32WindowHost()
+    : icons_(std::make_unique<Icons>()), fonts_(std::make_unique<Win32Fonts>()) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  // The program's own icon when it carries one; otherwise the toolkit's pictures come later.
+  icons_->big.Reset(static_cast<HICON>(LoadImageA(instance, kIconResource, IMAGE_ICON,
+                                                  GetSystemMetrics(SM_CXICON),
+                                                  GetSystemMetrics(SM_CYICON), LR_SHARED)));
+  icons_->small.Reset(static_cast<HICON>(LoadImageA(instance, kIconResource, IMAGE_ICON,
+                                                    GetSystemMetrics(SM_CXSMICON),
+                                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED)));
+
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof(windowClass);
+  windowClass.lpfnWndProc = Win32ApplicationProc::Proc;
+  windowClass.hInstance = instance;
+  windowClass.hIcon = icons_->big.handle;
+  windowClass.hIconSm = icons_->small.handle;
+  windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  windowClass.lpszClassName = kApplicationClass;
+  RegisterClassExA(&windowClass);
+
+  // Zero-sized and centred like the windows it owns; it is never seen, only its taskbar button.
+  // The system menu and minimize box give that button its Restore, Minimize and Close.
+  const int left = GetSystemMetrics(SM_CXSCREEN) / 2;
+  const int top = GetSystemMetrics(SM_CYSCREEN) / 2;
+  application_ = CreateWindowExA(0, kApplicationClass, "", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
+                                 left, top, 0, 0, nullptr, nullptr, instance, this);
+}
+
+Win32WindowHost::~Win32WindowHost() {
+  if (application_) {
+    HWND handle = application_;
+    SetWindowLongPtrA(handle, GWLP_USERDATA, 0);
+    application_ = nullptr;
+    DestroyWindow(handle);
+  }
+  UnregisterClassA(kApplicationClass, GetModuleHandleA(nullptr));
+}
+
+std::unique_ptr<NativeWindow> Win32WindowHost::CreateNativeWindow(const HostWindowParams& params) {
+  if (!params.owner)
+    TakeTitleAndIcon(params);
+  HWND owner = application_;
+  if (auto* ownerWindow = dynamic_cast<Win32NativeWindow*>(params.owner))
+    owner = ownerWindow->Handle();
+  auto window = std::make_unique<Win32NativeWindow>(*this, params, owner);
+  windows_.push_back(window.get());
+  return window;
+}
+
+void Win32WindowHost::TakeTitleAndIcon(const HostWindowParams& params) {
+  SetWindowTextA(application_, params.title.c_str());
+  if (icons_->big.handle || params.icon.empty())
+    return;
+  // Without an icon resource the toolkit's pictures stand in: the largest for the taskbar.
+  const auto bySize = [](const HostIconImage& a, const HostIconImage& b) {
+    return a.width * a.height < b.width * b.height;
+  };
+  const auto largest = std::max_element(params.icon.begin(), params.icon.end(), bySize);
+  const auto smallest = std::min_element(params.icon.begin(), params.icon.end(), bySize);
+  icons_->big.Reset(IconFromPixels(*largest), true);
+  icons_->small.Reset(IconFromPixels(*smallest), true);
+  SendMessageA(application_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons_->big.handle));
+  SendMessageA(application_, WM_SETICON, ICON_SMALL,
+               reinterpret_cast<LPARAM>(icons_->small.handle));
+}
+
+void Win32WindowHost::ShowApplicationWindow(bool minimized) {
+  if (minimized) {
+    ShowWindow(application_, applicationShown_ ? SW_MINIMIZE : SW_SHOWMINNOACTIVE);
+  } else if (!applicationShown_) {
+    ShowWindow(application_, SW_SHOWNA);
+  }
+  applicationShown_ = true;
+}
+
+void Win32WindowHost::ShowWindowOfApplication(Win32NativeWindow& window) {
+  if (minimized_)
+    return;  // it appears when the user restores the application
+  ShowApplicationWindow(false);
+  window.Map(true);
+}
+
+void Win32WindowHost::Forget(Win32NativeWindow& window) {
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), &window), windows_.end());
+}
+
+void Win32WindowHost::HidePopups() {
+  for (Win32NativeWindow* window : windows_)
+    window->Map(false);
+}
+
+void Win32WindowHost::ShowPopups() {
+  for (Win32NativeWindow* window : windows_) {
+    if (window->Wanted())
+      window->Map(true);
+  }
+}
+
+void Win32WindowHost::MinimizeApplication() {
+  if (minimized_)
+    return;
+  minimized_ = true;
+  HidePopups();
+  ShowApplicationWindow(true);
+}
+
+void Win32WindowHost::RestoreApplication() {
+  if (!minimized_)
+    return;
+  minimized_ = false;
+  ShowWindow(application_, SW_RESTORE);
+  ShowPopups();
+}
+
+void Win32WindowHost::RestoredByUser() {
+  if (!minimized_)
+    return;
+  minimized_ = false;
+  ShowPopups();
+  Queue({HostEventKind::Restored});
+}
+
+Win32NativeWindow* Win32WindowHost::MainWindow() const {
+  for (Win32NativeWindow* window : windows_) {
+    if (window->IsMainWindow())
+      return window;
+  }
+  return windows_.empty() ? nullptr : windows_.front();
+}
+
+bool Win32WindowHost::HandleApplicationMessage(unsigned message, std::uintptr_t wParam,
+                                               std::intptr_t lParam, std::intptr_t& result) {
+  (void)lParam;
+  result = 0;
+  switch (message) {
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_RESTORE:
+          result = DefWindowProcA(application_, message, wParam, lParam);
+          RestoredByUser();
+          return true;
+        case SC_MINIMIZE:
+          // The taskbar minimizes the application window; its popups go with it.
+          if (!minimized_) {
+            minimized_ = true;
+            HidePopups();
+          }
+          return false;
+        default:
+          return false;
+      }
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED && minimized_ && !IsIconic(application_))
+        RestoredByUser();
+      return false;
+    case WM_ACTIVATEAPP:
+      if (wParam && minimized_ && !IsIconic(application_))
+        RestoredByUser();
+      return false;
+    case WM_ACTIVATE:
+      // The taskbar button activates this window: the focus belongs to the popup last used.
+      if (LOWORD(wParam) != WA_INACTIVE)
+        PostMessageA(application_, kFocusLastPopup, 0, 0);
+      return false;
+    case kFocusLastPopup: {
+      HWND popup = GetLastActivePopup(application_);
+      if (popup && popup != application_ && IsWindowVisible(popup) && IsWindowEnabled(popup))
+        SetActiveWindow(popup);
+      return true;
+    }
+    case WM_CLOSE:
+      // The taskbar's Close closes the main window, as a close request of the system.
+      if (Win32NativeWindow* main = MainWindow())
+        Queue({HostEventKind::CloseRequest, main});
+      return true;
+    case WM_ERASEBKGND:
+      result = 1;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Win32WindowHost::Queue(const HostEvent& event) {
+  // Activation reports the focus twice (WM_ACTIVATE, then WM_SETFOCUS): once is enough.
+  const bool once = event.kind == HostEventKind::FocusIn || event.kind == HostEventKind::Expose;
+  if (once && !events_.empty() && events_.back().kind == event.kind &&
+      events_.back().window == event.window)
+    return;
+  events_.push_back(event);
+}
+
+bool Win32WindowHost::Dispatch(const void* raw) {
+  const MSG& message = *static_cast<const MSG*>(raw);
+  if (message.message == WM_QUIT) {
+    Queue({HostEventKind::Quit});
+    return false;
+  }
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+  return true;
+}
+
+HostEvent Win32WindowHost::WaitEvent() {
+  while (events_.empty()) {
+    MSG message;
+    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    if (got == -1)
+      return {HostEventKind::NoMoreEvents};
+    Dispatch(&message);
+  }
+  HostEvent event = events_.front();
+  events_.pop_front();
+  return event;
+}
+
+bool Win32WindowHost::PollEvent(HostEvent& event) {
+  MSG message;
+  while (events_.empty() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    Dispatch(&message);
+  if (events_.empty())
+    return false;
+  event = events_.front();
+  events_.pop_front();
+  return true;
+}
+
+void Win32WindowHost::PostQuit() {
+  PostQuitMessage(0);
+}
+
+HostScreen Win32WindowHost::PrimaryScreen() const {
+  HostScreen screen;
+  screen.width = GetSystemMetrics(SM_CXSCREEN);
+  screen.height = GetSystemMetrics(SM_CYSCREEN);
+  if (HDC dc = GetDC(nullptr)) {
+    screen.dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+  }
+  return screen;
+}
+
+HostShowState Win32WindowHost::StartupShowState() const {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  GetStartupInfoA(&startup);
+  return ShowStateFromStartup(startup.dwFlags, startup.wShowWindow);
+}
+
+bool Win32WindowHost::ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
+                                           const std::string& caption, HostMessageIcon icon) {
+  HWND ownerHandle = application_;
+  if (auto* window = dynamic_cast<Win32NativeWindow*>(owner))
+    ownerHandle = window->Handle();
+  MessageBoxA(ownerHandle, text.c_str(), caption.c_str(), MB_OK | MessageBoxIcon(icon));
+  return true;
+}
+
+FontSource& Win32WindowHost::Fonts() {
+  return *fonts_;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/toolkit/WindowHost.h"
+
+struct HWND__;
+struct HICON__;
+class Win32Fonts;
+class Win32NativeWindow;
+
+// How the process was asked to show its main window, from the start-up information's flags and
+// show command (STARTUPINFO dwFlags / wShowWindow).
+HostShowState ShowStateFromStartup(unsigned long flags, unsigned short showCommand);
+
+// The window host of the Windows program. Its windows are frameless popups owned by one hidden
+// application window, which carries the taskbar button, the application's title and icon.
+// Everything runs on the thread that made the host.
+class Win32WindowHost : public WindowHost {
+ public:
+  Win32WindowHost();
+  ~Win32WindowHost() override;
+  Win32WindowHost(const Win32WindowHost&) = delete;
+  Win32WindowHost& operator=(const Win32WindowHost&) = delete;
+
+  std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) override;
+  void MinimizeApplication() override;
+  void RestoreApplication() override;
+  HostScreen PrimaryScreen() const override;
+  HostShowState StartupShowState() const override;
+  HostEvent WaitEvent() override;
+  bool PollEvent(HostEvent& event) override;
+  void PostQuit() override;
+  bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
+                            const std::string& caption, HostMessageIcon icon) override;
+  FontSource& Fonts() override;
+
+  // The hidden window that owns every other one and stands for the application on the taskbar.
+  HWND__* ApplicationWindow() const { return application_; }
+  bool Minimized() const { return minimized_; }
+
+  // --- for the host's own windows ---
+  void Queue(const HostEvent& event);
+  // A window wants to be on screen; while the application is minimized it waits for the restore.
+  void ShowWindowOfApplication(Win32NativeWindow& window);
+  void Forget(Win32NativeWindow& window);
+
+ private:
+  struct Icons;
+  friend struct Win32ApplicationProc;
+  // The application window's messages; false leaves one to the system.
+  bool HandleApplicationMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                                std::intptr_t& result);
+  void TakeTitleAndIcon(const HostWindowParams& params);
+  void ShowApplicationWindow(bool minimized);
+  void HidePopups();
+  void ShowPopups();
+  // The user brought the application back: its windows reappear and the toolkit is told.
+  void RestoredByUser();
+  // Dispatches one message; false when it was the quit request, which is queued as Quit.
+  bool Dispatch(const void* message);
+  Win32NativeWindow* MainWindow() const;
+
+  HWND__* application_ = nullptr;
+  bool applicationShown_ = false;
+  bool minimized_ = false;
+  std::unique_ptr<Icons> icons_;
+  std::unique_ptr<Win32Fonts> fonts_;
+  std::deque<HostEvent> events_;
+  std::vector<Win32NativeWindow*> windows_;  // live windows, in creation order
+};

@@ -1,0 +1,327 @@
+// The Win32 window host against real user32 windows (under Wine in this build's test run).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32WindowHost.h"
+#include "platform/win32/Win32WindowHostWindow.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace {
+
+LPARAM Point(int x, int y) {
+  return static_cast<LPARAM>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(x)) |
+                             static_cast<std::uint32_t>(static_cast<std::uint16_t>(y)) << 16);
+}
+
+class Win32WindowHostTest : public testing::Test {
+ protected:
+  std::unique_ptr<Win32NativeWindow> Make(int left, int top, int width, int height,
+                                          NativeWindow* owner = nullptr,
+                                          const std::string& title = "Duarelle") {
+    HostWindowParams params;
+    params.title = title;
+    params.left = left;
+    params.top = top;
+    params.clientWidth = width;
+    params.clientHeight = height;
+    params.owner = owner;
+    std::unique_ptr<NativeWindow> window = host_.CreateNativeWindow(params);
+    return std::unique_ptr<Win32NativeWindow>(static_cast<Win32NativeWindow*>(window.release()));
+  }
+
+  // Every event the host has ready once the messages already sent or posted are handled.
+  std::vector<HostEvent> Drain() {
+    std::vector<HostEvent> events;
+    HostEvent event;
+    while (host_.PollEvent(event))
+      events.push_back(event);
+    return events;
+  }
+
+  std::vector<HostEvent> DrainKind(HostEventKind kind) {
+    std::vector<HostEvent> kept;
+    for (const HostEvent& event : Drain()) {
+      if (event.kind == kind)
+        kept.push_back(event);
+    }
+    return kept;
+  }
+
+  static std::string Text(HWND handle) {
+    char text[256] = {};
+    GetWindowTextA(handle, text, sizeof(text));
+    return text;
+  }
+
+  Win32WindowHost host_;
+};
+
+TEST_F(Win32WindowHostTest, WindowsAreFramelessPopupsOwnedByTheApplicationWindow) {
+  auto main = Make(40, 30, 435, 299);
+  auto about = Make(60, 50, 434, 299, main.get(), "About");
+  HWND handle = main->Handle();
+  ASSERT_TRUE(IsWindow(handle));
+  EXPECT_FALSE(IsWindowVisible(handle)) << "made hidden";
+
+  const LONG_PTR style = GetWindowLongPtrA(handle, GWL_STYLE);
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER | WS_DLGFRAME | WS_SYSMENU), 0);
+  EXPECT_EQ(GetWindowLongPtrA(handle, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0)
+      << "only the application window has a taskbar button";
+  EXPECT_EQ(GetClassLongPtrA(handle, GCL_STYLE) & CS_DBLCLKS, 0u)
+      << "double clicks are the toolkit's to tell";
+
+  EXPECT_EQ(GetWindow(handle, GW_OWNER), host_.ApplicationWindow());
+  EXPECT_EQ(GetWindow(about->Handle(), GW_OWNER), handle);
+  EXPECT_EQ(Text(host_.ApplicationWindow()), "Duarelle") << "the taskbar label";
+  EXPECT_EQ(Text(about->Handle()), "About");
+  EXPECT_EQ(GetWindow(host_.ApplicationWindow(), GW_OWNER), nullptr);
+
+  RECT client{};
+  GetClientRect(handle, &client);
+  EXPECT_EQ(client.right, 435);
+  EXPECT_EQ(client.bottom, 299);
+  EXPECT_EQ(main->Position().x, 40);
+  EXPECT_EQ(main->Position().y, 30);
+
+  main->SetBounds(100, 120, 200, 150);
+  GetClientRect(handle, &client);
+  EXPECT_EQ(client.right, 200);
+  EXPECT_EQ(client.bottom, 150);
+  EXPECT_EQ(main->Position().x, 100);
+  EXPECT_EQ(main->Position().y, 120);
+
+  // A window is gone with its object, and the host stops speaking for it.
+  about.reset();
+  main.reset();
+  EXPECT_FALSE(IsWindow(handle));
+  SendMessageA(host_.ApplicationWindow(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(Win32WindowHostTest, PresentedPixelsAreDrawnAndRepainted) {
+  auto window = Make(50, 50, 8, 4);
+  window->Show();
+  ASSERT_TRUE(IsWindowVisible(window->Handle()));
+  // Left half red, right half blue; the alpha byte means nothing.
+  std::vector<std::uint32_t> pixels(8 * 4);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 8; ++x)
+      pixels[y * 8 + x] = x < 4 ? 0xFFFF0000u : 0x000000FFu;
+  }
+  pixels[3 * 8 + 7] = 0x8000FF00u;  // bottom-right green: rows run top to bottom
+  window->Present(pixels.data(), 8, 4);
+
+  const auto expectPicture = [&](const char* when) {
+    HDC dc = GetDC(window->Handle());
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0)) << when;
+    EXPECT_EQ(GetPixel(dc, 3, 2), RGB(255, 0, 0)) << when;
+    EXPECT_EQ(GetPixel(dc, 4, 0), RGB(0, 0, 255)) << when;
+    EXPECT_EQ(GetPixel(dc, 7, 3), RGB(0, 255, 0)) << when;
+    EXPECT_EQ(GetPixel(dc, 7, 0), RGB(0, 0, 255)) << when;
+    ReleaseDC(window->Handle(), dc);
+  };
+  expectPicture("after Present");
+
+  // Something else draws over the window; the host's own repaint brings the pixels back.
+  HDC dc = GetDC(window->Handle());
+  RECT all{0, 0, 8, 4};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ReleaseDC(window->Handle(), dc);
+  InvalidateRect(window->Handle(), nullptr, TRUE);
+  UpdateWindow(window->Handle());
+  expectPicture("after WM_PAINT");
+  EXPECT_TRUE(DrainKind(HostEventKind::Expose).empty()) << "the host repaints on its own";
+}
+
+TEST_F(Win32WindowHostTest, PaintingBeforeAnyPixelsAsksForThem) {
+  auto window = Make(50, 50, 20, 20);
+  window->Show();
+  UpdateWindow(window->Handle());
+  const std::vector<HostEvent> exposes = DrainKind(HostEventKind::Expose);
+  ASSERT_EQ(exposes.size(), 1u);
+  EXPECT_EQ(exposes[0].window, window.get());
+}
+
+TEST_F(Win32WindowHostTest, PointerMessagesBecomeRawEvents) {
+  struct Case {
+    UINT message;
+    HostEventKind kind;
+    HostButton button;
+    int x;
+    int y;
+  };
+  const Case cases[] = {
+      {WM_LBUTTONDOWN, HostEventKind::PointerPress, HostButton::Left, 23, 49},
+      {WM_LBUTTONUP, HostEventKind::PointerRelease, HostButton::Left, 412, 298},
+      {WM_RBUTTONDOWN, HostEventKind::PointerPress, HostButton::Right, 0, 0},
+      {WM_RBUTTONUP, HostEventKind::PointerRelease, HostButton::Right, 5, 6},
+      {WM_MBUTTONDOWN, HostEventKind::PointerPress, HostButton::Middle, 7, 8},
+      {WM_MBUTTONUP, HostEventKind::PointerRelease, HostButton::Middle, 9, 10},
+      {WM_MOUSEMOVE, HostEventKind::PointerMove, HostButton::Left, 100, 200},
+      // Under capture the pointer may be left of or above the window.
+      {WM_MOUSEMOVE, HostEventKind::PointerMove, HostButton::Left, -7, -300},
+      {WM_LBUTTONUP, HostEventKind::PointerRelease, HostButton::Left, -1, 1000},
+  };
+  auto window = Make(50, 50, 435, 299);
+  Drain();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "message 0x" << std::hex << c.message << std::dec << " at "
+                                    << c.x << "," << c.y);
+    SendMessageA(window->Handle(), c.message, 0, Point(c.x, c.y));
+    const std::vector<HostEvent> events = Drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, c.kind);
+    EXPECT_EQ(events[0].window, window.get());
+    if (c.kind != HostEventKind::PointerMove) {
+      EXPECT_EQ(events[0].button, c.button);
+    }
+    EXPECT_EQ(events[0].x, c.x);
+    EXPECT_EQ(events[0].y, c.y);
+  }
+}
+
+TEST_F(Win32WindowHostTest, PostedPointerMessageCarriesItsMessageTime) {
+  auto window = Make(50, 50, 100, 100);
+  Drain();
+  PostMessageA(window->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, Point(3, 4));
+  MSG peeked{};
+  ASSERT_TRUE(PeekMessageA(&peeked, window->Handle(), WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE));
+  const std::vector<HostEvent> presses = DrainKind(HostEventKind::PointerPress);
+  ASSERT_EQ(presses.size(), 1u);
+  EXPECT_EQ(presses[0].timeMs, static_cast<std::uint32_t>(peeked.time));
+}
+
+TEST_F(Win32WindowHostTest, CloseRequestsLeaveTheWindowToTheToolkit) {
+  auto main = Make(50, 50, 100, 100);
+  auto about = Make(60, 60, 100, 100, main.get(), "About");
+  Drain();
+
+  SendMessageA(about->Handle(), WM_CLOSE, 0, 0);
+  std::vector<HostEvent> closes = DrainKind(HostEventKind::CloseRequest);
+  ASSERT_EQ(closes.size(), 1u);
+  EXPECT_EQ(closes[0].window, about.get());
+  EXPECT_TRUE(IsWindow(about->Handle())) << "closing is the toolkit's decision";
+
+  // Close from the taskbar button reaches the application window and means the main window.
+  SendMessageA(host_.ApplicationWindow(), WM_CLOSE, 0, 0);
+  closes = DrainKind(HostEventKind::CloseRequest);
+  ASSERT_EQ(closes.size(), 1u);
+  EXPECT_EQ(closes[0].window, main.get());
+  EXPECT_TRUE(IsWindow(host_.ApplicationWindow()));
+}
+
+TEST_F(Win32WindowHostTest, CaptureAndInputEnabling) {
+  auto window = Make(50, 50, 100, 100);
+  window->Show();
+  window->CapturePointer();
+  EXPECT_EQ(GetCapture(), window->Handle());
+  window->ReleasePointer();
+  EXPECT_EQ(GetCapture(), nullptr);
+
+  window->SetInputEnabled(false);
+  EXPECT_FALSE(IsWindowEnabled(window->Handle()));
+  window->SetInputEnabled(true);
+  EXPECT_TRUE(IsWindowEnabled(window->Handle()));
+}
+
+TEST_F(Win32WindowHostTest, FocusIsReportedOncePerActivation) {
+  auto main = Make(50, 50, 100, 100);
+  auto about = Make(80, 80, 100, 100, main.get(), "About");
+  main->Show();
+  about->Show();
+  Drain();
+  main->Focus();
+  std::vector<HostEvent> focus = DrainKind(HostEventKind::FocusIn);
+  ASSERT_EQ(focus.size(), 1u);
+  EXPECT_EQ(focus[0].window, main.get());
+  about->Focus();
+  focus = DrainKind(HostEventKind::FocusIn);
+  ASSERT_EQ(focus.size(), 1u);
+  EXPECT_EQ(focus[0].window, about.get());
+}
+
+TEST_F(Win32WindowHostTest, QuitComesBehindWhatWasWaiting) {
+  auto window = Make(50, 50, 100, 100);
+  Drain();
+  PostMessageA(window->Handle(), WM_RBUTTONDOWN, 0, Point(1, 2));
+  host_.PostQuit();
+  const std::vector<HostEvent> events = Drain();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, HostEventKind::PointerPress);
+  EXPECT_EQ(events[1].kind, HostEventKind::Quit);
+  EXPECT_EQ(events[1].window, nullptr);
+}
+
+TEST_F(Win32WindowHostTest, MinimizingTakesEveryWindowToTheTaskbarButton) {
+  auto main = Make(50, 50, 100, 100);
+  auto about = Make(80, 80, 100, 100, main.get(), "About");
+  main->Show();
+  ASSERT_TRUE(IsWindowVisible(host_.ApplicationWindow())) << "it carries the taskbar button";
+
+  host_.MinimizeApplication();
+  EXPECT_TRUE(IsIconic(host_.ApplicationWindow()));
+  EXPECT_FALSE(IsWindowVisible(main->Handle()));
+  about->Show();  // shown while minimized: it waits for the restore
+  EXPECT_FALSE(IsWindowVisible(about->Handle()));
+
+  host_.RestoreApplication();
+  EXPECT_FALSE(IsIconic(host_.ApplicationWindow()));
+  EXPECT_TRUE(IsWindowVisible(main->Handle()));
+  EXPECT_TRUE(IsWindowVisible(about->Handle()));
+  EXPECT_TRUE(DrainKind(HostEventKind::Restored).empty()) << "the toolkit asked for it";
+
+  // The user restores it from the taskbar: the toolkit hears of it once.
+  about->Hide();
+  host_.MinimizeApplication();
+  SendMessageA(host_.ApplicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_EQ(DrainKind(HostEventKind::Restored).size(), 1u);
+  EXPECT_TRUE(IsWindowVisible(main->Handle()));
+  EXPECT_FALSE(IsWindowVisible(about->Handle())) << "a hidden window stays hidden";
+}
+
+TEST_F(Win32WindowHostTest, MinimizedAtStartNothingIsShownUntilRestored) {
+  auto main = Make(50, 50, 100, 100);
+  host_.MinimizeApplication();
+  main->Show();
+  EXPECT_TRUE(IsIconic(host_.ApplicationWindow()));
+  EXPECT_TRUE(IsWindowVisible(host_.ApplicationWindow())) << "the taskbar button is there";
+  EXPECT_FALSE(IsWindowVisible(main->Handle()));
+  SendMessageA(host_.ApplicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_EQ(DrainKind(HostEventKind::Restored).size(), 1u);
+  EXPECT_TRUE(IsWindowVisible(main->Handle()));
+}
+
+TEST(Win32StartupShowState, FollowsTheShowCommandOnlyWhenItIsGiven) {
+  struct Case {
+    unsigned long flags;
+    unsigned short show;
+    HostShowState expected;
+  };
+  const Case cases[] = {
+      {STARTF_USESHOWWINDOW, SW_SHOWMINNOACTIVE, HostShowState::Minimized},
+      {STARTF_USESHOWWINDOW, SW_SHOWMINIMIZED, HostShowState::Minimized},
+      {STARTF_USESHOWWINDOW, SW_MINIMIZE, HostShowState::Minimized},
+      {STARTF_USESHOWWINDOW, SW_SHOWMAXIMIZED, HostShowState::Maximized},
+      {STARTF_USESHOWWINDOW, SW_SHOWNORMAL, HostShowState::Normal},
+      {STARTF_USESHOWWINDOW, SW_HIDE, HostShowState::Normal},
+      {STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES, SW_SHOWMINNOACTIVE, HostShowState::Minimized},
+      {0, SW_SHOWMINNOACTIVE, HostShowState::Normal},
+      {STARTF_USESTDHANDLES, SW_SHOWMAXIMIZED, HostShowState::Normal},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShowStateFromStartup(c.flags, c.show), c.expected)
+        << "flags " << c.flags << ", show " << c.show;
+  }
+}
+
+}  // namespace
