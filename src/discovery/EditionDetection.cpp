@@ -1,0 +1,90 @@
+#include "discovery/EditionDetection.h"
+
+#include <array>
+#include <string>
+
+#include "discovery/FindFiles.h"
+#include "editions/KeyPaths.h"
+#include "editions/VersionSync.h"
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+#include "platform/StringList.h"
+
+namespace {
+
+constexpr std::string_view kIniName = "KelLauncher.INI";
+constexpr std::string_view kNoVersionFound = "Error: No se Encontro ninguna version de Skarrow WC";
+
+std::string EditionKeyPath(Edition edition) {
+  return EditionsKeyPath + EditionSuffix(edition);
+}
+
+// The folder of a found file, ending in a backslash ("C:\" for the drive root).
+std::string FolderOf(const std::string& path) {
+  return path.substr(0, path.rfind('\\') + 1);
+}
+
+void Import(TRegistry& registry, const TIniFile& ini, const std::string& path, Edition edition) {
+  const EditionProfile& profile = ProfileOf(edition);
+  // Whether the key opened is not looked at: if it did not, the first write reports it.
+  registry.OpenKey(EditionKeyPath(edition), true);
+  registry.WriteString("Location", FolderOf(path));
+  registry.WriteString("Url_Fetch",
+                       ini.ReadString("KelLauncher", "Url_Fetch", profile.defaultUrlFetch));
+  registry.WriteString("Url_Notice",
+                       ini.ReadString("Skarrow", "Url_Notice", profile.defaultUrlNotice));
+  registry.WriteString("Url_ForgotPwd",
+                       ini.ReadString("KelLauncher", "Url_ForgotPwd", profile.defaultUrlForgotPwd));
+  registry.WriteString("Url_Signup",
+                       ini.ReadString("KelLauncher", "Url_Signup", profile.defaultUrlSignup));
+  registry.WriteString("IP", ini.ReadString("KelLauncher", "Ip", profile.brokerHost));
+  registry.WriteString("BuddyIP", profile.buddyHost);
+  registry.WriteInteger("Version", profile.versionAtDetection);
+  registry.CloseKey();
+}
+
+}  // namespace
+
+void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader& profiles,
+                    DetectionView& view) {
+  TStringList found;
+  TRegistry registry(registryHive);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+
+  // Fixed before anything is searched or imported; an import does not change them.
+  std::array<bool, AllEditions.size()> present{};
+  for (std::size_t i = 0; i < AllEditions.size(); ++i) {
+    present[i] = registry.OpenKey(EditionKeyPath(AllEditions[i]), false);
+    registry.CloseKey();
+  }
+
+  if (present[0] && present[1]) {
+    SyncVersions(registryHive);
+    for (Edition edition : AllEditions)
+      view.ShowChoice(edition);
+    return;
+  }
+
+  // The search can take long and handles no messages meanwhile: show the banner before it.
+  view.PaintNow();
+  FindFiles(drive, "C:\\", kIniName, found, true);
+  if (found.Empty()) {
+    view.ShowMessage(kNoVersionFound);
+    return;
+  }
+
+  for (const std::string& path : found) {
+    const TIniFile ini(profiles, path);
+    if (!ini.SectionExists("KelLauncher"))
+      continue;
+    const std::optional<Edition> edition =
+        EditionByBrokerHost(ini.ReadString("KelLauncher", "Ip", ""));
+    if (!edition)
+      continue;
+    if (!present[static_cast<std::size_t>(*edition)]) {
+      Import(registry, ini, path, *edition);
+      SyncVersions(registryHive);
+    }
+    view.ShowChoice(*edition);
+  }
+}

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "discovery/EditionDetection.h"
+#include "editions/EditionFixture.h"
+#include "platform/FileProfileReader.h"
+#include "platform/memory/MemoryFileSystem.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const EditionProfile& kLatino = ProfileOf(Edition::Latino);
+const EditionProfile& kInter = ProfileOf(Edition::Internacional);
+
+// What detection did to the window, in order.
+class RecordingView : public DetectionView {
+ public:
+  void PaintNow() override { events.push_back("paint"); }
+  void ShowChoice(Edition edition) override {
+    events.push_back("show " + std::string(ProfileOf(edition).subkeyName));
+  }
+  void ShowMessage(std::string_view text) override {
+    events.push_back("message " + std::string(text));
+  }
+  std::vector<std::string> events;
+};
+
+std::string IniFor(std::string_view brokerHost, std::string_view extra = "") {
+  return "[KelLauncher]\r\nIp=" + std::string(brokerHost) + "\r\n" + std::string(extra);
+}
+
+class Detection : public testing::Test, protected EditionFixture {
+ protected:
+  std::vector<std::string> Detect() {
+    RecordingView view;
+    DetectEditions(hive, drive, profiles, view);
+    return view.events;
+  }
+  std::string Text(Edition edition, std::string_view name) {
+    const auto value = hive.Value(KeyOf(edition), name);
+    EXPECT_TRUE(value && value->type == RegType::Sz) << name;
+    return value ? value->data.substr(0, value->data.find('\0')) : "";
+  }
+  std::size_t WritesBelow(Edition edition) {
+    std::size_t count = 0;
+    for (const std::string& write : hive.WriteLog()) {
+      if (write.rfind(KeyOf(edition) + "\\", 0) == 0)
+        ++count;
+    }
+    return count;
+  }
+
+  MemoryFileSystem drive;
+  FileProfileReader profiles{drive};
+};
+
+TEST_F(Detection, WithBothKeysPresentTheDriveIsNotSearched) {
+  PutEditionKey(Edition::Latino, "C:\\L\\", 427);
+  PutEditionKey(Edition::Internacional, "C:\\I\\", 400);
+  PutActiveKey(kLatino.buddyHost, 431);
+  drive.AddFile("C:\\Juegos\\KelLauncher.INI", IniFor(kLatino.brokerHost));
+
+  EXPECT_EQ(Detect(), (std::vector<std::string>{"show Latino", "show Internacional"}));
+  EXPECT_EQ(drive.MostOpenListings(), 0);
+  EXPECT_EQ(VersionOf(KeyOf(Edition::Latino)), 431);  // synchronised
+}
+
+TEST_F(Detection, NothingFoundTellsTheUserAndCreatesNoKey) {
+  drive.AddFile("C:\\Juegos\\readme.txt", "KelLauncher.INI");
+  EXPECT_EQ(Detect(), (std::vector<std::string>{
+                          "paint", "message Error: No se Encontro ninguna version de Skarrow WC"}));
+  EXPECT_FALSE(hive.KeyExists(EditionsKeyPath));
+}
+
+TEST_F(Detection, AnImportRecordsTheFileAndTheProfile) {
+  drive.AddFile("C:\\Program Files\\Skarrow Inter\\kellauncher.ini",
+                IniFor(kInter.brokerHost,
+                       "Url_Fetch=http://mirror.example/fetch.dll\r\n"
+                       "Url_Notice=http://wrong-section.example/\r\n"
+                       "Url_Signup=\r\n"
+                       "[Skarrow]\r\nUrl_Notice = http://notice.example/n.htm\r\n"));
+
+  EXPECT_EQ(Detect(), (std::vector<std::string>{"paint", "show Internacional"}));
+  EXPECT_EQ(Text(Edition::Internacional, "Location"), "C:\\Program Files\\Skarrow Inter\\");
+  EXPECT_EQ(Text(Edition::Internacional, "Url_Fetch"), "http://mirror.example/fetch.dll");
+  EXPECT_EQ(Text(Edition::Internacional, "Url_Notice"), "http://notice.example/n.htm");
+  EXPECT_EQ(Text(Edition::Internacional, "Url_ForgotPwd"), kInter.defaultUrlForgotPwd);
+  EXPECT_EQ(Text(Edition::Internacional, "Url_Signup"), "");  // present but empty: no default
+  EXPECT_EQ(Text(Edition::Internacional, "IP"), kInter.brokerHost);
+  EXPECT_EQ(Text(Edition::Internacional, "BuddyIP"), kInter.buddyHost);
+  EXPECT_EQ(VersionOf(KeyOf(Edition::Internacional)), 400);
+  EXPECT_FALSE(hive.KeyExists(KeyOf(Edition::Latino)));
+}
+
+TEST_F(Detection, AFileInTheDriveRootRecordsTheRootAsItsFolder) {
+  drive.AddFile("C:\\KelLauncher.INI", IniFor(kLatino.brokerHost));
+  Detect();
+  EXPECT_EQ(Text(Edition::Latino, "Location"), "C:\\");
+  EXPECT_EQ(Text(Edition::Latino, "Url_Notice"), kLatino.defaultUrlNotice);
+}
+
+TEST_F(Detection, AnEditionWhoseKeyExistedIsShownOnlyWhenItsFileIsFound) {
+  struct Case {
+    const char* what;
+    bool latinoFileFound;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"both files", true, {"paint", "show Latino", "show Internacional"}},
+      {"only the other edition's file", false, {"paint", "show Internacional"}},
+  };
+  for (const Case& c : cases) {
+    hive = MemoryHive();
+    MemoryFileSystem files;
+    PutEditionKey(Edition::Latino, "C:\\Old Latino\\", 427);
+    PutActiveKey(kInter.buddyHost, 405);
+    if (c.latinoFileFound)
+      files.AddFile("C:\\A\\KelLauncher.INI", IniFor(kLatino.brokerHost));
+    files.AddFile("C:\\B\\KelLauncher.INI", IniFor(kInter.brokerHost));
+    FileProfileReader reader(files);
+    RecordingView view;
+
+    DetectEditions(hive, files, reader, view);
+
+    EXPECT_EQ(view.events, c.events) << c.what;
+    EXPECT_EQ(WritesBelow(Edition::Latino), 0u) << c.what;
+    EXPECT_EQ(WritesBelow(Edition::Internacional), 9u) << c.what;  // 8 values, then raised once
+    EXPECT_EQ(VersionOf(KeyOf(Edition::Internacional)), 405) << c.what;
+  }
+}
+
+TEST_F(Detection, EveryFileOfAMissingEditionIsImportedAndTheLastOneWins) {
+  PutActiveKey(kLatino.buddyHost, 431);
+  // Depth first with each folder's own files last: C:\Juegos\Nuevo first, then C:\Juegos.
+  drive.AddFile("C:\\Juegos\\KelLauncher.INI", IniFor(kLatino.brokerHost));
+  drive.AddFile("C:\\Juegos\\Nuevo\\KelLauncher.INI", IniFor(kLatino.brokerHost));
+
+  EXPECT_EQ(Detect(), (std::vector<std::string>{"paint", "show Latino", "show Latino"}));
+  EXPECT_EQ(Text(Edition::Latino, "Location"), "C:\\Juegos\\");
+  EXPECT_EQ(VersionOf(KeyOf(Edition::Latino)), 431);
+  EXPECT_EQ(WritesBelow(Edition::Latino), 18u);  // two imports, each raised by the sync after it
+}
+
+TEST_F(Detection, FilesOfNoEditionArePassedOverSilently) {
+  std::string upperHost(kLatino.brokerHost);
+  for (char& ch : upperHost)
+    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  drive.AddFile("C:\\a\\KelLauncher.INI", IniFor(upperHost));
+  drive.AddFile("C:\\b\\KelLauncher.INI",
+                "[KelLauncher]\r\n; Ip=" + std::string(kLatino.brokerHost));
+  drive.AddFile("C:\\c\\KelLauncher.INI", "[Skarrow]\r\nIp=" + std::string(kLatino.brokerHost));
+  drive.AddFile("C:\\d\\KelLauncher.INI", "[KelLauncher]\r\nUrl_Fetch=http://x.example/\r\n");
+  drive.AddFile("C:\\e\\KelLauncher.INI",
+                "\x7F"
+                "ELF\x02\x01\x01\0\0\0binary"s);
+  drive.AddFile("C:\\f\\KelLauncher.INI", IniFor("broker.other.example"));
+
+  EXPECT_EQ(Detect(), std::vector<std::string>{"paint"});
+  EXPECT_FALSE(hive.KeyExists(EditionsKeyPath));
+}
+
+TEST_F(Detection, AFailedSynchronisationStopsDetectionAndTheNextRunRecovers) {
+  PutActiveKey(kInter.buddyHost, 410);
+  drive.AddFile("C:\\A\\KelLauncher.INI", IniFor(kLatino.brokerHost));
+  drive.AddFile("C:\\B\\KelLauncher.INI", IniFor(kInter.brokerHost));
+
+  RecordingView first;
+  EXPECT_EQ(FailureOf([&] { DetectEditions(hive, drive, profiles, first); }),
+            "Failed to get data for 'Version'");
+  EXPECT_EQ(first.events, std::vector<std::string>{"paint"});
+  EXPECT_EQ(hive.ValueNames(KeyOf(Edition::Latino)).size(), 8u);
+  EXPECT_FALSE(hive.KeyExists(KeyOf(Edition::Internacional)));
+
+  EXPECT_EQ(Detect(), (std::vector<std::string>{"paint", "show Latino", "show Internacional"}));
+  EXPECT_EQ(VersionOf(KeyOf(Edition::Internacional)), 410);
+  EXPECT_EQ(VersionOf(KeyOf(Edition::Latino)), 427);
+}
+
+TEST_F(Detection, AnEditionKeyThatCannotBeCreatedFailsOnItsFirstValue) {
+  hive.RefuseCreate(KeyOf(Edition::Latino));
+  drive.AddFile("C:\\A\\KelLauncher.INI", IniFor(kLatino.brokerHost));
+  drive.AddFile("C:\\B\\KelLauncher.INI", IniFor(kInter.brokerHost));
+
+  RecordingView view;
+  EXPECT_EQ(FailureOf([&] { DetectEditions(hive, drive, profiles, view); }),
+            "Failed to set data for 'Location'");
+  EXPECT_EQ(view.events, std::vector<std::string>{"paint"});
+  EXPECT_FALSE(hive.KeyExists(KeyOf(Edition::Internacional)));  // the later file is not examined
+}
+
+}  // namespace
