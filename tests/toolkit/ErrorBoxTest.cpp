@@ -28,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
         FullStopCase{"Done.", "Done."}, FullStopCase{"Stop!", "Stop!"},
         FullStopCase{"range 1-", "range 1-"}, FullStopCase{"trailing blank ", "trailing blank "},
         FullStopCase{"C:\\path/", "C:\\path/."}, FullStopCase{"code 7", "code 7."},
-        FullStopCase{"Dise\xF1o", "Dise\xF1o."}, FullStopCase{"quoted \"x\"", "quoted \"x\""}));
+        FullStopCase{"Dise\xF1o", "Dise\xF1o."}, FullStopCase{"a\xF1", "a\xF1."},
+        FullStopCase{"quoted \"x\"", "quoted \"x\""}));
 
 class ErrorBox : public ToolkitTest {
  protected:
