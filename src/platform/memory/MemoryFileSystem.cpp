@@ -149,6 +149,11 @@ void MemoryFileSystem::AddLink(std::string_view path, std::string_view target, i
   node->attributes = attributes | faDirectory;
 }
 
+void MemoryFileSystem::SetAttributes(std::string_view path, int attributes) {
+  Node* node = Make(path, false);
+  node->attributes = node->folder ? (attributes | faDirectory) : (attributes & ~faDirectory);
+}
+
 void MemoryFileSystem::RefuseListing(std::string_view folder) {
   Make(folder, true)->refused = true;
 }

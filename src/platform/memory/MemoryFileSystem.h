@@ -27,6 +27,8 @@ class MemoryFileSystem : public FileSystem {
   // A link at `path` that leads to the folder `target` (a full path, resolved when used); it is
   // listed as a folder, and not at all while its target is no folder.
   void AddLink(std::string_view path, std::string_view target, int attributes = faDirectory);
+  // Gives an entry new attribute bits (a folder keeps its folder bit, a file never gets it).
+  void SetAttributes(std::string_view path, int attributes);
 
   // Faults: a folder whose listing cannot be started, a file that cannot be opened, a folder
   // whose listing fails after its first `count` entries.

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "platform/FileSystem.h"
+
+// A drive on which a test builds its own tree. Paths given to it are relative to Base(), the
+// Windows path of a folder made for the test ("C:\ft"), written with backslashes.
+class FileTree {
+ public:
+  virtual ~FileTree() = default;
+  virtual FileSystem& Drive() = 0;
+  virtual std::string Base() const = 0;
+
+  virtual void Folder(std::string_view path) = 0;
+  virtual void File(std::string_view path, std::string_view contents = {}) = 0;
+  // Attribute bits that the tree can give an entry besides those its name implies (a name
+  // beginning with "." is hidden on Linux); false when the backend cannot give them.
+  virtual bool SetAttributes(std::string_view path, int attributes) = 0;
+  // A link at `path` to the folder `target` (relative to Base()); false when not supported.
+  virtual bool Link(std::string_view path, std::string_view target) = 0;
+  // Makes the folder's listing fail at its start; false when the backend cannot.
+  virtual bool RefuseListing(std::string_view path) = 0;
+
+  std::string At(std::string_view path) const { return Base() + "\\" + std::string(path); }
+};
+
+// One file listing backend under test.
+struct FileListingBackend {
+  std::string name;
+  std::function<std::unique_ptr<FileTree>()> make;
+  bool insertionOrder = false;            // lists entries in the order they were made
+  std::size_t pathLimit = MaxPathLength;  // longest pattern that can be listed
+  bool dosWildcards = true;               // "*." and "x.t??" as Windows matches them
+};
+
+inline std::ostream& operator<<(std::ostream& out, const FileListingBackend& backend) {
+  return out << backend.name;
+}
+
+inline std::string FileListingBackendName(const testing::TestParamInfo<FileListingBackend>& info) {
+  return info.param.name;
+}
+
+class FileListingConformance : public testing::TestWithParam<FileListingBackend> {
+ protected:
+  void SetUp() override { tree = GetParam().make(); }
+
+  std::unique_ptr<FileTree> tree;
+};
