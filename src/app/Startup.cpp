@@ -1,0 +1,76 @@
+#include "app/Startup.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+
+#include <cstdlib>
+#endif
+
+#include "platform/Machine.h"
+#include "platform/toolkit/Toolkit.h"
+#include "ui/About.h"
+#include "ui/Launcher.h"
+#include "ui/Layout.h"
+
+namespace {
+
+// The class name of a failure, as readable as the compiler lets it be.
+std::string KindOf(const std::exception& failure) {
+  const char* raw = typeid(failure).name();
+#if __has_include(<cxxabi.h>)
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> readable(
+      abi::__cxa_demangle(raw, nullptr, nullptr, &status), std::free);
+  if (status == 0 && readable) {
+    return readable.get();
+  }
+#endif
+  return raw;
+}
+
+void ShowStartupFailure(WindowHost& host, TApplication* application,
+                        const std::exception& failure) {
+  const std::string text = "Exception " + KindOf(failure) + " in module duarelle.exe.\n" +
+                           TApplication::ErrorBoxText(failure.what());
+  const std::string caption = "Application Error";
+  if (!host.ShowNativeMessageBox(nullptr, text, caption, HostMessageIcon::Stop) &&
+      application != nullptr) {
+    application->ShowMessageBox(text, caption, HostMessageIcon::Stop);
+  }
+}
+
+// The window references hold their windows only while the application owns them.
+struct WindowReferences {
+  WindowReferences() = default;
+  WindowReferences(const WindowReferences&) = delete;
+  WindowReferences& operator=(const WindowReferences&) = delete;
+  ~WindowReferences() {
+    About = nullptr;
+    Launcher = nullptr;
+  }
+};
+
+}  // namespace
+
+int RunDuarelle(Machine& machine) {
+  const WindowReferences references;
+  std::unique_ptr<TApplication> application;
+  try {
+    application = std::make_unique<TApplication>(machine.windows);
+    application->SetTitle("Duarelle");
+    application->SetIcon({AssetBitmap("icon-32.png"), AssetBitmap("icon-16.png")});
+    Launcher = application->CreateForm<TLauncher>(machine);
+    About = application->CreateForm<TAbout>();
+  } catch (const std::exception& failure) {
+    ShowStartupFailure(machine.windows, application.get(), failure);
+    return 1;
+  }
+  application->Run();
+  return 0;
+}

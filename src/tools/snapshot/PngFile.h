@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+
+#include "platform/toolkit/Bitmap.h"
+
+// Writes `picture` as an opaque RGB PNG file; false when the file cannot be written.
+bool WritePng(const std::string& path, const TBitmap& picture);
