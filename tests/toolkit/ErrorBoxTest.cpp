@@ -95,6 +95,21 @@ TEST_F(ErrorBox, AFailureOfTheFirstActivationIsShownAndTheProgramRuns) {
   EXPECT_EQ(laterClicks, 1);
 }
 
+TEST_F(ErrorBox, AMessageFromTheFirstActivationIsUpWhileTheWindowIsFirstDrawn) {
+  main->SetColor(clBlue);
+  main->OnActivate = [this](TObject*) { app.ShowMessage("nothing found"); };
+  int presentsWhileUp = 0;
+  TColor shownWhileUp = 0;
+  host.OnMessageBox = [&](const RecordedMessageBox&) {
+    presentsWhileUp = Window(main).PresentCount();
+    shownWhileUp = Window(main).PresentedPixel(200, 200);
+  };
+  app.Run();
+  ASSERT_EQ(host.MessageBoxes().size(), 1u);
+  EXPECT_EQ(presentsWhileUp, 1);
+  EXPECT_EQ(shownWhileUp, clBlue);
+}
+
 TEST_F(ErrorBox, APlainMessageHasNoIconAndTheTitleAsCaption) {
   main->Show();
   app.ShowMessage("Error: No se Encontro ninguna version de Skarrow WC");
@@ -106,6 +121,8 @@ TEST_F(ErrorBox, APlainMessageHasNoIconAndTheTitleAsCaption) {
 
 TEST_F(ErrorBox, WithoutANativeBoxTheToolkitDrawsAModalOneWithAnOkButton) {
   host.SetNativeMessageBoxes(false);
+  int mainActivations = 0;
+  main->OnActivate = [&](TObject*) { ++mainActivations; };
   failing->OnClick = [](TObject*) { throw std::runtime_error("Boom"); };
   main->Show();
   Click(main, 10, 10);
@@ -139,6 +156,8 @@ TEST_F(ErrorBox, WithoutANativeBoxTheToolkitDrawsAModalOneWithAnOkButton) {
   app.Run();
   EXPECT_TRUE(seen);
   EXPECT_EQ(host.Windows().size(), 1u) << "the box is gone";
+  EXPECT_EQ(mainActivations, 1) << "the focus comes back without an activation";
+  EXPECT_EQ(host.Focused(), &Window(main));
   EXPECT_TRUE(main->Enabled());
   EXPECT_EQ(laterClicks, 1);
 }

@@ -218,6 +218,14 @@ TEST_F(FormLifecycle, ASecondFormClosedOutsideAModalShowingIsOnlyHidden) {
   EXPECT_FALSE(app.Terminated());
 }
 
+TEST_F(FormLifecycle, AModalLoopWithNothingMoreToComeEndsInsteadOfWaiting) {
+  main->Show();
+  EXPECT_EQ(about->ShowModal(), mrNone);
+  EXPECT_TRUE(app.EventsExhausted());
+  EXPECT_FALSE(about->Visible());
+  EXPECT_TRUE(main->Enabled());
+}
+
 TEST_F(FormLifecycle, ShowingAVisibleFormModallyIsRefused) {
   main->Show();
   about->Show();

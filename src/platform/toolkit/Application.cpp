@@ -160,7 +160,7 @@ void TApplication::HandleEvent(const HostEvent& event) {
       }
       if (form->Enabled()) {
         FocusForm(*form, true);
-      } else if (focused_ != nullptr && focused_->Handle() != nullptr) {
+      } else if (focused_ != nullptr && focused_ != form && focused_->Handle() != nullptr) {
         // A disabled form cannot take the focus while a modal window is up.
         focused_->Handle()->Focus();
       }
