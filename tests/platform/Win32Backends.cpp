@@ -5,16 +5,16 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "conformance/FileListingBackend.h"
 #include "conformance/RegistryBackend.h"
+#include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Hive.h"
 
-// Last: its HKEY_* macros would hide the accessor's root constants used by the headers above.
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+// Last: the HKEY_* macros of <windows.h> would hide the accessor's root constants used above.
+#include "win32/ScratchFolder.h"
+#include "win32/UnderWine.h"
 
 namespace {
 
@@ -34,6 +34,137 @@ void ClearConformanceKey() {
   RegCloseKey(parent);
 }
 
+// A real folder on drive C:, short enough to leave room for the path-limit case.
+class Win32Tree : public FileTree {
+ public:
+  Win32Tree() : scratch_("ft", "C:\\") {}
+  ~Win32Tree() override {
+    // Links first: a dangling one is not listed, so the folder's own removal would miss it.
+    for (const std::string& link : links_)
+      RemoveDirectoryA(link.c_str());
+    for (const std::string& link : unixLinks_)
+      RunUnixShell("rm -f '" + link + "'");
+  }
+
+  FileSystem& Drive() override { return drive_; }
+  std::string Base() const override {
+    const std::string& path = scratch_.Path();
+    return path.substr(0, path.size() - 1);
+  }
+
+  void Folder(std::string_view path) override {
+    std::string partial = Base();
+    for (std::string_view rest = path; !rest.empty();) {
+      const std::size_t cut = rest.find('\\');
+      partial += "\\" + std::string(rest.substr(0, cut));
+      CreateDirectoryA(partial.c_str(), nullptr);
+      rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    }
+    HideDotName(path);
+  }
+
+  void File(std::string_view path, std::string_view contents) override {
+    ASSERT_TRUE(scratch_.Write(std::string(path), contents)) << path;
+    HideDotName(path);
+  }
+
+  bool SetAttributes(std::string_view path, int attributes) override {
+    const std::string full = At(path);
+    const DWORD before = GetFileAttributesA(full.c_str());
+    if (before == INVALID_FILE_ATTRIBUTES)
+      return false;
+    const DWORD wanted = before | static_cast<DWORD>(attributes);
+    return SetFileAttributesA(full.c_str(), wanted) && GetFileAttributesA(full.c_str()) == wanted;
+  }
+
+  // Wine's CreateSymbolicLink does nothing, so there the link is a Unix one, made by ln.
+  bool Link(std::string_view path, std::string_view target) override {
+    const std::string link = At(path);
+    if (UnderWine()) {
+      const std::string unixLink = UnixPath(link), unixTarget = UnixPath(At(target));
+      if (unixLink.empty() || unixTarget.empty() ||
+          !RunUnixShell("ln -s '" + unixTarget + "' '" + unixLink + "'")) {
+        return false;
+      }
+      unixLinks_.push_back(unixLink);
+      return true;
+    }
+    if (!CreateSymbolicLinkA(link.c_str(), At(target).c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+      return false;
+    }
+    links_.push_back(link);
+    return true;
+  }
+
+  // Running as an administrator (and Wine without access control) nothing can be refused.
+  bool RefuseListing(std::string_view) override { return false; }
+
+ private:
+  // Windows hides no name by its first character as Linux does; the suite expects it.
+  void HideDotName(std::string_view path) {
+    const std::size_t cut = path.rfind('\\');
+    const std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
+    if (!name.empty() && name.front() == '.')
+      SetAttributes(path, FILE_ATTRIBUTE_HIDDEN);
+  }
+
+  // The Unix path Wine gives a Windows path; empty when it has none.
+  static std::string UnixPath(const std::string& path) {
+    using Convert = char*(__cdecl*)(const wchar_t*);
+    const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!convert)
+      return {};
+    std::wstring wide(path.begin(), path.end());
+    char* converted = convert(wide.c_str());
+    if (!converted)
+      return {};
+    std::string result = converted;
+    HeapFree(GetProcessHeap(), 0, converted);
+    return result;
+  }
+
+  // Runs a shell command line under Wine and waits until it is done: Wine gives no handle of
+  // a Unix process to wait on, so the command leaves a mark that is looked for.
+  bool RunUnixShell(const std::string& command) {
+    const std::string mark = Base() + "\\unix-" + std::to_string(++commands_) + ".done";
+    const std::string unixMark = UnixPath(mark);
+    std::string line = "sh -c \"" + command + "; : > '" + unixMark + "'\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (unixMark.empty() || !CreateProcessA("Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0,
+                                            nullptr, nullptr, &startup, &process)) {
+      return false;
+    }
+    if (process.hThread)
+      CloseHandle(process.hThread);
+    if (process.hProcess)
+      CloseHandle(process.hProcess);
+    // A bound only so that a broken shell cannot hang the suite.
+    for (int i = 0; i < 3000; ++i) {
+      if (GetFileAttributesA(mark.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return true;
+      Sleep(10);
+    }
+    return false;
+  }
+
+  ScratchFolder scratch_;
+  Win32FileSystem drive_;
+  std::vector<std::string> links_, unixLinks_;
+  int commands_ = 0;
+};
+
+FileListingBackend Win32Listing() {
+  FileListingBackend backend{"Win32", [] { return std::make_unique<Win32Tree>(); }};
+  if (UnderWine()) {
+    backend.pathLimit = MaxPathLength + 1;  // Wine accepts one character more than Windows
+    backend.dosWildcards = false;           // Wine matches "*." and "x.t??" its own way
+  }
+  return backend;
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Win32, RegistryConformance,
@@ -43,5 +174,8 @@ INSTANTIATE_TEST_SUITE_P(Win32, RegistryConformance,
                                                            return std::make_unique<Win32Hive>();
                                                          }}),
                          RegistryBackendName);
+
+INSTANTIATE_TEST_SUITE_P(Win32, FileListingConformance, testing::Values(Win32Listing()),
+                         FileListingBackendName);
 
 #endif

@@ -8,12 +8,7 @@
 #include <string>
 
 #include "platform/win32/Win32ProgramStarter.h"
-
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "win32/ScratchFolder.h"
 
 namespace {
 
@@ -33,42 +28,6 @@ std::string Hex(const void* handle) {
   text << std::hex << reinterpret_cast<std::uintptr_t>(handle);
   return text.str();
 }
-
-// A scratch folder in the temporary folder, removed with what the test put in it.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    path_ = std::string(temp) + "duarelle-start-" + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(path_.c_str(), nullptr);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  ~ScratchFolder() { Remove(path_); }
-  const std::string& Path() const { return path_; }
-
- private:
-  static void Remove(const std::string& folder) {
-    WIN32_FIND_DATAA entry;
-    HANDLE listing = FindFirstFileA((folder + "*").c_str(), &entry);
-    if (listing != INVALID_HANDLE_VALUE) {
-      do {
-        const std::string name = entry.cFileName;
-        if (name == "." || name == "..")
-          continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          Remove(folder + name + "\\");
-        } else {
-          DeleteFileA((folder + name).c_str());
-        }
-      } while (FindNextFileA(listing, &entry));
-      FindClose(listing);
-    }
-    RemoveDirectoryA(folder.c_str());
-  }
-  std::string path_;
-};
 
 class Event {
  public:
@@ -118,7 +77,7 @@ class Win32ProgramStarterTest : public testing::Test {
     return fields;
   }
 
-  ScratchFolder scratch;
+  ScratchFolder scratch{"start"};
   std::string folder, program, report;
   const std::string tag = std::to_string(GetCurrentProcessId());
   const std::string goName = "DuarelleProbeGo" + tag, doneName = "DuarelleProbeDone" + tag;
