@@ -130,6 +130,14 @@ TEST_F(Pictures, LaterControlsCoverEarlierOnesAndHiddenOrEmptyOnesShowWhatIsBelo
   EXPECT_EQ(PixelOf(form, 15, 15), clRed);
 }
 
+TEST_F(Pictures, APictureLargerThanItsBoxIsCutAtTheBox) {
+  TImage* image = Image(10, 10, 20, 20);
+  image->Picture().Assign(TBitmap(30, 30, clRed));
+  EXPECT_EQ(PixelOf(form, 29, 29), clRed);
+  EXPECT_EQ(PixelOf(form, 30, 15), kGround);
+  EXPECT_EQ(PixelOf(form, 15, 30), kGround);
+}
+
 TEST_F(Pictures, AJpegIsNeverDrawnTransparent) {
   TJPEGImage jpeg;
   jpeg.LoadFromBytes(FixtureBytes("halves.jpg"));

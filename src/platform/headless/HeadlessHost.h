@@ -116,7 +116,7 @@ class HeadlessHost : public WindowHost {
   // The message boxes shown natively, in order.
   const std::vector<RecordedMessageBox>& MessageBoxes() const { return messageBoxes_; }
 
-  // Runs while a native message box is up (it may inject events or inspect windows).
+  // Runs while a native message box is up (it may inject events or look at the windows).
   std::function<void(const RecordedMessageBox&)> OnMessageBox;
   // Runs when the queue is empty; it may queue more events.
   std::function<void()> OnIdle;
