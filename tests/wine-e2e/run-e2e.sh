@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# The Windows program end to end under Wine, driven as a person would drive it.
+#   run-e2e.sh DUARELLE_EXE KELLAUNCHER_STAND_IN_EXE [WINE]
+# Run 1: two installations in folders with blanks and an active key in the 32-bit view; the
+# launcher finds both, a real click on the Latino choice activates it and starts its client.
+# Run 2: no installation left; the launcher says so in its message box and creates no key.
+# Everything runs on a private X display with a window manager and in a fresh Wine prefix, both
+# removed at the end.
+set -euo pipefail
+
+duarelle=$(realpath "$1")
+stand_in=$(realpath "$2")
+wine=${3:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+
+for tool in Xvfb openbox xdotool xprop wineboot wineserver; do
+  command -v "$tool" >/dev/null || { echo "wine-e2e needs $tool" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-e2e.XXXXXX")
+xvfb_pid=
+openbox_pid=
+cleanup() {
+  WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
+  if [ -n "$openbox_pid" ]; then kill "$openbox_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+status=0
+fail() {
+  echo "FAIL: $*" >&2
+  status=1
+}
+
+# wait_for SECONDS COMMAND...: retries COMMAND until it succeeds; false once the time is up.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.2
+  done
+}
+
+# --- display and window manager ---
+exec 3>"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+wait_for 20 test -s "$scratch/display" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$scratch/display")"
+openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
+openbox_pid=$!
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for 20 wm_running || { echo "openbox did not start" >&2; exit 1; }
+
+# --- Wine prefix ---
+# Wine links the user's folders on drive C: to $HOME; an empty home keeps the drive search to
+# the prefix itself.
+mkdir -p "$scratch/home"
+export HOME="$scratch/home"
+export WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wineboot -i >"$scratch/wineboot.log" 2>&1
+wineserver -w
+drive_c="$WINEPREFIX/drive_c"
+
+reg() { "$wine" reg "$@" 2>/dev/null | tr -d '\r'; }
+active_key='HKLM\Software\Kelvora\SkarrowWC'
+editions_key='HKLM\Software\Kelvora\SkarWC'
+key_exists() { "$wine" reg query "$1" /reg:32 >/dev/null 2>&1; }
+# value KEY NAME: "TYPE DATA" of one value, as the registry tool shows it.
+value() { reg query "$1" /reg:32 | awk -F '    ' -v name="$2" '$2 == name { print $3 " " $4 }'; }
+expect_value() {
+  local got
+  got=$(value "$1" "$2")
+  [ "$got" = "$3" ] || fail "$1 $2: expected '$3', got '$got'"
+}
+
+# An installation: the client's INI file (CRLF) and the stand-in as its launcher.
+install_edition() {
+  local folder="$drive_c/$1"
+  mkdir -p "$folder"
+  printf '%s\r\n' "${@:2}" >"$folder/KelLauncher.INI"
+  cp "$stand_in" "$folder/KelLauncher.exe"
+}
+latino_dir='Juegos/Skarrow WC Latino'
+inter_dir='Program Files/Skarrow WC Internacional'
+install_edition "$latino_dir" '[KelLauncher]' 'Ip=broker.latino.skarrow.invalid' \
+  'Url_Fetch=http://fetch.latino.skarrow.invalid/e2e/fetch.dll' '' '[Skarrow]' \
+  'Url_Notice=http://www.latino.skarrow.invalid/e2e/note.htm'
+install_edition "$inter_dir" '[KelLauncher]' 'Ip = broker.intl.skarrow.invalid' \
+  'Url_ForgotPwd=http://member.intl.skarrow.invalid/e2e/pwd.asp'
+
+# The client's own key, in the view a 32-bit client reads; it names the Latino buddy host.
+reg add "$active_key" /v BuddyIP /t REG_SZ /d buddy.latino.skarrow.invalid /reg:32 /f >/dev/null
+reg add "$active_key" /v Version /t REG_DWORD /d 430 /reg:32 /f >/dev/null
+reg add "$active_key" /v Url_Signup /t REG_SZ /d untouched /reg:32 /f >/dev/null
+key_exists "$active_key" || { echo "the active key could not be made" >&2; exit 1; }
+
+# find_window SIZE: a visible window named Duarelle of that size ("435x299"), or with "box" one
+# of any other size that is not the application's hidden zero-size window.
+find_window() {
+  local id geometry
+  for id in $(xdotool search --onlyvisible --name '^Duarelle$' 2>/dev/null); do
+    geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | sed -n 's/^ *Geometry: //p')
+    case "$1:$geometry" in
+      box:435x299 | box:1x1 | box:0x0 | box:) ;;
+      box:*) echo "$id"; return 0 ;;
+      "$1:$1") echo "$id"; return 0 ;;
+    esac
+  done
+  return 1
+}
+running() { kill -0 "$1" 2>/dev/null; }
+not_running() { ! kill -0 "$1" 2>/dev/null; }
+
+# ends_with_code PID CODE WHAT: waits for the program to end and checks its exit code.
+ends_with_code() {
+  local code=0
+  if ! wait_for 30 not_running "$1"; then
+    fail "$3: the program did not end"
+    return
+  fi
+  wait "$1" || code=$?
+  [ "$code" -eq "$2" ] || fail "$3: exit code $code, expected $2"
+}
+
+# --- run 1: choose Latino ---
+(cd "$drive_c" && exec "$wine" "$duarelle") >"$scratch/run1.log" 2>&1 &
+pid=$!
+# The detection ends with the second import; the choices are shown right after it.
+both_imported() { key_exists "$editions_key\\Latino" && key_exists "$editions_key\\Internacional"; }
+wait_for 120 both_imported || fail "run 1: the editions were not detected"
+launcher=
+find_launcher() { launcher=$(find_window 435x299); }
+wait_for 60 find_launcher || fail "run 1: no 435x299 window named Duarelle"
+if [ -n "$launcher" ] && running "$pid"; then
+  # The middle of the Latino choice bar (23,49 390x76 in the window).
+  xdotool mousemove --window "$launcher" 218 87 click 1
+fi
+ends_with_code "$pid" 0 "run 1"
+
+latino='C:\Juegos\Skarrow WC Latino\'
+expect_value "$active_key" Location "REG_SZ $latino"
+expect_value "$active_key" BuddyIP "REG_SZ buddy.latino.skarrow.invalid"
+expect_value "$active_key" IP "REG_SZ broker.latino.skarrow.invalid"
+expect_value "$active_key" Url_Fetch "REG_SZ http://fetch.latino.skarrow.invalid/e2e/fetch.dll"
+expect_value "$active_key" Url_ForgotPwd \
+  "REG_SZ http://member.latino.skarrow.invalid/member/find_password.asp"
+expect_value "$active_key" Url_Notice "REG_SZ http://www.latino.skarrow.invalid/e2e/note.htm"
+# 427 from the Latino profile, raised to the active key's 430 when it was imported.
+expect_value "$active_key" Version "REG_DWORD 0x1ae"
+expect_value "$active_key" Url_Signup "REG_SZ untouched"
+expect_value "$editions_key\\Internacional" Location 'REG_SZ C:\Program Files\Skarrow WC Internacional\'
+expect_value "$editions_key\\Internacional" Version "REG_DWORD 0x190"
+
+report="$drive_c/$latino_dir/KelLauncher.started"
+if wait_for 30 test -e "$report"; then
+  grep -qxF "commandLine=\"${latino}KelLauncher.exe\"" <(tr -d '\r' <"$report") ||
+    fail "the Latino client was not started by its quoted path: $(cat "$report")"
+  grep -qxF 'directory=C:\' <(tr -d '\r' <"$report") ||
+    fail "the client did not inherit the launcher's folder: $(cat "$report")"
+else
+  fail "the Latino client was not started"
+fi
+[ ! -e "$drive_c/$inter_dir/KelLauncher.started" ] || fail "the Internacional client was started"
+
+# --- run 2: nothing installed ---
+rm -rf "$drive_c/$latino_dir" "$drive_c/$inter_dir"
+reg delete "$editions_key" /reg:32 /f >/dev/null
+(cd "$drive_c" && exec "$wine" "$duarelle") >"$scratch/run2.log" 2>&1 &
+pid=$!
+box=
+find_box() { box=$(find_window box); }
+if wait_for 120 find_box; then
+  ! key_exists "$editions_key" || fail "run 2: an edition key was created"
+  xdotool windowactivate --sync "$box" key Return
+  # Then leave by the "Salir" label (267,263 65x15 in the window).
+  if wait_for 30 find_launcher; then
+    xdotool mousemove --window "$launcher" 299 270 click 1
+  else
+    fail "run 2: no launcher window after the message"
+  fi
+else
+  fail "run 2: no message box captioned Duarelle"
+fi
+ends_with_code "$pid" 0 "run 2"
+! key_exists "$editions_key" || fail "run 2: an edition key was created"
+expect_value "$active_key" Location "REG_SZ $latino"
+
+if [ $status -ne 0 ]; then
+  for log in run1 run2; do
+    [ -s "$scratch/$log.log" ] && { echo "--- $log output:"; cat "$scratch/$log.log"; } >&2
+  done
+  echo "wine-e2e: failed" >&2
+else
+  echo "wine-e2e: both runs behaved"
+fi
+exit $status
