@@ -10,7 +10,7 @@
 #include "platform/Wildcard.h"
 
 namespace {
-// More links than this in a row lead nowhere.
+// More links than this in a row, or within each other's targets, lead nowhere.
 constexpr int kMaxLinkHops = 32;
 constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
 }  // namespace
@@ -81,20 +81,20 @@ MemoryFileSystem::MemoryFileSystem()
     : root_(std::make_unique<Node>()), counts_(std::make_shared<Counts>()) {}
 MemoryFileSystem::~MemoryFileSystem() = default;
 
-MemoryFileSystem::Node* MemoryFileSystem::Resolve(std::string_view path) const {
+MemoryFileSystem::Node* MemoryFileSystem::Resolve(std::string_view path, int depth) const {
   const auto elements = DriveElements(path);
-  if (!elements)
+  if (!elements || depth > kMaxLinkHops)
     return nullptr;
   Node* node = root_.get();
-  int hops = 0;
   for (std::string_view element : *elements) {
     if (!node->folder)
       return nullptr;
     node = node->Child(element);
+    int hops = 0;
     while (node && node->link) {
       if (++hops > kMaxLinkHops)
         return nullptr;
-      node = Resolve(node->target);
+      node = Resolve(node->target, depth + 1);
     }
     if (!node)
       return nullptr;

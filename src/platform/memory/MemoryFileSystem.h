@@ -48,7 +48,7 @@ class MemoryFileSystem : public FileSystem {
   };
   class Listing;
 
-  Node* Resolve(std::string_view path) const;
+  Node* Resolve(std::string_view path, int depth = 0) const;
   Node* Make(std::string_view path, bool folder);
 
   std::unique_ptr<Node> root_;

@@ -1,0 +1,120 @@
+// duarelle-find run as a program on a real folder standing for drive C:.
+#if !defined(_WIN32) && defined(DUARELLE_FIND_PROGRAM)
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "posix/TempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string Drain(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t count;
+  while ((count = ::read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(count));
+  ::close(fd);
+  return text;
+}
+
+// Runs the tool with `args`, no shell in between; its output is small enough for the pipes.
+ToolRun RunFind(std::vector<std::string> args) {
+  args.insert(args.begin(), DUARELLE_FIND_PROGRAM);
+  std::vector<char*> argv;
+  for (auto& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  int out[2], err[2];
+  if (::pipe(out) != 0 || ::pipe(err) != 0)
+    return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(err[1]);
+  ToolRun run;
+  run.out = Drain(out[0]);
+  run.err = Drain(err[0]);
+  int status = 0;
+  if (spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    run.exitCode = WEXITSTATUS(status);
+  return run;
+}
+
+void Touch(const std::filesystem::path& path) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path).put('\n');
+}
+
+TEST(FindTool, PrintsTheWindowsPathsInSearchOrder) {
+  TempFolder drive;
+  const auto& root = drive.Path();
+  Touch(root / "Juegos" / "Skarrow WC" / "KelLauncher.INI");
+  Touch(root / ".oculto" / "kellauncher.ini");
+  Touch(root / "Juegos" / "otro.ini");
+  Touch(root / "KelLauncher.INI");
+  std::filesystem::create_directory_symlink("..", root / "Juegos" / "arriba");
+  std::filesystem::create_directory_symlink(root / "nada", root / "roto");
+
+  const ToolRun run = RunFind({root.string(), "KelLauncher.INI"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  // The folders' order is the file system's own: check the lines, then the order that is fixed.
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(run.out.substr(start, end - start));
+  EXPECT_EQ(start, run.out.size()) << "the output ends in a line end";
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "C:\\KelLauncher.INI");
+  const auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  EXPECT_TRUE(has("C:\\Juegos\\Skarrow WC\\KelLauncher.INI"));
+  EXPECT_TRUE(has("C:\\.oculto\\kellauncher.ini"));
+  EXPECT_TRUE(has("C:\\Juegos\\arriba\\Juegos\\Skarrow WC\\KelLauncher.INI"));
+  for (const auto& line : lines) {
+    EXPECT_LE(line.size(), 259u);
+    EXPECT_EQ(line.find("otro"), std::string::npos);
+    EXPECT_EQ(line.find("roto"), std::string::npos);
+  }
+}
+
+TEST(FindTool, WrongUseIsReportedWithExitCodeTwo) {
+  TempFolder drive;
+  const std::vector<std::vector<std::string>> uses = {{},
+                                                      {drive.Path().string()},
+                                                      {drive.Path().string(), "*", "extra"},
+                                                      {drive.Path().string(), ""},
+                                                      {(drive.Path() / "missing").string(), "*"}};
+  for (const auto& use : uses) {
+    const ToolRun run = RunFind(use);
+    EXPECT_EQ(run.exitCode, 2) << use.size();
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err, "");
+  }
+}
+
+}  // namespace
+#endif
