@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "conformance/FileListingBackend.h"
+#include "conformance/ProfileBackend.h"
 #include "conformance/RegistryBackend.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Hive.h"
+#include "platform/win32/Win32ProfileReader.h"
 
 // Last: the HKEY_* macros of <windows.h> would hide the accessor's root constants used above.
 #include "win32/ScratchFolder.h"
@@ -165,6 +167,48 @@ FileListingBackend Win32Listing() {
   return backend;
 }
 
+// INI files in a real folder, read by the system.
+class Win32Profiles : public ProfileFiles {
+ public:
+  ~Win32Profiles() override {
+    for (HANDLE handle : held_)
+      CloseHandle(handle);
+  }
+  ProfileReader& Reader() override { return reader_; }
+  std::string Folder() const override {
+    const std::string& path = scratch_.Path();
+    return path.substr(0, path.size() - 1);
+  }
+  std::string Write(std::string_view name, std::string_view bytes) override {
+    const std::string file(name);
+    EXPECT_TRUE(scratch_.Write(file, bytes)) << file;
+    return scratch_.Path() + file;
+  }
+  // Held open without sharing, the file cannot be opened by anyone else.
+  std::string WriteUnreadable(std::string_view name, std::string_view bytes) override {
+    const std::string path = Write(name, bytes);
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+      return {};
+    held_.push_back(handle);
+    return path;
+  }
+
+ private:
+  ScratchFolder scratch_{"ini"};
+  Win32ProfileReader reader_;
+  std::vector<HANDLE> held_;
+};
+
+ProfileBackend Win32Profile() {
+  ProfileBackend backend{"Win32", [] { return std::make_unique<Win32Profiles>(); }, {}};
+  // Wine loses the last character of a quoted value that fills the whole buffer.
+  if (UnderWine())
+    backend.knownDifferences.insert("AQuotedValueOf2047IsWhole");
+  return backend;
+}
+
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(Win32, RegistryConformance,
@@ -177,5 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Win32, RegistryConformance,
 
 INSTANTIATE_TEST_SUITE_P(Win32, FileListingConformance, testing::Values(Win32Listing()),
                          FileListingBackendName);
+
+INSTANTIATE_TEST_SUITE_P(Win32, ProfileConformance, testing::Values(Win32Profile()),
+                         ProfileBackendName);
 
 #endif
