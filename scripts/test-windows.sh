@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh build   # cmake, ninja and the GoogleTest sources
+scripts/install-deps.sh test    # cmake, ninja, GoogleTest; Xvfb, openbox, xdotool for the windowed runs
 scripts/install-deps.sh windows
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-wine.XXXXXX")
