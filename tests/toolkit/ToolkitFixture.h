@@ -5,15 +5,21 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include "platform/win32/Win32Fonts.h"
+using SystemFonts = Win32Fonts;
+#else
 #include "platform/fonts/FontconfigFonts.h"
+using SystemFonts = FontconfigFonts;
+#endif
 #include "platform/headless/HeadlessHost.h"
 #include "platform/toolkit/Toolkit.h"
 
 // An application on the headless host, at 96 dpi on a 1024 x 768 screen.
 class ToolkitTest : public ::testing::Test {
  protected:
-  static FontconfigFonts& Fonts() {
-    static FontconfigFonts fonts;
+  static SystemFonts& Fonts() {
+    static SystemFonts fonts;
     return fonts;
   }
 
