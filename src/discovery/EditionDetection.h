@@ -10,12 +10,15 @@ class ProfileReader;
 
 // What edition detection drives in the launcher window.
 class DetectionView {
-public:
-  virtual void PaintNow() = 0;  // draws the window once, at once, before the drive is searched
-  virtual void ShowChoice(Edition edition) = 0;  // makes the edition's label, then its bar, visible
-  virtual void ShowMessage(std::string_view text) = 0;  // plain modal message box; returns when closed
+ public:
+  // Draws the window once, at once, before the drive is searched.
+  virtual void PaintNow() = 0;
+  // Makes the edition's label, then its bar, visible.
+  virtual void ShowChoice(Edition edition) = 0;
+  // A plain modal message box; returns when it has been closed.
+  virtual void ShowMessage(std::string_view text) = 0;
 
-protected:
+ protected:
   ~DetectionView() = default;
 };
 
