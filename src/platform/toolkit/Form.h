@@ -49,6 +49,7 @@ class TForm : public TObject {
   void SetPosition(TPosition position) { position_ = position; }
   TColor Color() const { return color_; }
   void SetColor(TColor color);
+  // The form's default font (each label keeps its own).
   TFont& Font() { return font_; }
 
   bool Visible() const { return visible_; }
@@ -60,6 +61,7 @@ class TForm : public TObject {
   void Close();
   // Shows the form with every other form disabled and runs a nested loop until it is closed;
   // then hides it, re-enables the others and gives the focus back to the form that had it.
+  // Returns mrCancel after Close, or mrNone when the host has no more events to give.
   TModalResult ShowModal();
   bool Modal() const { return modal_; }
   void SetModalResult(TModalResult result) { modalResult_ = result; }
