@@ -83,8 +83,11 @@ class TrimmedText {
 // One pass over a file, line by line.
 class IniParser::Scan {
  public:
+  // Lines before the first header form a nameless section of their own.
   Scan(std::string_view section, std::optional<std::string_view> key)
-      : section_(Trimmed(section)), key_(key ? std::optional(Trimmed(*key)) : std::nullopt) {}
+      : section_(Trimmed(section)),
+        key_(key ? std::optional(Trimmed(*key)) : std::nullopt),
+        inSection_(section_.empty()) {}
 
   void Run(ByteStream& stream) {
     ProfileDecoder decoder;
@@ -173,8 +176,8 @@ class IniParser::Scan {
       name_.Add(c);
       return;
     }
-    if (name_.Length() == 0) {
-      state_ = State::Skip;  // "=value" names no key
+    if (name_.Length() == 0 && !(key_ && key_->empty())) {
+      state_ = State::Skip;  // "=value" names no key in a listing, but is read by an empty name
     } else if (!key_) {
       hasKeys = name_.First() != ';';
       done_ = hasKeys;
@@ -231,6 +234,9 @@ class IniParser::Scan {
 IniParser::IniParser(std::string_view section) : section_(section) {}
 
 bool IniParser::HasKeys(ByteStream& stream) {
+  // A key listing compares the section's name untrimmed, so blanks around it match nothing.
+  if (Trimmed(section_).size() != section_.size())
+    return false;
   Scan scan(section_, std::nullopt);
   scan.Run(stream);
   return scan.hasKeys;

@@ -15,7 +15,7 @@ class IniParser {
   explicit IniParser(std::string_view section);
 
   // Whether the section holds a key that a key listing names: a line with a name before its
-  // first '=' that does not begin with ';'.
+  // first '=' that does not begin with ';'. Here the section's name is not trimmed.
   bool HasKeys(ByteStream& stream);
   // The value of the section's first key named `key`, trimmed, with one pair of matching quotes
   // around it removed and cut to the longest value read; nothing when there is no such key.
