@@ -1,0 +1,228 @@
+// Our INI parser against GetPrivateProfileStringA over the same tricky files: where the two
+// differ, the system shows how Windows reads them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/FileProfileReader.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32ProfileReader.h"
+#include "win32/ScratchFolder.h"
+#include "win32/UnderWine.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct Read {
+  std::string section, key, fallback = "DEF  ";
+};
+
+struct IniCase {
+  std::string name;
+  std::string content;
+  std::vector<std::string> sections;  // asked whether they hold keys
+  std::vector<Read> reads;
+};
+
+std::string Utf16(const std::u16string& text, bool bigEndian, bool mark) {
+  std::string bytes;
+  auto put = [&](char16_t unit) {
+    const char low = static_cast<char>(unit & 0xFF), high = static_cast<char>(unit >> 8);
+    bytes += bigEndian ? high : low;
+    bytes += bigEndian ? low : high;
+  };
+  if (mark)
+    put(0xFEFF);
+  for (char16_t unit : text)
+    put(unit);
+  return bytes;
+}
+
+const std::string a2047(2047, 'a'), b2048(2048, 'b'), c3000(3000, 'c');
+
+std::vector<IniCase> Corpus() {
+  const std::vector<Read> ipRead = {{"S", "Ip"}};
+  return {
+      {"Trimming",
+       "[KelLauncher]\r\n  Ip = host.example \t \r\n",
+       {"KelLauncher", "kellauncher", " KelLauncher ", "\tKelLauncher", "Other"},
+       {{"kellauncher", "IP"},
+        {" KelLauncher ", "  ip  "},
+        {"KelLauncher", "Ip\t"},
+        {"KelLauncher", "Missing"}}},
+      {"InnerBlanksAndEquals",
+       "[S]\r\nTab\t=\ttabbed\tvalue\t\r\ninner = a = b\r\nsp ace=x\r\n",
+       {},
+       {{"S", "Tab"}, {"S", "inner"}, {"S", "sp ace"}, {"S", "sp"}}},
+      {"Quotes",
+       "[S]\r\nDq=\"  quoted  \"  \r\nSq='single'\r\nMixed=\"abc'\r\nOnlyOpen=\"abc\r\n"
+       "Lone=\"\r\nPair=\"\"\r\nDoubled=\"\"x\"\"\r\nInner=a\"b\"\r\nSpaced= ' x ' \r\n",
+       {},
+       {{"S", "Dq"},
+        {"S", "Sq"},
+        {"S", "Mixed"},
+        {"S", "OnlyOpen"},
+        {"S", "Lone"},
+        {"S", "Pair"},
+        {"S", "Doubled"},
+        {"S", "Inner"},
+        {"S", "Spaced"}}},
+      {"EmptyValues", "[S]\r\nEmpty=\r\nBlank=   \t\r\n", {"S"}, {{"S", "Empty"}, {"S", "Blank"}}},
+      {"CommentsAndOddLines",
+       "[S]\r\n;Semi=c1\r\n#Hash=h1\r\nTrail=val ; not a comment\r\nNoEquals\r\n=v\r\n"
+       "  ;Indented=c2\r\n",
+       {"S"},
+       {{"S", ";Semi"},
+        {"S", "#Hash"},
+        {"S", "Trail"},
+        {"S", "NoEquals"},
+        {"S", ""},
+        {"S", ";Indented"}}},
+      {"OnlyAWord", "[S]\r\njustaword\r\n", {"S"}, {}},
+      {"OnlyASemicolonLine", "[S]\r\n;x=y\r\n", {"S"}, {}},
+      {"OnlyAHashLine", "[S]\r\n#x=y\r\n", {"S"}, {}},
+      {"OnlyAnEmptyValue", "[S]\r\nx=\r\n", {"S"}, {}},
+      {"OnlyANamelessValue", "[S]\r\n=v\r\n \t=w\r\n", {"S"}, {}},
+      {"EmptySectionThenAnother", "[EmptySec]\r\n[Next]\r\nk=v\r\n", {"EmptySec", "Next"}, {}},
+      {"DuplicateKeysAndSections",
+       "[KelLauncher]\r\nDup=first\r\nDUP=second\r\n[Other]\r\nk=o\r\n[kellauncher]\r\n"
+       "OnlySecond=2\r\nDup=third\r\n",
+       {"KelLauncher", "Other"},
+       {{"KelLauncher", "Dup"}, {"KelLauncher", "OnlySecond"}, {"Other", "k"}}},
+      {"EmptyFirstOfTwoSections", "[S]\r\n[S]\r\nk=v\r\n", {"S"}, {{"S", "k"}}},
+      {"SpacedSectionName",
+       "[ Spaced Section ]\r\nk=v\r\n",
+       {"Spaced Section", " Spaced Section "},
+       {{"Spaced Section", "k"}, {" Spaced Section ", "k"}}},
+      {"TextAroundBrackets",
+       "[Tight]junk\r\nk=v\r\n[A]b]c\r\nk2=w\r\n  [Indented]  \r\nk3=x\r\n",
+       {"Tight", "A", "A]b", "Indented"},
+       {{"Tight", "k"}, {"A]b", "k2"}, {"A", "k2"}, {"Indented", "k3"}}},
+      {"UnclosedAndEmptyHeaders",
+       "[Open\r\nk=v\r\n[]\r\ne=1\r\n",
+       {"Open", "[Open", ""},
+       {{"Open", "k"}, {"", "e"}, {"", "k"}}},
+      {"EmptyHeaderFirst", "[]\r\ne=1\r\n[ ]\r\nf=2\r\n", {"", " "}, {{"", "e"}, {" ", "f"}}},
+      {"BlankLinesBeforeTheFirstHeader", "\r\n  \r\n;c\r\n[S]\r\nk=v\r\n", {"", "S"},
+       {{"", "k"}, {"S", "k"}}},
+      {"KeysBeforeAnySection",
+       "orphan=1\r\n[S]\r\nk=v\r\n",
+       {"", "S"},
+       {{"", "orphan"}, {"S", "orphan"}, {"S", "k"}}},
+      {"BlankLines", "\r\n \r\n[S]\r\n\r\n\t\r\nk = v\r\n\r\n", {"S"}, {{"S", "k"}}},
+      {"NonAsciiNames",
+       "[Secci\xF3n]\r\nA\xF1o=1\r\n",
+       {"Secci\xF3n", "SECCI\xD3N"},
+       {{"Secci\xF3n", "A\xF1o"}, {"SECCI\xD3N", "A\xF1o"}, {"Secci\xF3n", "A\xD1O"}}},
+      {"LongValues",
+       "[S]\r\nL2047=" + a2047 + "\r\nL2048=" + b2048 + "\r\nL3000=  " + c3000 + "  \r\nQ2046=\"" +
+           a2047.substr(1) + "\"\r\nQ2047=\"" + a2047 + "\"\r\nQ3000=\"" + c3000 + "\"\r\n",
+       {},
+       {{"S", "L2047"},
+        {"S", "L2048"},
+        {"S", "L3000"},
+        {"S", "Q2046"},
+        {"S", "Q2047"},
+        {"S", "Q3000"},
+        {"S", "Missing", c3000},
+        {"S", "Missing", "x   "},
+        {"S", "Missing", "x \t "},
+        {"S", "Missing", ""}}},
+      {"LongNames",
+       "[" + b2048 + "]\r\n" + a2047 + "=long key\r\n[S]\r\n" + c3000 + "=3000\r\n",
+       {b2048, "S"},
+       {{b2048, a2047}, {"S", c3000}}},
+      {"LineFeedsOnly", "[S]\nIp=h\xF1\n", {"S"}, ipRead},
+      {"CarriageReturnsOnly", "[S]\rIp=h\xF1\r", {"S"}, ipRead},
+      {"NoFinalLineEnd", "[S]\r\nIp=h\xF1", {"S"}, ipRead},
+      {"NulInsideAValue", "[S]\r\nIp=a\0b\r\nm=after\r\n"s, {"S"}, {{"S", "Ip"}, {"S", "m"}}},
+      {"Utf8WithMark", "\xEF\xBB\xBF[S]\r\nIp=h\xC3\xB1\r\n", {"S"}, ipRead},
+      {"Utf8WithoutMark", "[S]\r\nIp=h\xC3\xB1\r\n", {"S"}, ipRead},
+      {"Utf16LittleEndianWithMark",
+       Utf16(u"[S]\r\nIp=h\u00F1\u65E5\u20AC\r\n", false, true),
+       {"S"},
+       ipRead},
+      {"Utf16BigEndianWithMark", Utf16(u"[S]\r\nIp=h\u00F1\r\n", true, true), {"S"}, ipRead},
+      {"Utf16WithoutMark", Utf16(u"[S]\r\nIp=h\u00F1\r\n", false, false), {"S"}, ipRead},
+      {"EmptyFile", "", {"S"}, {{"S", "Ip"}}},
+  };
+}
+
+// Differences that are Wine's own and not how Windows behaves, by case and key.
+bool KnownWineQuirk(const std::string& caseName, const std::string& key) {
+  // Wine loses the last character of a quoted value that fills the whole buffer.
+  return caseName == "LongValues" && key == "Q2047";
+}
+
+std::string Shown(const std::string& text) {
+  if (text.size() > 40)
+    return "<" + std::to_string(text.size()) + " chars>";
+  std::string shown;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c >= 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof(hex), "\\x%02X", c);
+      shown += hex;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return "\"" + shown + "\"";
+}
+
+class IniDifferential : public testing::Test {
+ protected:
+  // Runs every probe of a case on both readers; each disagreement is a failure.
+  void Compare(const IniCase& c, const std::string& file) {
+    for (const std::string& section : c.sections) {
+      const bool system = windows.SectionHasKeys(file, section);
+      const bool ours = parser.SectionHasKeys(file, section);
+      EXPECT_EQ(ours, system) << c.name << ": does [" << Shown(section) << "] hold keys?";
+    }
+    for (const Read& read : c.reads) {
+      const std::string system = windows.ReadString(file, read.section, read.key, read.fallback);
+      const std::string ours = parser.ReadString(file, read.section, read.key, read.fallback);
+      if (UnderWine() && KnownWineQuirk(c.name, read.key))
+        continue;
+      EXPECT_EQ(Shown(ours), Shown(system))
+          << c.name << ": [" << Shown(read.section) << "] " << Shown(read.key) << " default "
+          << Shown(read.fallback);
+      EXPECT_EQ(ours, system);
+    }
+  }
+
+  ScratchFolder scratch{"ini"};
+  Win32FileSystem drive;
+  Win32ProfileReader windows;
+  FileProfileReader parser{drive};
+};
+
+TEST_F(IniDifferential, OurParserReadsTheCorpusAsTheSystemDoes) {
+  for (const IniCase& c : Corpus()) {
+    const std::string file = scratch.Path() + c.name + ".ini";
+    ASSERT_TRUE(scratch.Write(c.name + ".ini", c.content)) << c.name;
+    Compare(c, file);
+  }
+}
+
+TEST_F(IniDifferential, FilesThatCannotBeReadReadAsEmptyOnBoth) {
+  ASSERT_TRUE(CreateDirectoryA((scratch.Path() + "folder.ini").c_str(), nullptr));
+  const std::vector<Read> reads = {{"S", "Ip"}, {"S", "Ip", ""}, {"S", "Ip", "x  "}};
+  for (const std::string& name : {"missing.ini"s, "no folder\\x.ini"s, "folder.ini"s}) {
+    Compare({name, "", {"S"}, reads}, scratch.Path() + name);
+  }
+}
+
+TEST_F(IniDifferential, TheKnownWineQuirkIsStillThere) {
+  if (!UnderWine())
+    GTEST_SKIP() << "only Wine has it";
+  // Should Wine mend it, the exception above can go.
+  ASSERT_TRUE(scratch.Write("q.ini", "[S]\r\nQ=\"" + a2047 + "\"\r\n"));
+  const std::string file = scratch.Path() + "q.ini";
+  EXPECT_EQ(windows.ReadString(file, "S", "Q", "").size(), 2046u);
+  EXPECT_EQ(parser.ReadString(file, "S", "Q", ""), a2047);
+}
+
+}  // namespace
