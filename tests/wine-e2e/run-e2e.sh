@@ -3,7 +3,8 @@
 #   run-e2e.sh DUARELLE_EXE KELLAUNCHER_STAND_IN_EXE [WINE]
 # Run 1: two installations in folders with blanks and an active key in the 32-bit view; the
 # launcher finds both, a real click on the Latino choice activates it and starts its client.
-# Run 2: no installation left; the launcher says so in its message box and creates no key.
+# Run 2: no installation left; the launcher says so in its message box and creates no key; its
+# window is dragged, minimized and restored, then left by "Salir".
 # Everything runs on a private X display with a window manager and in a fresh Wine prefix, both
 # removed at the end.
 set -euo pipefail
@@ -12,7 +13,7 @@ duarelle=$(realpath "$1")
 stand_in=$(realpath "$2")
 wine=${3:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 
-for tool in Xvfb openbox xdotool xprop wineboot wineserver; do
+for tool in Xvfb openbox xdotool xprop xwininfo wineboot wineserver; do
   command -v "$tool" >/dev/null || { echo "wine-e2e needs $tool" >&2; exit 1; }
 done
 
@@ -167,6 +168,36 @@ else
 fi
 [ ! -e "$drive_c/$inter_dir/KelLauncher.started" ] || fail "the Internacional client was started"
 
+position() { xdotool getwindowgeometry "$1" | sed -n 's/^ *Position: \([0-9]*,[0-9]*\).*/\1/p'; }
+mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
+unmapped() { xwininfo -id "$1" | grep -q 'Map State: IsUnMapped'; }
+at() { [ "$(position "$1")" = "$2" ]; }
+
+# Drags the launcher by its title, minimizes it with its own button and restores it from the
+# application's (taskbar) window: it comes back where it was dragged to.
+move_minimize_restore() {
+  local start x y moved application
+  start=$(position "$launcher")
+  x=${start%,*} y=${start#*,}
+  moved="$((x + 100)),$((y + 50))"
+  # "Skarrow WC Launcher" at 18,14 in the window starts the system's move.
+  xdotool mousemove --window "$launcher" 60 22 mousedown 1
+  xdotool mousemove_relative 30 20 mousemove_relative 70 30 mouseup 1
+  wait_for 10 at "$launcher" "$moved" || fail "dragging the title moved the window to $(position "$launcher"), not $moved"
+  # The minimize button at 380,9 18x18.
+  xdotool mousemove --window "$launcher" 389 18 click 1
+  wait_for 10 unmapped "$launcher" || fail "the minimize button left the window on screen"
+  application=$(xdotool search --name '^Duarelle$' 2>/dev/null | while read -r id; do
+    [ "$id" != "$launcher" ] && [ "$id" != "$box" ] && echo "$id"; done | head -n1)
+  if [ -n "$application" ]; then
+    xdotool windowactivate "$application"
+    wait_for 10 mapped "$launcher" || fail "restoring the application did not bring the window back"
+  else
+    fail "no application window carries the title Duarelle"
+  fi
+  at "$launcher" "$moved" || fail "restored at $(position "$launcher"), not where it was dragged to"
+}
+
 # --- run 2: nothing installed ---
 rm -rf "$drive_c/$latino_dir" "$drive_c/$inter_dir"
 reg delete "$editions_key" /reg:32 /f >/dev/null
@@ -177,8 +208,9 @@ find_box() { box=$(find_window box); }
 if wait_for 120 find_box; then
   ! key_exists "$editions_key" || fail "run 2: an edition key was created"
   xdotool windowactivate --sync "$box" key Return
-  # Then leave by the "Salir" label (267,263 65x15 in the window).
   if wait_for 30 find_launcher; then
+    move_minimize_restore
+    # Then leave by the "Salir" label (267,263 65x15 in the window).
     xdotool mousemove --window "$launcher" 299 270 click 1
   else
     fail "run 2: no launcher window after the message"
