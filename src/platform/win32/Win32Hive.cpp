@@ -13,7 +13,19 @@ namespace {
 constexpr REGSAM kAccess = KEY_ALL_ACCESS | KEY_WOW64_32KEY;
 
 HKEY RootHandle(RegistryRoot root) {
-  return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<std::uint32_t>(root)));
+  switch (root) {
+    case RegistryRoot::ClassesRoot:
+      return HKEY_CLASSES_ROOT;
+    case RegistryRoot::CurrentUser:
+      return HKEY_CURRENT_USER;
+    case RegistryRoot::LocalMachine:
+      return HKEY_LOCAL_MACHINE;
+    case RegistryRoot::Users:
+      return HKEY_USERS;
+    case RegistryRoot::CurrentConfig:
+      return HKEY_CURRENT_CONFIG;
+  }
+  return nullptr;
 }
 
 class Win32Key : public RegistryKey {
@@ -64,14 +76,17 @@ class Win32Key : public RegistryKey {
 
 std::unique_ptr<RegistryKey> Win32Hive::OpenKey(RegistryRoot root, std::string_view path,
                                                 bool create) {
+  const HKEY parent = RootHandle(root);
+  if (!parent)
+    return nullptr;
   const std::string subKey(path);
   HKEY handle = nullptr;
   LONG status;
   if (create) {
-    status = RegCreateKeyExA(RootHandle(root), subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                             kAccess, nullptr, &handle, nullptr);
+    status = RegCreateKeyExA(parent, subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kAccess,
+                             nullptr, &handle, nullptr);
   } else {
-    status = RegOpenKeyExA(RootHandle(root), subKey.c_str(), 0, kAccess, &handle);
+    status = RegOpenKeyExA(parent, subKey.c_str(), 0, kAccess, &handle);
   }
   if (status != ERROR_SUCCESS)
     return nullptr;
