@@ -289,6 +289,32 @@ TEST_F(Win32WindowHostTest, MinimizingTakesEveryWindowToTheTaskbarButton) {
   EXPECT_FALSE(IsWindowVisible(about->Handle())) << "a hidden window stays hidden";
 }
 
+TEST_F(Win32WindowHostTest, MinimizingFromOutsideTakesTheWholeApplication) {
+  auto main = Make(50, 50, 100, 100);
+  auto about = Make(80, 80, 100, 100, main.get(), "About");
+  main->Show();
+  about->Show();
+  struct Route {
+    const char* name;
+    HWND target;
+  };
+  // The taskbar button minimizes the application window; a window manager may iconify a popup.
+  const Route routes[] = {{"taskbar", host_.ApplicationWindow()}, {"popup", about->Handle()}};
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    SendMessageA(route.target, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(host_.Minimized());
+    EXPECT_TRUE(IsIconic(host_.ApplicationWindow()));
+    EXPECT_FALSE(IsIconic(about->Handle())) << "popups are hidden, not iconified one by one";
+    EXPECT_FALSE(IsWindowVisible(main->Handle()));
+    EXPECT_FALSE(IsWindowVisible(about->Handle()));
+    SendMessageA(host_.ApplicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(DrainKind(HostEventKind::Restored).size(), 1u);
+    EXPECT_TRUE(IsWindowVisible(main->Handle()));
+    EXPECT_TRUE(IsWindowVisible(about->Handle()));
+  }
+}
+
 TEST_F(Win32WindowHostTest, MinimizedAtStartNothingIsShownUntilRestored) {
   auto main = Make(50, 50, 100, 100);
   host_.MinimizeApplication();

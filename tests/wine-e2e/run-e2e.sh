@@ -177,21 +177,30 @@ at() { [ "$(position "$1")" = "$2" ]; }
 # application's (taskbar) window: it comes back where it was dragged to.
 move_minimize_restore() {
   local start x y moved application
+  xprop -id "$launcher" _NET_WM_STATE | grep -q SKIP_TASKBAR ||
+    fail "the launcher window has a taskbar button of its own"
   start=$(position "$launcher")
   x=${start%,*} y=${start#*,}
   moved="$((x + 100)),$((y + 50))"
   # "Skarrow WC Launcher" at 18,14 in the window starts the system's move.
   xdotool mousemove --window "$launcher" 60 22 mousedown 1
   xdotool mousemove_relative 30 20 mousemove_relative 70 30 mouseup 1
-  wait_for 10 at "$launcher" "$moved" || fail "dragging the title moved the window to $(position "$launcher"), not $moved"
+  wait_for 10 at "$launcher" "$moved" ||
+    fail "dragging the title moved the window to $(position "$launcher"), not $moved"
   # The minimize button at 380,9 18x18.
   xdotool mousemove --window "$launcher" 389 18 click 1
   wait_for 10 unmapped "$launcher" || fail "the minimize button left the window on screen"
   application=$(xdotool search --name '^Duarelle$' 2>/dev/null | while read -r id; do
     [ "$id" != "$launcher" ] && [ "$id" != "$box" ] && echo "$id"; done | head -n1)
   if [ -n "$application" ]; then
+    # It alone stands on the taskbar, with the program's icon.
+    xprop -id "$application" _NET_WM_ICON | grep -q 'Icon (32 x 32)' ||
+      fail "the application window carries no 32x32 icon"
+    ! xprop -id "$application" _NET_WM_STATE | grep -q SKIP_TASKBAR ||
+      fail "the application window is kept off the taskbar"
     xdotool windowactivate "$application"
-    wait_for 10 mapped "$launcher" || fail "restoring the application did not bring the window back"
+    wait_for 10 mapped "$launcher" ||
+      fail "restoring the application did not bring the window back"
   else
     fail "no application window carries the title Duarelle"
   fi

@@ -231,6 +231,13 @@ bool Win32NativeWindow::HandleMessage(unsigned message, std::uintptr_t wParam, s
     case WM_CLOSE:
       host_.Queue({HostEventKind::CloseRequest, this});
       return true;
+    case WM_SYSCOMMAND:
+      // A window manager's iconify of one window takes the whole application to its button.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        host_.MinimizeApplication();
+        return true;
+      }
+      return false;
     case WM_ERASEBKGND:
       result = 1;  // WM_PAINT covers every pixel
       return true;
