@@ -1,0 +1,136 @@
+// The program's whole run: start-up, the launch that ends it, and failures on the way.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ui/UiFixture.h"
+
+namespace {
+
+class Startup : public UiTest {};
+
+TEST_F(Startup, TypicalRoadCopiesTheEditionStartsItAndEnds) {
+  BothEditionsInstalled();
+  keys.hive.PutString(ActiveKeyPath, "Url_Signup", "http://signup.client.invalid/");
+  Then([this] {
+    ASSERT_NE(Launcher, nullptr);
+    EXPECT_EQ(WindowOf(Launcher)->Params().title, "Duarelle");
+    std::vector<std::pair<int, int>> icon;
+    for (const HostIconImage& image : WindowOf(Launcher)->Params().icon) {
+      icon.emplace_back(image.width, image.height);
+    }
+    EXPECT_EQ(icon, (std::vector<std::pair<int, int>>{{32, 32}, {16, 16}}));
+    EXPECT_EQ(Launcher->Left(), (1024 - 435) / 2);
+    EXPECT_EQ(Launcher->Top(), (768 - 299) / 2);
+    EXPECT_FALSE(About->Visible());
+    Click(Launcher, Launcher->SKLatino);
+  });
+  EXPECT_EQ(RunDuarelle(machine), 0);
+
+  const std::string latino = EditionFixture::KeyOf(Edition::Latino);
+  for (const char* name :
+       {"Location", "BuddyIP", "IP", "Url_Fetch", "Url_ForgotPwd", "Url_Notice", "Version"}) {
+    EXPECT_EQ(keys.hive.Value(ActiveKeyPath, name), keys.hive.Value(latino, name)) << name;
+  }
+  EXPECT_EQ(keys.hive.Value(ActiveKeyPath, "Url_Signup")->data,
+            std::string("http://signup.client.invalid/\0", 30));
+  EXPECT_EQ(programs.Started(),
+            std::vector<std::string>{"\"" + kLatinoFolder + "KelLauncher.exe\""});
+  EXPECT_TRUE(host.MessageBoxes().empty());
+  EXPECT_TRUE(host.Windows().empty());
+  EXPECT_EQ(Launcher, nullptr);
+  EXPECT_EQ(About, nullptr);
+}
+
+struct ClickCase {
+  const char* name;
+  int x;
+  int y;
+  std::string folder;
+};
+
+class StartupClick : public Startup, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(StartupClick, LaunchesTheEditionOfTheChoice) {
+  BothEditionsInstalled();
+  Then([this] {
+    host.Press(WindowOf(Launcher), HostButton::Left, GetParam().x, GetParam().y);
+    host.Release(WindowOf(Launcher), HostButton::Left, GetParam().x, GetParam().y);
+  });
+  EXPECT_EQ(RunDuarelle(machine), 0);
+  EXPECT_EQ(programs.Started(),
+            std::vector<std::string>{"\"" + GetParam().folder + "KelLauncher.exe\""});
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, StartupClick,
+                         ::testing::Values(ClickCase{"LatinoLabel", 216, 90, kLatinoFolder},
+                                           ClickCase{"LatinoBar", 40, 60, kLatinoFolder},
+                                           ClickCase{"InterLabel", 217, 169, kInterFolder},
+                                           ClickCase{"InterBar", 400, 190, kInterFolder}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Startup, FailedActivationKeepsTheWindowOpenUntilALaterClickSucceeds) {
+  keys.PutEditionKey(Edition::Latino, kLatinoFolder, 427);
+  keys.PutEditionKey(Edition::Internacional, kInterFolder, 400);
+  Then([this] { Click(Launcher, Launcher->SKLatino); });
+  Then([this] {
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Duarelle|stop|Failed to set data for 'Location'"});
+    EXPECT_EQ(host.MessageBoxes().front().owner, WindowOf(Launcher));
+    EXPECT_TRUE(programs.Started().empty());
+    EXPECT_TRUE(Launcher->Visible());
+    EXPECT_TRUE(Launcher->Enabled());
+    keys.hive.CreateKey(ActiveKeyPath);
+    Click(Launcher, Launcher->SKLatino);
+  });
+  EXPECT_EQ(RunDuarelle(machine), 0);
+  EXPECT_EQ(programs.Started(),
+            std::vector<std::string>{"\"" + kLatinoFolder + "KelLauncher.exe\""});
+  EXPECT_EQ(host.MessageBoxes().size(), 1u);
+}
+
+TEST_F(Startup, StartedMinimizedDetectsAtTheFirstRestore) {
+  BothEditionsInstalled();
+  host.SetStartupShowState(HostShowState::Minimized);
+  Then([this] {
+    EXPECT_FALSE(DetectionDone);
+    EXPECT_EQ(keys.hive.OpenCount(), 0);
+    EXPECT_FALSE(Launcher->Visible());
+    host.RestoreFromTaskbar();
+  });
+  Then([this] {
+    EXPECT_TRUE(DetectionDone);
+    EXPECT_TRUE(Launcher->Visible());
+    EXPECT_TRUE(Launcher->SKInter->Visible());
+  });
+  EXPECT_EQ(RunDuarelle(machine), 0);
+  EXPECT_TRUE(steps.empty());
+}
+
+// Font data that cannot be had: the first label of the launcher's layout fails.
+class NoFonts : public FontSource {
+ public:
+  FontBytes FontData(std::string_view, int) override {
+    throw std::runtime_error("no font data on this system");
+  }
+};
+
+TEST_F(Startup, FailureBeforeTheLoopIsAnApplicationError) {
+  NoFonts fonts;
+  HeadlessHost bare(fonts);
+  Machine broken{keys.hive, files, profiles, programs, bare};
+  EXPECT_EQ(RunDuarelle(broken), 1);
+  ASSERT_EQ(bare.MessageBoxes().size(), 1u);
+  const RecordedMessageBox& box = bare.MessageBoxes().front();
+  EXPECT_EQ(box.caption, "Application Error");
+  EXPECT_EQ(box.icon, HostMessageIcon::Stop);
+  EXPECT_EQ(box.owner, nullptr);
+  EXPECT_NE(box.text.find("runtime_error"), std::string::npos) << box.text;
+  EXPECT_NE(box.text.find("no font data on this system."), std::string::npos) << box.text;
+  EXPECT_TRUE(bare.Windows().empty());
+  EXPECT_FALSE(DetectionDone);
+  EXPECT_EQ(Launcher, nullptr);
+}
+
+}  // namespace
