@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conformance/FileListingBackend.h"
 #include "platform/memory/MemoryFileSystem.h"
@@ -100,15 +101,16 @@ class PosixTree : public FileTree {
 };
 #endif
 
+std::vector<FileListingBackend> Drives() {
+  std::vector<FileListingBackend> drives = {
+      {"Memory", [] { return std::make_unique<MemoryTree>(); }, true}};
+#ifndef _WIN32
+  drives.push_back({"Posix", [] { return std::make_unique<PosixTree>(); }});
+#endif
+  return drives;
+}
+
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(
-    Drives, FileListingConformance,
-    testing::Values(FileListingBackend{"Memory", [] { return std::make_unique<MemoryTree>(); },
-                                       true}
-#ifndef _WIN32
-                    ,
-                    FileListingBackend{"Posix", [] { return std::make_unique<PosixTree>(); }}
-#endif
-                    ),
-    FileListingBackendName);
+INSTANTIATE_TEST_SUITE_P(Drives, FileListingConformance, testing::ValuesIn(Drives()),
+                         FileListingBackendName);

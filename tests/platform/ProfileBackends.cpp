@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "conformance/ProfileBackend.h"
 #include "platform/FileProfileReader.h"
@@ -61,14 +62,16 @@ class PosixProfiles : public ProfileFiles {
 };
 #endif
 
+std::vector<ProfileBackend> Readers() {
+  std::vector<ProfileBackend> readers = {
+      {"MemoryFiles", [] { return std::make_unique<MemoryProfiles>(); }}};
+#ifndef _WIN32
+  readers.push_back({"RealFiles", [] { return std::make_unique<PosixProfiles>(); }});
+#endif
+  return readers;
+}
+
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(
-    OwnReader, ProfileConformance,
-    testing::Values(ProfileBackend{"MemoryFiles", [] { return std::make_unique<MemoryProfiles>(); }}
-#ifndef _WIN32
-                    ,
-                    ProfileBackend{"RealFiles", [] { return std::make_unique<PosixProfiles>(); }}
-#endif
-                    ),
-    ProfileBackendName);
+INSTANTIATE_TEST_SUITE_P(OwnReader, ProfileConformance, testing::ValuesIn(Readers()),
+                         ProfileBackendName);
