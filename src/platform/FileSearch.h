@@ -28,8 +28,5 @@ class FileSearch {
 
   std::unique_ptr<DirectoryListing> listing_;
   DirectoryEntry current_;
-  int excluded_;
+  int excluded_;  // the special bits that leave an entry out
 };
-
-// Whether an entry with `attributes` is left out by a search with attribute mask `attr`.
-bool ExcludedByMask(int attributes, int attr);
