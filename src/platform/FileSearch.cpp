@@ -5,10 +5,6 @@ namespace {
 constexpr int kSpecial = faHidden | faSysFile | faVolumeID | faDirectory;
 }  // namespace
 
-bool ExcludedByMask(int attributes, int attr) {
-  return (attributes & kSpecial & ~attr) != 0;
-}
-
 FileSearch::FileSearch(FileSystem& drive, std::string_view pattern, int attr, int wanted)
     : listing_(drive.List(pattern, wanted | kSpecial)), excluded_(kSpecial & ~attr) {
   if (listing_)
