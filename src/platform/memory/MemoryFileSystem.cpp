@@ -61,18 +61,20 @@ class MemoryFileSystem::Listing : public DirectoryListing {
 
 namespace {
 
+// Reads its own copy, so that the file may change while it is open.
 class MemoryStream : public ByteStream {
  public:
-  explicit MemoryStream(std::string_view data) : data_(data) {}
+  explicit MemoryStream(std::string data) : data_(std::move(data)) {}
   std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t count = std::min(size, data_.size());
-    std::copy_n(data_.data(), count, buffer);
-    data_.remove_prefix(count);
+    const std::size_t count = std::min(size, data_.size() - read_);
+    std::copy_n(data_.data() + read_, count, buffer);
+    read_ += count;
     return count;
   }
 
  private:
-  std::string_view data_;
+  std::string data_;
+  std::size_t read_ = 0;
 };
 
 }  // namespace
