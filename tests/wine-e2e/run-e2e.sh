@@ -173,6 +173,19 @@ mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 unmapped() { xwininfo -id "$1" | grep -q 'Map State: IsUnMapped'; }
 at() { [ "$(position "$1")" = "$2" ]; }
 
+# click_until X Y CHECK...: clicks the launcher at X,Y until CHECK holds, at most three times.
+# Wine's move loop goes on watching the pointer for a moment after the drag's release, and a
+# click that comes inside that moment is taken by it, as a person's too quick click would be.
+click_until() {
+  local x=$1 y=$2 tries
+  shift 2
+  for tries in 1 2 3; do
+    xdotool mousemove --window "$launcher" "$x" "$y" click 1
+    wait_for 5 "$@" && return 0
+  done
+  return 1
+}
+
 # Drags the launcher by its title, minimizes it with its own button and restores it from the
 # application's (taskbar) window: it comes back where it was dragged to.
 move_minimize_restore() {
@@ -188,8 +201,7 @@ move_minimize_restore() {
   wait_for 10 at "$launcher" "$moved" ||
     fail "dragging the title moved the window to $(position "$launcher"), not $moved"
   # The minimize button at 380,9 18x18.
-  xdotool mousemove --window "$launcher" 389 18 click 1
-  wait_for 10 unmapped "$launcher" || fail "the minimize button left the window on screen"
+  click_until 389 18 unmapped "$launcher" || fail "the minimize button left the window on screen"
   application=$(xdotool search --name '^Duarelle$' 2>/dev/null | while read -r id; do
     [ "$id" != "$launcher" ] && [ "$id" != "$box" ] && echo "$id"; done | head -n1)
   if [ -n "$application" ]; then
@@ -220,7 +232,7 @@ if wait_for 120 find_box; then
   if wait_for 30 find_launcher; then
     move_minimize_restore
     # Then leave by the "Salir" label (267,263 65x15 in the window).
-    xdotool mousemove --window "$launcher" 299 270 click 1
+    click_until 299 270 not_running "$pid" || true
   else
     fail "run 2: no launcher window after the message"
   fi
