@@ -239,6 +239,35 @@ wait_until 5 bash -c "import -window $id '$work/after.png' && compare -metric AE
 check "restored with the same face (choices, no banner)" \
   bash -c "compare -metric AE '$work/before.png' '$work/after.png' null: 2>/dev/null"
 
+# X grabs the pointer for every press; the program's own model decides where the release goes.
+crop() { import -window "$id" -crop "$2" +repage "$1" 2>/dev/null; }
+differs() { ! compare -metric AE "$1" "$2" null: 2>/dev/null; }
+crop_differs() { crop "$work/now.png" "$2" && differs "$1" "$work/now.png"; }
+btmin_box=18x18+380+9
+salir_box=65x15+267+263
+read -r x y < <(origin "$id")
+xdotool mousemove $((x + 30)) $((y + 200))
+crop "$work/btmin-rest.png" $btmin_box
+crop "$work/salir-rest.png" $salir_box
+xdotool mousemove $((x + min_x)) $((y + min_y)) sleep 0.05 mousedown 3
+check "a right press on the minimize button shows its pressed glyph" \
+  wait_until 10 crop_differs "$work/btmin-rest.png" $btmin_box
+xdotool mousemove $((x - 40)) $((y - 40)) sleep 0.05 mouseup 3
+# Moving over "Salir" grows it: once that shows, the release before it has been handled.
+xdotool mousemove $((x + salir_x)) $((y + salir_y))
+wait_until 10 crop_differs "$work/salir-rest.png" $salir_box
+xdotool mousemove $((x + 30)) $((y + 200))
+check "its release outside the window does not minimize" is_wm_state "$id" Normal
+check "and leaves the pressed glyph shown" crop_differs "$work/btmin-rest.png" $btmin_box
+xdotool mousemove $((x + min_x)) $((y + min_y)) sleep 0.05 mousedown 1 sleep 0.05 \
+  mousemove $((x - 40)) $((y + 100)) sleep 0.05 mouseup 1
+check "a left press on the minimize button released outside the window still minimizes" \
+  wait_until 10 is_wm_state "$id" Iconic
+xdotool windowactivate "$id" 2>/dev/null
+wait_until 10 is_wm_state "$id" Normal
+wait_until 10 bash -c "[ \"\$(xwininfo -id $id | awk '/Map State/ {print \$3}')\" = IsViewable ]"
+xdotool mousemove $((x + 30)) $((y + 200))
+
 # About, modal.
 click_at "$id" $acerca_x $acerca_y
 if wait_until 10 window_named About >/dev/null; then
@@ -316,12 +345,21 @@ start_launcher "$root"
 if wait_until 10 bash -c "[ \$(xdotool search --onlyvisible --classname '^duarelle$' 2>/dev/null | wc -l) -ge 2 ]"; then
   check "on an empty drive a message window titled Duarelle comes up beside the launcher" \
     test "$(windows_named_count Duarelle)" = 2
-  import -window root "$work/no-version.png"
+  launcher_id=
+  box=
+  for w in $(xdotool search --onlyvisible --classname '^duarelle$'); do
+    if [ "$(size "$w")" = "435 299" ]; then launcher_id=$w; else box=$w; fi
+  done
+  read -r bw bh < <(size "$box")
+  click_at "$box" $((bw / 2)) $((bh - 23))
+  check "its OK button closes the message" wait_until 10 is_unmapped "$box"
+  click_at "$launcher_id" $salir_x $salir_y
+  launcher_exit
+  check "after the message the program runs on and ends with 0 by \"Salir\"" test $? = 0
 else
   fail "on an empty drive a message window comes up"
+  launcher_exit
 fi
-kill "$app_pid" 2>/dev/null
-launcher_exit
 
 # ---------------------------------------------------------------------------------------------
 echo "# installation"
