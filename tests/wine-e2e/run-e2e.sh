@@ -5,6 +5,7 @@
 # launcher finds both, a real click on the Latino choice activates it and starts its client.
 # Run 2: no installation left; the launcher says so in its message box and creates no key; its
 # window is dragged, minimized and restored, then left by "Salir".
+# Run 3: started minimized; nothing shows and nothing is detected until the restore.
 # Everything runs on a private X display with a window manager and in a fresh Wine prefix, both
 # removed at the end.
 set -euo pipefail
@@ -243,12 +244,46 @@ ends_with_code "$pid" 0 "run 2"
 ! key_exists "$editions_key" || fail "run 2: an edition key was created"
 expect_value "$active_key" Location "REG_SZ $latino"
 
+# --- run 3: started minimized, as a shortcut set to run minimized starts it ---
+(cd "$drive_c" && exec "$wine" start /wait /min /unix "$duarelle") >"$scratch/run3.log" 2>&1 &
+pid=$!
+application=
+iconic_application() {
+  local id
+  for id in $(xdotool search --name '^Duarelle$' 2>/dev/null); do
+    if xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; then
+      application=$id
+      return 0
+    fi
+  done
+  return 1
+}
+if wait_for 60 iconic_application; then
+  ! find_window 435x299 >/dev/null || fail "run 3: the launcher window is shown although minimized"
+  ! find_window box >/dev/null || fail "run 3: the detection ran before the restore"
+  xdotool windowactivate "$application"
+  # The first activation comes with the restore: the detection runs now and finds nothing.
+  if wait_for 60 find_box; then
+    xdotool windowactivate --sync "$box" key Return
+    if wait_for 30 find_launcher; then
+      click_until 299 270 not_running "$pid" || true
+    else
+      fail "run 3: no launcher window after the message"
+    fi
+  else
+    fail "run 3: restoring did not run the detection"
+  fi
+else
+  fail "run 3: no minimized application window"
+fi
+ends_with_code "$pid" 0 "run 3"
+
 if [ $status -ne 0 ]; then
-  for log in run1 run2; do
+  for log in run1 run2 run3; do
     [ -s "$scratch/$log.log" ] && { echo "--- $log output:"; cat "$scratch/$log.log"; } >&2
   done
   echo "wine-e2e: failed" >&2
 else
-  echo "wine-e2e: both runs behaved"
+  echo "wine-e2e: every run behaved"
 fi
 exit $status
