@@ -108,6 +108,34 @@ TEST_F(Win32WindowHostTest, WindowsAreFramelessPopupsOwnedByTheApplicationWindow
   EXPECT_TRUE(Drain().empty());
 }
 
+// This test program carries no icon resource, so the toolkit's pictures must stand in.
+TEST_F(Win32WindowHostTest, WithoutAnIconResourceTheToolkitsPicturesMarkTheTaskbarButton) {
+  HostWindowParams params;
+  params.title = "Duarelle";
+  params.clientWidth = 100;
+  params.clientHeight = 100;
+  params.icon.push_back({16, 16, std::vector<std::uint32_t>(16 * 16, 0xFFFF0000u)});
+  params.icon.push_back({32, 32, std::vector<std::uint32_t>(32 * 32, 0xFF00FF00u)});
+  const std::unique_ptr<NativeWindow> window = host_.CreateNativeWindow(params);
+
+  const auto iconSize = [&](WPARAM which) {
+    auto icon =
+        reinterpret_cast<HICON>(SendMessageA(host_.ApplicationWindow(), WM_GETICON, which, 0));
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info))
+      return SIZE{0, 0};
+    BITMAP colour{};
+    GetObjectA(info.hbmColor, sizeof(colour), &colour);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return SIZE{colour.bmWidth, colour.bmHeight};
+  };
+  EXPECT_EQ(iconSize(ICON_BIG).cx, 32);
+  EXPECT_EQ(iconSize(ICON_BIG).cy, 32);
+  EXPECT_EQ(iconSize(ICON_SMALL).cx, 16);
+  EXPECT_EQ(iconSize(ICON_SMALL).cy, 16);
+}
+
 TEST_F(Win32WindowHostTest, PresentedPixelsAreDrawnAndRepainted) {
   auto window = Make(50, 50, 8, 4);
   window->Show();
