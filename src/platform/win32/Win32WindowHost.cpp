@@ -142,7 +142,9 @@ Win32WindowHost::Win32WindowHost()
   RegisterClassExA(&windowClass);
 
   // Zero-sized and centred like the windows it owns; it is never seen, only its taskbar button.
-  // The system menu and minimize box give that button its Restore, Minimize and Close.
+  // The system menu and minimize box give that button its Restore, Minimize and Close. Without
+  // a caption the system never swaps our show commands for the one the process was started
+  // with: that request is the toolkit's to honour.
   const int left = GetSystemMetrics(SM_CXSCREEN) / 2;
   const int top = GetSystemMetrics(SM_CYSCREEN) / 2;
   application_ = CreateWindowExA(0, kApplicationClass, "", WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX,
@@ -253,7 +255,6 @@ Win32NativeWindow* Win32WindowHost::MainWindow() const {
 
 bool Win32WindowHost::HandleApplicationMessage(unsigned message, std::uintptr_t wParam,
                                                std::intptr_t lParam, std::intptr_t& result) {
-  (void)lParam;
   result = 0;
   switch (message) {
     case WM_SYSCOMMAND:
