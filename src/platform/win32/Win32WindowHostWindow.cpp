@@ -179,7 +179,7 @@ void Win32NativeWindow::DragMove() {
   dragging_ = false;
   // The release that ended the move belongs to it, also where the system queued it afterwards.
   MSG stale;
-  while (PeekMessageA(&stale, handle_, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
+  while (PeekMessageA(&stale, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
   }
 }
 
