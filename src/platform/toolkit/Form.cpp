@@ -257,6 +257,8 @@ void TForm::ResetPointer() {
   capture_ = nullptr;
   clickCandidate_ = nullptr;
   buttonsDown_ = 0;
+  // A press after the form was hidden or disabled pairs with no earlier one into a double-click.
+  lastPressValid_ = false;
 }
 
 void TForm::ReleaseCapture() {
