@@ -274,6 +274,8 @@ if wait_until 10 window_named About >/dev/null; then
   about=$(window_named About)
   check "\"Acerca de...\" opens About as a modal dialog of the launcher" \
     bash -c "xprop -id $about _NET_WM_STATE | grep -q _NET_WM_STATE_MODAL && xprop -id $about WM_TRANSIENT_FOR | grep -qi \"$(printf '0x%x' "$id")\""
+  check "About's title drags it" drag_moves "$about" 100 25 30 20
+  read -r dragged_x dragged_y < <(origin "$about")
   # While About is up the launcher takes no clicks: this one starts nothing.
   read -r ax ay < <(origin "$about")
   read -r lx ly < <(origin "$id")
@@ -287,6 +289,15 @@ if wait_until 10 window_named About >/dev/null; then
   check "the launcher took no click while About was up" test "$(started_count "$root")" = 0
   check "the launcher stays open after About closes" \
     test "$(map_state "$id")" = IsViewable
+  click_at "$id" $acerca_x $acerca_y
+  if wait_until 10 window_named About >/dev/null; then
+    check "shown again, About is where it was left" is_origin "$about" "$dragged_x" "$dragged_y"
+    # Soon after the first: a press on a window shown anew is no double-click with the last one.
+    click_at "$about" $about_salir_x $about_salir_y
+    check "shown again, its \"Salir\" closes it again" wait_until 10 is_unmapped "$about"
+  else
+    fail "\"Acerca de...\" opens About a second time"
+  fi
 else
   fail "\"Acerca de...\" opens About"
 fi
@@ -295,8 +306,14 @@ fi
 click_at "$id" $latino_x $latino_y
 launcher_exit
 check "a click on \"Skarrow WC Latino\" ends the program with 0" test $? = 0
-check "the client's key names the Latino folder" \
-  registry_has "$root" '"Location"="C:\\Juegos\\Skarrow WC Latino\\"'
+active_value() {  # active_value ROOT NAME: the value line in the client's key
+  tr -d '\r' <"$1/registry.reg" |
+    awk -v name="\"$2\"=" 'index($0, "[") == 1 {in_key = ($0 == "[HKEY_LOCAL_MACHINE\\Software\\Kelvora\\SkarrowWC]")}
+      in_key && index($0, name) == 1 {print substr($0, length(name) + 1)}'
+}
+check "the client's key names the Latino folder and broker" \
+  test "$(active_value "$root" Location) $(active_value "$root" IP)" = \
+  '"C:\\Juegos\\Skarrow WC Latino\\" "broker.latino.skarrow.invalid"'
 check "the Latino stand-in launcher was started once" \
   bash -c "[ \$(wc -l <'$root/started.log') = 1 ] && grep -q 'latino' '$root/started.log'"
 
