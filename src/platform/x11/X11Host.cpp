@@ -105,6 +105,16 @@ void X11Host::Forget(X11Window& window) {
   std::erase_if(events_, [&window](const HostEvent& event) { return event.window == &window; });
 }
 
+void X11Host::DropQueuedReleases(unsigned button) {
+  HostButton dropped = HostButton::Left;
+  if (!ToHostButton(button, dropped)) {
+    return;
+  }
+  std::erase_if(events_, [dropped](const HostEvent& event) {
+    return event.kind == HostEventKind::PointerRelease && event.button == dropped;
+  });
+}
+
 X11Window* X11Host::Find(unsigned long id) const {
   for (X11Window* window : windows_) {
     if (window->Id() == id) {

@@ -46,6 +46,8 @@ class X11Host : public WindowHost {
   void Forget(X11Window& window);
   // A window asks to be shown; while the application is minimized it waits for the restore.
   bool DeferWhileMinimized(X11Window& window);
+  // Forgets the releases of an X button already taken from the server (the end of a move).
+  void DropQueuedReleases(unsigned button);
   // The server time of the latest pointer input (for requests that the window manager judges
   // by how recent they are).
   unsigned long LastInputTime() const { return lastInputTime_; }

@@ -355,6 +355,12 @@ void X11Window::DragMove() {
   }
   X11Display& connection = host_.Connection();
   const Atom moveResize = connection.Atoms().netWmMoveResize;
+  // The release that ends the move belongs to it, wherever it was queued.
+  struct DropReleases {
+    X11Host& host;
+    unsigned button;
+    ~DropReleases() { host.DropQueuedReleases(button); }
+  } dropReleases{host_, button};
   if (!Viewable() || !connection.WmSupports(moveResize)) {
     OwnMoveLoop(button, rootX, rootY);
     return;
