@@ -83,6 +83,9 @@ X11Host::X11Host(std::unique_ptr<X11Display> display)
     wakeRead_ = fds[0];
     wakeWrite_ = fds[1];
   }
+  // Monitors are added, removed and resized through the root window's size.
+  XSelectInput(display_->Get(), display_->Root(), StructureNotifyMask);
+  screen_ = MeasureScreen();
 }
 
 X11Host::~X11Host() {
@@ -187,6 +190,10 @@ void X11Host::RestoredByUser() {
 }
 
 HostScreen X11Host::PrimaryScreen() const {
+  return screen_;
+}
+
+HostScreen X11Host::MeasureScreen() const {
   Display* display = display_->Get();
   HostScreen screen;
   screen.width = DisplayWidth(display, display_->Screen());
@@ -426,6 +433,11 @@ void X11Host::Translate(void* raw) {
           out.window = window;
           events_.push_back(out);
         }
+      }
+      break;
+    case ConfigureNotify:
+      if (event->xconfigure.window == display_->Root()) {
+        screen_ = MeasureScreen();
       }
       break;
     case MapNotify:

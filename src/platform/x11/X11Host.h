@@ -64,6 +64,7 @@ class X11Host : public WindowHost {
   // The shown window of ours that is topmost under a root point, or null.
   X11Window* WindowAtRoot(int rootX, int rootY) const;
   X11Window* MainWindow() const;
+  HostScreen MeasureScreen() const;
 
   std::unique_ptr<X11Display> display_;
   std::unique_ptr<FontconfigFonts> fonts_;
@@ -74,4 +75,6 @@ class X11Host : public WindowHost {
   std::vector<X11Window*> toRestore_;
   bool minimized_ = false;
   unsigned long lastInputTime_ = 0;
+  // Asked for at every paint of a text: measured once, again when the root window changes size.
+  HostScreen screen_;
 };
