@@ -61,7 +61,8 @@ if ! wait_until 10 test -s "$work/display"; then
   cat "$work/xvfb.log" >&2
   exit 1
 fi
-export DISPLAY=:$(head -n1 "$work/display")
+DISPLAY=:$(head -n1 "$work/display")
+export DISPLAY
 wait_until 10 xdpyinfo >/dev/null 2>&1
 XDG_CONFIG_HOME=$work/config openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!

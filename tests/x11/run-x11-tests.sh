@@ -59,7 +59,8 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   wait_until 10 test -s "$fd_file" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-  export DISPLAY=:$(head -n1 "$fd_file")
+  DISPLAY=:$(head -n1 "$fd_file")
+  export DISPLAY
   wait_until 10 xwininfo -root >/dev/null 2>&1
 }
 
