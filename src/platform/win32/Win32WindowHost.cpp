@@ -373,10 +373,15 @@ HostShowState Win32WindowHost::StartupShowState() const {
 
 bool Win32WindowHost::ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                                            const std::string& caption, HostMessageIcon icon) {
-  HWND ownerHandle = application_;
-  if (auto* window = dynamic_cast<Win32NativeWindow*>(owner))
-    ownerHandle = window->Handle();
-  MessageBoxA(ownerHandle, text.c_str(), caption.c_str(), MB_OK | MessageBoxIcon(icon));
+  auto* window = dynamic_cast<Win32NativeWindow*>(owner);
+  if (window == nullptr) {
+    // No window of ours to own it (a failure before any window was shown): task-modal, so
+    // every window of the thread is disabled while it is up.
+    MessageBoxA(nullptr, text.c_str(), caption.c_str(),
+                MB_OK | MB_TASKMODAL | MessageBoxIcon(icon));
+    return true;
+  }
+  MessageBoxA(window->Handle(), text.c_str(), caption.c_str(), MB_OK | MessageBoxIcon(icon));
   return true;
 }
 
