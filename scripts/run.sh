@@ -54,7 +54,8 @@ wait_until() {  # wait_until SECONDS COMMAND...
   done
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# No reset when the last client leaves: a reset refuses the next connections for a while.
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 if ! wait_until 10 test -s "$work/display"; then
   echo "Xvfb did not start:" >&2

@@ -54,14 +54,27 @@ wait_until() {
 }
 
 # --- the display ---
+server_up() { kill -0 "$xvfb_pid" 2>/dev/null && xwininfo -root >/dev/null 2>&1; }
+# A display number of its own, far from the low numbers other X servers on the machine take.
 start_xvfb() {
-  local fd_file=$work/display
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  wait_until 10 test -s "$fd_file" || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-  DISPLAY=:$(head -n1 "$fd_file")
-  export DISPLAY
-  wait_until 10 xwininfo -root >/dev/null 2>&1
+  local number
+  for _ in $(seq 1 20); do
+    number=$((RANDOM % 900 + 100))
+    [ -e "/tmp/.X$number-lock" ] && continue
+    # No reset when the last client leaves: a reset refuses the next connections for a while.
+    Xvfb ":$number" -noreset -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    export DISPLAY=:$number
+    if wait_until 10 server_up; then
+      return 0
+    fi
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+  done
+  echo "Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
 }
 
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
@@ -69,7 +82,7 @@ start_wm() {
   # The system's default configuration, not the user's.
   XDG_CONFIG_HOME=$work/config openbox >"$work/openbox.log" 2>&1 &
   wm_pid=$!
-  wait_until 10 wm_ready || { echo "openbox did not start" >&2; exit 1; }
+  wait_until 20 wm_ready || { echo "openbox did not start:" >&2; cat "$work/openbox.log" >&2; exit 1; }
 }
 
 # --- the launcher ---
@@ -191,6 +204,8 @@ if wait_until 10 window_named Duarelle >/dev/null; then
   check "\"Salir\" ends the program with 0" test $? = 0
 else
   fail "the launcher window appears without a window manager"
+  cat "$root/out.log"
+  xwininfo -root -tree | grep -i duarelle
   launcher_exit
 fi
 
