@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The Linux program in real windows: a private Xvfb (first without, then with a window manager),
 # real pointer input through xdotool, and a temporary data folder per run of the launcher.
-#   run-x11-tests.sh DUARELLE CLOSE-HELPER SOURCE-DIR BUILD-DIR
+#   run-x11-tests.sh DUARELLE CLOSE-HELPER HOST-TESTS SOURCE-DIR BUILD-DIR
 set -uo pipefail
 
 duarelle=$1
 close_window=$2
-source_dir=$3
-build_dir=$4
+host_tests=$3
+source_dir=$4
+build_dir=$5
 demo=$source_dir/scripts/demo.sh
 
 for tool in Xvfb openbox xdotool xwininfo xprop import compare desktop-file-validate; do
@@ -56,13 +57,13 @@ wait_until() {
 # --- the display ---
 server_up() { kill -0 "$xvfb_pid" 2>/dev/null && xwininfo -root >/dev/null 2>&1; }
 # A display number of its own, far from the low numbers other X servers on the machine take.
-start_xvfb() {
+start_xvfb() {  # start_xvfb [DEPTH]
   local number
   for _ in $(seq 1 20); do
     number=$((RANDOM % 900 + 100))
     [ -e "/tmp/.X$number-lock" ] && continue
     # No reset when the last client leaves: a reset refuses the next connections for a while.
-    Xvfb ":$number" -noreset -screen 0 1280x1024x24 -nolisten tcp 2>"$work/xvfb.log" &
+    Xvfb ":$number" -noreset -screen 0 "1280x1024x${1:-24}" -nolisten tcp 2>"$work/xvfb.log" &
     xvfb_pid=$!
     export DISPLAY=:$number
     if wait_until 10 server_up; then
@@ -189,6 +190,19 @@ out=$(env -u DISPLAY DUARELLE_ROOT="$work/nodisplay" "$duarelle" 2>&1)
 code=$?
 check "without a display it says so and exits 1" \
   test $code = 1 -a -n "$(grep -i 'display' <<<"$out")"
+
+stop_xvfb() {
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+}
+
+# The host's own contract, on servers of two colour depths.
+for depth in 16 24; do
+  start_xvfb $depth
+  check "the host's tests pass at depth $depth" "$host_tests" --gtest_brief=1
+  stop_xvfb
+done
 
 start_xvfb
 echo "# display $DISPLAY, no window manager"
