@@ -246,25 +246,39 @@ HostShowState X11Host::StartupShowState() const {
 }
 
 X11Window* X11Host::WindowAtRoot(int rootX, int rootY) const {
+  // Ours that hold the point, by the child of the root that carries each.
+  struct Hit {
+    unsigned long topLevel;
+    X11Window* window;
+  };
+  std::vector<Hit> hits;
+  for (X11Window* window : windows_) {
+    if (!window->Shown() || !window->Viewable()) {
+      continue;
+    }
+    const HostPoint origin = window->ClientOrigin();
+    if (rootX >= origin.x && rootY >= origin.y && rootX < origin.x + window->Width() &&
+        rootY < origin.y + window->Height()) {
+      hits.push_back({window->TopLevel(), window});
+    }
+  }
+  if (hits.size() <= 1) {
+    return hits.empty() ? nullptr : hits.front().window;
+  }
   Display* display = display_->Get();
   ::Window rootReturn = 0;
   ::Window parent = 0;
   ::Window* children = nullptr;
   unsigned count = 0;
   if (XQueryTree(display, display_->Root(), &rootReturn, &parent, &children, &count) == 0) {
-    return nullptr;
+    return hits.front().window;
   }
-  X11Window* found = nullptr;
-  // Children come bottom to top: the last hit is the topmost.
+  X11Window* found = hits.front().window;
+  // Children come bottom to top: the last one holding a hit is the topmost.
   for (unsigned i = 0; i < count; ++i) {
-    for (X11Window* window : windows_) {
-      if (!window->Shown() || window->TopLevel() != children[i] || !window->Viewable()) {
-        continue;
-      }
-      const HostPoint origin = window->ClientOrigin();
-      if (rootX >= origin.x && rootY >= origin.y && rootX < origin.x + window->Width() &&
-          rootY < origin.y + window->Height()) {
-        found = window;
+    for (const Hit& hit : hits) {
+      if (hit.topLevel == children[i]) {
+        found = hit.window;
       }
     }
   }
