@@ -41,9 +41,6 @@ fi
 echo "Preparing a Wine prefix in $WINEPREFIX"
 wineboot -i >/dev/null 2>&1
 wineserver -w
-# One server for the whole run: a test program that starts while an idle server is shutting
-# down can fail before it runs at all.
-wineserver -p
 
 cmake --preset windows
 cmake --build --preset windows
