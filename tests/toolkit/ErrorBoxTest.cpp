@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -9,9 +10,14 @@
 namespace {
 
 struct FullStopCase {
+  const char* name;
   const char* message;
   const char* shown;
 };
+
+void PrintTo(const FullStopCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class ErrorBoxText : public ::testing::TestWithParam<FullStopCase> {};
 
@@ -21,15 +27,23 @@ TEST_P(ErrorBoxText, AppendsAFullStopOnlyAfterACharacterThatSortsAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Toolkit, ErrorBoxText,
-    ::testing::Values(
-        FullStopCase{"Failed to get data for 'Location'", "Failed to get data for 'Location'"},
-        FullStopCase{"Invalid data type for 'Version'", "Invalid data type for 'Version'"},
-        FullStopCase{"Access denied", "Access denied."}, FullStopCase{"", ""},
-        FullStopCase{"Done.", "Done."}, FullStopCase{"Stop!", "Stop!"},
-        FullStopCase{"range 1-", "range 1-"}, FullStopCase{"trailing blank ", "trailing blank "},
-        FullStopCase{"C:\\path/", "C:\\path/."}, FullStopCase{"code 7", "code 7."},
-        FullStopCase{"Dise\xF1o", "Dise\xF1o."}, FullStopCase{"a\xF1", "a\xF1."},
-        FullStopCase{"quoted \"x\"", "quoted \"x\""}));
+    ::testing::Values(FullStopCase{"RegistryGetMessage", "Failed to get data for 'Location'",
+                                   "Failed to get data for 'Location'"},
+                      FullStopCase{"RegistryTypeMessage", "Invalid data type for 'Version'",
+                                   "Invalid data type for 'Version'"},
+                      FullStopCase{"Letter", "Access denied", "Access denied."},
+                      FullStopCase{"Empty", "", ""}, FullStopCase{"FullStop", "Done.", "Done."},
+                      FullStopCase{"ExclamationMark", "Stop!", "Stop!"},
+                      FullStopCase{"Hyphen", "range 1-", "range 1-"},
+                      FullStopCase{"Blank", "trailing blank ", "trailing blank "},
+                      FullStopCase{"Slash", "C:\\path/", "C:\\path/."},
+                      FullStopCase{"Digit", "code 7", "code 7."},
+                      FullStopCase{"HighLetter", "Dise\xF1o", "Dise\xF1o."},
+                      FullStopCase{"HighLetterAfterLetter", "a\xF1", "a\xF1."},
+                      FullStopCase{"QuotationMark", "quoted \"x\"", "quoted \"x\""}),
+    [](const ::testing::TestParamInfo<FullStopCase>& param) {
+      return std::string(param.param.name);
+    });
 
 class ErrorBox : public ToolkitTest {
  protected:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "toolkit/Fixtures.h"
@@ -46,6 +47,10 @@ struct PixelCase {
   int y;
   TColor expected;
 };
+
+void PrintTo(const PixelCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PicturePixels : public Pictures, public ::testing::WithParamInterface<PixelCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "toolkit/Pictures.h"
@@ -14,6 +15,10 @@ struct PictureCase {
   int width;
   int height;
 };
+
+void PrintTo(const PictureCase& c, std::ostream* out) {
+  *out << c.file;
+}
 
 class ProgramPicture : public ::testing::TestWithParam<PictureCase> {};
 

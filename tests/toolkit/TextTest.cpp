@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "platform/toolkit/TextEngine.h"
@@ -13,6 +15,10 @@ struct SizeCase {
   int pixels;
 };
 
+void PrintTo(const SizeCase& c, std::ostream* out) {
+  *out << c.points << " pt at " << c.dpi << " dpi";
+}
+
 class FontSize : public ::testing::TestWithParam<SizeCase> {};
 
 TEST_P(FontSize, CharacterHeightIsPointsTimesDpiOver72RoundedHalfAway) {
@@ -24,7 +30,12 @@ INSTANTIATE_TEST_SUITE_P(Toolkit, FontSize,
                                            SizeCase{10, 96, 13}, SizeCase{11, 96, 15},
                                            SizeCase{14, 96, 19}, SizeCase{16, 96, 21},
                                            SizeCase{9, 120, 15}, SizeCase{3, 108, 5},
-                                           SizeCase{-3, 108, -5}, SizeCase{0, 96, 0}));
+                                           SizeCase{-3, 108, -5}, SizeCase{0, 96, 0}),
+                         [](const ::testing::TestParamInfo<SizeCase>& param) {
+                           const int points = param.param.points;
+                           return (points < 0 ? "Minus" : "") + std::to_string(std::abs(points)) +
+                                  "ptAt" + std::to_string(param.param.dpi) + "dpi";
+                         });
 
 TEST(Windows1252, MapsTheHighControlRangeAndKeepsLatin1) {
   EXPECT_EQ(TextEngine::FromWindows1252(0x41), U'A');

@@ -1,6 +1,7 @@
 // The About window, opened from the launcher window once both choices are shown.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,10 @@ struct ClosingCase {
   std::size_t launchesAfter;
 };
 
+void PrintTo(const ClosingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class AboutClosing : public AboutWindow, public ::testing::WithParamInterface<ClosingCase> {};
 
 TEST_P(AboutClosing, GivesTheLauncherBackWithoutANewDetection) {
@@ -137,6 +142,6 @@ INSTANTIATE_TEST_SUITE_P(
                                     host.Release(about, HostButton::Left, 200, 270);
                                   },
                                   "about-visible=1 launcher-enabled=0 glyph=0", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Edition detection as the launcher window runs it at its first activation.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ struct FoundCase {
   std::string shown;
 };
 
+void PrintTo(const FoundCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class DetectionFinds : public DetectionWindow, public ::testing::WithParamInterface<FoundCase> {};
 
 TEST_P(DetectionFinds, ShowsTheChoicesOfWhatWasFound) {
@@ -83,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FoundCase{"Both",
                                 {Edition::Internacional, Edition::Latino},
                                 "BSKLatino BSKInter SKLatino SKInter"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(DetectionWindow, LaterActivationsDoNothing) {
   BothEditionsInstalled();
@@ -102,6 +107,10 @@ struct FailureCase {
   void (*setup)(EditionFixture& keys, MemoryFileSystem& files);
   std::string box;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class DetectionFailure : public DetectionWindow,
                          public ::testing::WithParamInterface<FailureCase> {};
@@ -133,6 +142,6 @@ INSTANTIATE_TEST_SUITE_P(
                                     keys.hive.RefuseCreate(EditionFixture::KeyOf(Edition::Latino));
                                   },
                                   "Duarelle|stop|Failed to set data for 'Location'"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ struct PointerCase {
   std::vector<Act> acts;
   std::string expected;
 };
+
+void PrintTo(const PointerCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LauncherPointer : public UiTest {
  protected:
@@ -128,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
         PointerCase{"CloseRightButtonReleasedElsewhere",
                     {P(R, "BtClose"), U(R, "outside")},
                     "minimized=0 closed=0 started=0 drags=0 min-glyph=0 close-glyph=1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Salir, LauncherActions,
@@ -141,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PointerCase{"LeftPressElsewhereReleasedOverIt",
                                   {P(L, "background"), M("Config1"), U(L, "Config1")},
                                   kNothing}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, LauncherActions,
@@ -155,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PointerCase{"RightButtonClickLaunchesNothing",
                                   {P(R, "SKInter"), U(R, "SKInter")},
                                   kNothing}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Drag, LauncherActions,
@@ -165,13 +170,17 @@ INSTANTIATE_TEST_SUITE_P(
                       PointerCase{"ByTheEmail", {P(L, "Label4")}, kDragged},
                       PointerCase{"NotByTheBackground", {P(L, "background")}, kNothing},
                       PointerCase{"NotByTheAvatar", {P(L, "Image2")}, kNothing}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 struct HoverCase {
   const char* name;
   std::vector<const char*> moves;
   std::string expected;
 };
+
+void PrintTo(const HoverCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class LauncherHover : public LauncherPointer, public ::testing::WithParamInterface<HoverCase> {};
 
@@ -214,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
         HoverCase{"ChoiceIsNotResetByTheOtherBar",
                   {"SKInter", kLatinoBar},
                   "Config1=9 Acerca=9 SKLatino=14 SKInter=16"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(LauncherPointer, AcercaGrowsRightAndDownFromItsCorner) {
   int restWidth = 0;

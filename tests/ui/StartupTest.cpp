@@ -1,6 +1,7 @@
 // The program's whole run: start-up, the launch that ends it, and failures on the way.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ struct ClickCase {
   std::string folder;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class StartupClick : public Startup, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(StartupClick, LaunchesTheEditionOfTheChoice) {
@@ -69,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Choices, StartupClick,
                                            ClickCase{"LatinoBar", 40, 60, kLatinoFolder},
                                            ClickCase{"InterLabel", 217, 169, kInterFolder},
                                            ClickCase{"InterBar", 400, 190, kInterFolder}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Startup, FailedActivationKeepsTheWindowOpenUntilALaterClickSucceeds) {
   keys.PutEditionKey(Edition::Latino, kLatinoFolder, 427);

@@ -1,6 +1,7 @@
 // What the windows draw where it matters: pressed glyphs and the avatar's see-through ground.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "ui/UiFixture.h"
@@ -24,6 +25,10 @@ struct GlyphCase {
   const char* button;
   int glyph;
 };
+
+void PrintTo(const GlyphCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class PressedGlyph : public WindowPixels, public ::testing::WithParamInterface<GlyphCase> {};
 
@@ -73,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, PressedGlyph,
                          ::testing::Values(GlyphCase{"LauncherMinimize", false, "BtMin", 1},
                                            GlyphCase{"LauncherClose", false, "BtClose", 0},
                                            GlyphCase{"AboutClose", true, "BtClose", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // The corners of the avatar's box are its light grey ground: the background shows there, while
 // the middle is the picture.
@@ -93,7 +98,7 @@ TEST_F(WindowPixels, AvatarGroundIsSeeThrough) {
     const int top = avatar->Top();
     const int right = left + avatar->Width() - 1;
     const int bottom = top + avatar->Height() - 1;
-    for (const auto [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom},
+    for (const auto& [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom},
                               std::pair{right, bottom}}) {
       EXPECT_TRUE(NearColor(with.Color(x, y), without.Color(x, y), 6))
           << x << "," << y << ": " << std::hex << with.Color(x, y) << " over "
