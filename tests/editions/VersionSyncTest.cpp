@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "editions/EditionFixture.h"
@@ -18,6 +19,11 @@ struct SyncCase {
   std::int32_t latinoBefore, interBefore;
   std::int32_t latinoAfter, interAfter;
 };
+
+// Names the case, so that test listings do not show the case's raw bytes.
+void PrintTo(const SyncCase& c, std::ostream* out) {
+  *out << c.what;
+}
 
 class VersionSync : public testing::TestWithParam<SyncCase>, protected EditionFixture {};
 
@@ -55,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SyncCase{"BuddyUnknown", std::string("buddy.example"), 431, 427, 400, 427, 400},
                     SyncCase{"BuddyEmpty", std::string(), 431, 427, 400, 427, 400},
                     SyncCase{"BuddyMissing", std::nullopt, 431, 427, 400, 427, 400}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& item) { return std::string(item.param.what); });
 
 class VersionSyncFailures : public testing::Test, protected EditionFixture {};
 
