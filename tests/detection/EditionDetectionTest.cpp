@@ -157,9 +157,25 @@ TEST_F(Detection, FilesOfNoEditionArePassedOverSilently) {
                 "\x7F"
                 "ELF\x02\x01\x01\0\0\0binary"s);
   drive.AddFile("C:\\f\\KelLauncher.INI", IniFor("broker.other.example"));
+  drive.AddFile("C:\\g\\KelLauncher.INI", IniFor(kLatino.brokerHost));
+  drive.RefuseReading("C:\\g\\KelLauncher.INI");
 
   EXPECT_EQ(Detect(), std::vector<std::string>{"paint"});
   EXPECT_FALSE(hive.KeyExists(EditionsKeyPath));
+}
+
+TEST_F(Detection, AKeyWithoutFullAccessCountsAsMissing) {
+  PutEditionKey(Edition::Latino, "C:\\L\\", 427);
+  PutEditionKey(Edition::Internacional, "C:\\I\\", 400);
+  hive.RefuseFullAccess(KeyOf(Edition::Latino));
+  drive.AddFile("C:\\A\\KelLauncher.INI", IniFor(kLatino.brokerHost));
+
+  RecordingView view;
+  // The drive is searched, and the import cannot open the key it means to write.
+  EXPECT_EQ(FailureOf([&] { DetectEditions(hive, drive, profiles, view); }),
+            "Failed to set data for 'Location'");
+  EXPECT_EQ(view.events, std::vector<std::string>{"paint"});
+  EXPECT_EQ(hive.Value(KeyOf(Edition::Latino), "Location")->data, "C:\\L\\\0"s);
 }
 
 TEST_F(Detection, AFailedSynchronisationStopsDetectionAndTheNextRunRecovers) {
