@@ -1,6 +1,9 @@
-// What the windows draw where it matters: pressed glyphs and the avatar's see-through ground.
+// What the windows draw where it matters: pressed glyphs, the avatar's see-through ground and
+// the labels' text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 
@@ -99,7 +102,7 @@ TEST_F(WindowPixels, AvatarGroundIsSeeThrough) {
     const int right = left + avatar->Width() - 1;
     const int bottom = top + avatar->Height() - 1;
     for (const auto& [x, y] : {std::pair{left, top}, std::pair{right, top}, std::pair{left, bottom},
-                              std::pair{right, bottom}}) {
+                               std::pair{right, bottom}}) {
       EXPECT_TRUE(NearColor(with.Color(x, y), without.Color(x, y), 6))
           << x << "," << y << ": " << std::hex << with.Color(x, y) << " over "
           << without.Color(x, y);
@@ -114,5 +117,85 @@ TEST_F(WindowPixels, AvatarGroundIsSeeThrough) {
     EXPECT_GT(changed, avatar->Width() * avatar->Height() / 4);
   }
 }
+
+struct TextCase {
+  const char* name;
+  bool inAbout;
+  const char* label;
+  TColor color;
+  bool centred;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LabelText : public WindowPixels, public ::testing::WithParamInterface<TextCase> {};
+
+// A label's text, told apart from what lies below it by drawing the window with and without the
+// label: it stays inside the label's box, is drawn in the label's colour, and sits at the left
+// edge or in the middle of its box.
+TEST_P(LabelText, IsDrawnInItsColourInsideItsBox) {
+  Start();
+  const TForm* form = GetParam().inAbout ? static_cast<const TForm*>(About) : Launcher;
+  TControl* label = ControlNamed(*form, GetParam().label);
+  ASSERT_NE(label, nullptr);
+  ASSERT_TRUE(label->Visible());
+  const TBitmap with = Frame(form);
+  label->Hide();
+  const TBitmap without = Frame(form);
+  label->Show();
+
+  int left = with.Width();
+  int right = -1;
+  int outside = 0;
+  int inColour = 0;
+  for (int y = 0; y < with.Height(); ++y) {
+    for (int x = 0; x < with.Width(); ++x) {
+      if (with.Color(x, y) == without.Color(x, y)) {
+        continue;
+      }
+      if (!label->Contains(x, y)) {
+        ++outside;
+        continue;
+      }
+      left = std::min(left, x);
+      right = std::max(right, x);
+      inColour += with.Color(x, y) == GetParam().color;
+    }
+  }
+  ASSERT_GE(right, 0) << "no text drawn";
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(inColour, 0);
+  const int leftGap = left - label->Left();
+  const int rightGap = label->Left() + label->Width() - 1 - right;
+  if (GetParam().centred) {
+    EXPECT_LE(std::abs(leftGap - rightGap), 3) << leftGap << " " << rightGap;
+  } else {
+    EXPECT_LE(leftGap, 2);
+  }
+}
+
+constexpr TColor kNavy = ColorFromRgb(0, 0, 128);
+constexpr TColor kBlue = ColorFromRgb(0, 0, 255);
+constexpr TColor kWhite = ColorFromRgb(255, 255, 255);
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, LabelText,
+    ::testing::Values(TextCase{"LauncherTitle", false, "Label1", kWhite, false},
+                      TextCase{"LauncherSalir", false, "Config1", kNavy, true},
+                      TextCase{"LauncherAcerca", false, "Acerca", kNavy, true},
+                      TextCase{"LatinoChoice", false, "SKLatino", kWhite, true},
+                      TextCase{"InterChoice", false, "SKInter", kWhite, true},
+                      TextCase{"LauncherMotto", false, "Label2", kWhite, false},
+                      TextCase{"LauncherAuthor", false, "Label3", kWhite, false},
+                      TextCase{"LauncherEmail", false, "Label4", kBlue, false},
+                      TextCase{"AboutTitle", true, "Label1", kWhite, false},
+                      TextCase{"AboutThanks", true, "Label2", kWhite, false},
+                      TextCase{"AboutDesigner", true, "Label6", kWhite, false},
+                      TextCase{"AboutAddresses", true, "Label8", kWhite, false},
+                      TextCase{"AboutPublisher", true, "Label11", kWhite, false},
+                      TextCase{"AboutSalir", true, "Label12", kWhite, true}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
