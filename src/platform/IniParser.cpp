@@ -114,29 +114,30 @@ class IniParser::Scan {
   std::optional<std::string> value;
 
  private:
-  enum class State { LineStart, Header, Name, ValueStart, Value, Skip };
+  enum class State { LineStart, Name, ValueStart, Value, Skip };
 
   void Take(char c) {
     if (IsLineEnd(c)) {
       EndLine();
       return;
     }
+    // A line opened by '[' is a header only if a ']' follows; until the line ends it is also
+    // read as a key, which it is when no ']' comes.
+    if (header_)
+      Header(c);
     switch (state_) {
       case State::LineStart:
         if (IsBlank(c))
           return;
-        if (c == '[') {
+        if (c == '[')
           StartHeader();
-        } else if (inSection_) {
+        if (inSection_) {
           name_.Reset(key_ ? key_->size() + 1 : 1);
           state_ = State::Name;
           Name(c);
         } else {
           state_ = State::Skip;
         }
-        return;
-      case State::Header:
-        Header(c);
         return;
       case State::Name:
         Name(c);
@@ -155,8 +156,8 @@ class IniParser::Scan {
   }
 
   void StartHeader() {
-    state_ = State::Header;
-    name_.Reset(section_.size() + 1);
+    header_ = true;
+    headerText_.Reset(section_.size() + 1);
     headerClosed_ = false;
     headerTooLong_ = true;
   }
@@ -165,10 +166,10 @@ class IniParser::Scan {
   void Header(char c) {
     if (c == ']') {
       headerClosed_ = true;
-      headerTooLong_ = !name_.Whole();
-      headerName_ = name_.Kept();
+      headerTooLong_ = !headerText_.Whole();
+      headerName_ = headerText_.Kept();
     }
-    name_.Add(c);
+    headerText_.Add(c);
   }
 
   void Name(char c) {
@@ -179,8 +180,7 @@ class IniParser::Scan {
     if (name_.Length() == 0 && !(key_ && key_->empty())) {
       state_ = State::Skip;  // "=value" names no key in a listing, but is read by an empty name
     } else if (!key_) {
-      hasKeys = name_.First() != ';';
-      done_ = hasKeys;
+      namesKey_ = name_.First() != ';';
       state_ = State::Skip;
     } else if (name_.Whole() && SameTextAscii(name_.Kept(), *key_)) {
       value_.Reset(MaxProfileValueLength + 1);
@@ -193,17 +193,22 @@ class IniParser::Scan {
   void Value(char c) { value_.Add(c); }
 
   void EndLine() {
-    if (state_ == State::Header && headerClosed_) {
+    if (header_ && headerClosed_) {
       if (inSection_) {
         done_ = true;  // later sections of the same name are not searched
       } else {
         inSection_ = !headerTooLong_ && SameTextAscii(Trimmed(headerName_), section_);
       }
+    } else if (namesKey_) {
+      hasKeys = true;
+      done_ = true;
     } else if (state_ == State::ValueStart || state_ == State::Value) {
       value = FinishValue();
       done_ = true;
     }
     state_ = State::LineStart;
+    header_ = false;
+    namesKey_ = false;
   }
 
   std::string FinishValue() const {
@@ -226,6 +231,9 @@ class IniParser::Scan {
   bool done_ = false;
   TrimmedText name_;
   TrimmedText value_;
+  bool namesKey_ = false;  // the line names a key, unless it turns out to be a header
+  bool header_ = false;
+  TrimmedText headerText_;
   bool headerClosed_ = false;
   bool headerTooLong_ = true;
   std::string headerName_;
