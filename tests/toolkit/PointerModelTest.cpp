@@ -235,4 +235,51 @@ TEST_F(PointerState, ADragTakesTheReleaseSoNoClickFollowsAndNothingStaysCaptured
   EXPECT_EQ(moves, std::vector<std::string>{"10"}) << "moves go under the pointer again";
 }
 
+// What comes between two quick presses at one place of a form.
+struct Interruption {
+  const char* name;
+  void (*between)(TForm& form);
+};
+
+void PrintTo(const Interruption& interruption, std::ostream* out) {
+  *out << interruption.name;
+}
+
+class PressAfterAnInterruption : public ToolkitTest,
+                                 public ::testing::WithParamInterface<Interruption> {};
+
+// The form's earlier press belongs to a showing or an enabled spell that is over: the next press
+// begins a click of its own.
+TEST_P(PressAfterAnInterruption, IsNotTheSecondHalfOfADoubleClick) {
+  TForm* form = NewForm();
+  TImage* control = form->CreateControl<TImage>();
+  control->SetBounds(0, 0, 50, 50);
+  int clicks = 0;
+  control->OnClick = [&clicks](TObject*) { ++clicks; };
+  form->Show();
+  host.Press(form->Handle(), L, 10, 10, 1000);
+  host.Release(form->Handle(), L, 10, 10, 1050);
+  app.ProcessMessages();
+  GetParam().between(*form);
+  host.Press(form->Handle(), L, 10, 10, 1100);
+  host.Release(form->Handle(), L, 10, 10, 1150);
+  app.ProcessMessages();
+  EXPECT_EQ(clicks, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolkit, PressAfterAnInterruption,
+                         ::testing::Values(Interruption{"HiddenAndShownAgain",
+                                                        [](TForm& form) {
+                                                          form.Hide();
+                                                          form.Show();
+                                                        }},
+                                           Interruption{"DisabledAndEnabledAgain",
+                                                        [](TForm& form) {
+                                                          form.SetEnabled(false);
+                                                          form.SetEnabled(true);
+                                                        }}),
+                         [](const ::testing::TestParamInfo<Interruption>& param) {
+                           return std::string(param.param.name);
+                         });
+
 }  // namespace
