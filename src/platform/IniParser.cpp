@@ -11,8 +11,10 @@ namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
 
+// Besides blanks and tabs, vertical tabs, form feeds and the DOS end-of-file mark are trimmed
+// from names and values.
 bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A';
 }
 bool IsLineEnd(char c) {
   return c == '\r' || c == '\n';

@@ -7,7 +7,7 @@
 class ByteStream;
 
 // Reads INI text from a stream as Windows reads private profiles, looking at the first section
-// named `section` only (ASCII letter case ignored, blanks and tabs around names trimmed).
+// named `section` only (ASCII letter case ignored, blanks, tabs and the like around names trimmed).
 // The stream is read in pieces and only what one line can contribute to the answer is kept, so
 // a file of any size or content is read in bounded memory.
 class IniParser {

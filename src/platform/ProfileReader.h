@@ -9,7 +9,7 @@ inline constexpr std::size_t MaxProfileValueLength = 2047;
 
 // Reading INI files ("private profiles") as Windows reads them. Files are given as Windows
 // paths; section and key names match without regard to ASCII letter case and are trimmed of
-// blanks and tabs. A missing or unreadable file reads as empty.
+// blanks, tabs and the like. A missing or unreadable file reads as empty.
 class ProfileReader {
  public:
   virtual ~ProfileReader() = default;
