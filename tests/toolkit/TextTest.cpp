@@ -117,6 +117,24 @@ TEST_F(Labels, GlyphsAreAsTallAsTheCharacterHeight) {
   EXPECT_LT(label->Height(), 25);
 }
 
+// Points become pixels at the dots per inch of the screen the program runs on.
+TEST_F(Labels, TextFollowsTheScreensDotsPerInch) {
+  HeadlessHost denser(Fonts(), {1024, 768, 144});
+  TApplication application(denser);
+  TForm* dense = application.CreateForm<TForm>();
+  TLabel* big = dense->CreateControl<TLabel>();
+  TLabel* normal = Label("Skarrow", "Arial", 10, true);
+  for (TLabel* label : {big, normal}) {
+    label->Font().SetName("Arial");
+    label->Font().SetSize(10);
+    label->Font().SetBold(true);
+    label->SetCaption("Skarrow");
+  }
+  // 10 pt is 13 pixels at 96 dpi and 20 at 144: the line and the text grow alike.
+  EXPECT_NEAR(big->Height(), normal->Height() * 20 / 13, 2);
+  EXPECT_NEAR(big->Width(), normal->Width() * 20 / 13, 3);
+}
+
 TEST_F(Labels, AHeavierFamilyDrawsMoreInk) {
   TLabel* regular = Label("Skarrow WC Launcher", "Arial", 11, false);
   regular->SetBounds(0, 0, 0, 0);
