@@ -197,6 +197,21 @@ TEST_F(FormLifecycle, ClosingTheMainFormPostsQuitAndLetsTheHandlerFinish) {
   EXPECT_FALSE(app.EventsExhausted());
 }
 
+TEST_F(FormLifecycle, InputWaitingBehindAQuitRequestIsNotActedOn) {
+  int clicks = 0;
+  opener->OnClick = [&](TObject*) {
+    ++clicks;
+    main->Close();
+  };
+  main->Show();
+  // The user clicked twice before the program took the first click.
+  Click(main, 10, 10);
+  Click(main, 10, 10);
+  app.Run();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(app.Terminated());
+}
+
 TEST_F(FormLifecycle, ASystemCloseRequestEndsTheLoopButNotForADisabledWindow) {
   main->Show();
   main->SetEnabled(false);

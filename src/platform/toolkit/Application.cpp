@@ -71,6 +71,7 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::Terminate() {
+  quitPosted_ = true;
   host_.PostQuit();
 }
 
@@ -141,6 +142,17 @@ void TApplication::HandleEvent(const HostEvent& event) {
     case HostEventKind::Restored:
       Restored();
       return;
+    case HostEventKind::PointerPress:
+    case HostEventKind::PointerRelease:
+    case HostEventKind::PointerMove:
+    case HostEventKind::FocusIn:
+    case HostEventKind::CloseRequest:
+      // A quit request goes before the user's input, as on Windows: a second click already
+      // waiting must not start the client twice.
+      if (quitPosted_) {
+        return;
+      }
+      break;
     default:
       break;
   }

@@ -103,6 +103,7 @@ class TApplication : public TObject {
   TForm* mainForm_ = nullptr;
   TForm* focused_ = nullptr;
   bool terminated_ = false;
+  bool quitPosted_ = false;
   bool exhausted_ = false;
   bool minimized_ = false;
   bool showMainOnRestore_ = false;
