@@ -20,6 +20,12 @@
 
 namespace {
 
+#ifdef _WIN32
+constexpr const char* kModuleName = "duarelle.exe";
+#else
+constexpr const char* kModuleName = "duarelle";
+#endif
+
 // The class name of a failure, as readable as the compiler lets it be.
 std::string KindOf(const std::exception& failure) {
   const char* raw = typeid(failure).name();
@@ -36,7 +42,7 @@ std::string KindOf(const std::exception& failure) {
 
 void ShowStartupFailure(WindowHost& host, TApplication* application,
                         const std::exception& failure) {
-  const std::string text = "Exception " + KindOf(failure) + " in module duarelle.exe.\n" +
+  const std::string text = "Exception " + KindOf(failure) + " in module " + kModuleName + ".\n" +
                            TApplication::ErrorBoxText(failure.what());
   const std::string caption = "Application Error";
   if (!host.ShowNativeMessageBox(nullptr, text, caption, HostMessageIcon::Stop) &&
