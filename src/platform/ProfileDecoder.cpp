@@ -71,22 +71,41 @@ void ProfileDecoder::Take(unsigned char byte, std::string& text) {
   if (form_ == Form::Utf8) {
     if (missing_ > 0) {
       if ((byte & 0xC0) == 0x80) {
+        const bool fits = byte >= lower_ && byte <= upper_;
+        lower_ = 0x80, upper_ = 0xBF;
+        if (!fits) {
+          // A continuation that this start cannot take is part of the bad character.
+          missing_ = 0;
+          text += '?';
+          return;
+        }
         code_ = (code_ << 6) | (byte & 0x3F);
         if (--missing_ == 0)
-          Emit(code_ >= minimum_ ? code_ : U'?', text);
+          Emit(code_, text);
         return;
       }
-      missing_ = 0;  // the sequence broke off; the byte starts afresh
+      // The sequence broke off: what was read of it is one '?', the byte starts afresh.
+      missing_ = 0;
       text += '?';
     }
+    // The second byte's range rules out overlong forms, surrogates and codes past U+10FFFF.
+    lower_ = 0x80, upper_ = 0xBF;
     if (byte < 0x80) {
       text += static_cast<char>(byte);
-    } else if ((byte & 0xE0) == 0xC0) {
-      code_ = byte & 0x1F, missing_ = 1, minimum_ = 0x80;
-    } else if ((byte & 0xF0) == 0xE0) {
-      code_ = byte & 0x0F, missing_ = 2, minimum_ = 0x800;
-    } else if ((byte & 0xF8) == 0xF0) {
-      code_ = byte & 0x07, missing_ = 3, minimum_ = 0x10000;
+    } else if (byte >= 0xC2 && byte <= 0xDF) {
+      code_ = byte & 0x1F, missing_ = 1;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      code_ = byte & 0x0F, missing_ = 2;
+      if (byte == 0xE0)
+        lower_ = 0xA0;
+      else if (byte == 0xED)
+        upper_ = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      code_ = byte & 0x07, missing_ = 3;
+      if (byte == 0xF0)
+        lower_ = 0x90;
+      else if (byte == 0xF4)
+        upper_ = 0x8F;
     } else {
       text += '?';
     }
@@ -120,6 +139,9 @@ void ProfileDecoder::Take(unsigned char byte, std::string& text) {
 }
 
 void ProfileDecoder::Emit(char32_t code, std::string& text) {
+  // A character beyond the 16-bit range is two UTF-16 units on its way to the code page: "??".
+  if (code > 0xFFFF && code <= 0x10FFFF)
+    text += '?';
   const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
   text += (surrogate || code > 0x10FFFF) ? '?' : ToWindows1252(code);
 }

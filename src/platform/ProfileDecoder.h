@@ -28,7 +28,7 @@ class ProfileDecoder {
   int unitBytes_ = 0;  // bytes of the current UTF-16 unit read so far
   unsigned char lowByte_ = 0;
   char16_t highSurrogate_ = 0;
-  char32_t minimum_ = 0;  // the smallest code the current UTF-8 sequence may give
+  unsigned char lower_ = 0x80, upper_ = 0xBF;  // where the next UTF-8 continuation byte lies
 };
 
 // The Windows-1252 character for a Unicode code point, '?' when it has none.
