@@ -64,6 +64,17 @@ class TrimmedText {
     last_ = c;
   }
 
+  // Ends the text here: the blanks added last belong to it, as a later character would show.
+  void End() {
+    if (blanks_ == 0)
+      return;
+    length_ += blanks_;
+    kept_ += blanksKept_;
+    blanks_ = 0;
+    blanksKept_.clear();
+    last_ = ' ';
+  }
+
   std::size_t Length() const { return length_; }
   // True when nothing of the text was left out.
   bool Whole() const { return length_ == kept_.size(); }
@@ -186,13 +197,24 @@ class IniParser::Scan {
       state_ = State::Skip;
     } else if (name_.Whole() && SameTextAscii(name_.Kept(), *key_)) {
       value_.Reset(MaxProfileValueLength + 1);
+      valueEnded_ = false;
       state_ = State::ValueStart;
     } else {
       state_ = State::Skip;
     }
   }
 
-  void Value(char c) { value_.Add(c); }
+  // A value ends at its first NUL; its quotes are looked for in what comes before.
+  void Value(char c) {
+    if (valueEnded_)
+      return;
+    if (c == '\0') {
+      value_.End();
+      valueEnded_ = true;
+      return;
+    }
+    value_.Add(c);
+  }
 
   void EndLine() {
     if (header_ && headerClosed_) {
@@ -223,7 +245,7 @@ class IniParser::Scan {
     }
     if (text.size() > MaxProfileValueLength)
       text = text.substr(0, MaxProfileValueLength);
-    return std::string(text.substr(0, text.find('\0')));
+    return std::string(text);
   }
 
   std::string_view section_;
@@ -233,6 +255,7 @@ class IniParser::Scan {
   bool done_ = false;
   TrimmedText name_;
   TrimmedText value_;
+  bool valueEnded_ = false;
   bool namesKey_ = false;  // the line names a key, unless it turns out to be a header
   bool header_ = false;
   TrimmedText headerText_;

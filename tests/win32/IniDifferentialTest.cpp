@@ -157,6 +157,10 @@ std::vector<IniCase> Corpus() {
       {"CarriageReturnsOnly", "[S]\rIp=h\xF1\r", {"S"}, ipRead},
       {"NoFinalLineEnd", "[S]\r\nIp=h\xF1", {"S"}, ipRead},
       {"NulInsideAValue", "[S]\r\nIp=a\0b\r\nm=after\r\n"s, {"S"}, {{"S", "Ip"}, {"S", "m"}}},
+      {"NulBeforeTheClosingQuote",
+       "[S]\r\nq=\"a\0b\"\r\nr='a'\0b\r\nt=a  \0  \r\nu=  \0b\r\n"s,
+       {"S"},
+       {{"S", "q"}, {"S", "r"}, {"S", "t"}, {"S", "u"}}},
       {"Utf8BrokenSequences",
        "\xEF\xBB\xBF[S]\r\na=x\xFFy\r\nb=x\xC0\x80y\r\nc=x\xE0\x80\x80y\r\n"
        "d=x\xED\xA0\x80y\r\ni=x\xF5\x80y\r\nj=x\xC1\xBFy\r\nk=x\xF0\x80\x80\x80y\r\n"
