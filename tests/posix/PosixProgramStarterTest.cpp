@@ -129,14 +129,10 @@ TEST_F(PosixProgramStarterTest, WhatCannotBeStartedReportsFailure) {
   }
   fs::permissions(driveC / "Juegos" / "Plain.exe", fs::perms::owner_read | fs::perms::owner_write);
   const std::string commandLines[] = {
-      "\"C:\\Juegos\\Missing.exe\"",
-      "\"C:\\Nowhere\\KelLauncher.exe\"",
-      "\"C:\\Juegos\\Folder.exe\"",
-      "\"C:\\Juegos\\Plain.exe\"",
-      "\"D:\\Juegos\\KelLauncher.exe\"",
-      "\"C:\\Juegos\\..\\..\\Outside.exe\"",
-      "\"Juegos\\KelLauncher.exe\"",
-      "",
+      "\"C:\\Juegos\\Missing.exe\"",     "\"C:\\Nowhere\\KelLauncher.exe\"",
+      "\"C:\\Juegos\\Folder.exe\"",      "\"C:\\Juegos\\Plain.exe\"",
+      "\"D:\\Juegos\\KelLauncher.exe\"", "\"C:\\Juegos\\..\\..\\Outside.exe\"",
+      "\"Juegos\\KelLauncher.exe\"",     "",
   };
   PosixProgramStarter starter(driveC);
   for (const std::string& commandLine : commandLines) {

@@ -20,8 +20,8 @@ int main() {
   try {
     root.Prepare();
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "duarelle: cannot prepare the data folder %s: %s\n",
-                 root.Root().c_str(), failure.what());
+    std::fprintf(stderr, "duarelle: cannot prepare the data folder %s: %s\n", root.Root().c_str(),
+                 failure.what());
     return 1;
   }
   std::unique_ptr<X11Host> windows = X11Host::Open();
