@@ -146,6 +146,7 @@ class IniParser::Scan {
           StartHeader();
         if (inSection_) {
           name_.Reset(key_ ? key_->size() + 1 : 1);
+          nameEnded_ = false;
           state_ = State::Name;
           Name(c);
         } else {
@@ -170,6 +171,7 @@ class IniParser::Scan {
 
   void StartHeader() {
     header_ = true;
+    headerEnded_ = false;
     headerText_.Reset(section_.size() + 1);
     headerClosed_ = false;
     headerTooLong_ = true;
@@ -182,12 +184,24 @@ class IniParser::Scan {
       headerTooLong_ = !headerText_.Whole();
       headerName_ = headerText_.Kept();
     }
-    headerText_.Add(c);
+    AddToName(headerText_, headerEnded_, c);
+  }
+
+  // Names end at their first NUL; what follows it up to the '=' or ']' is no part of them.
+  static void AddToName(TrimmedText& text, bool& ended, char c) {
+    if (ended)
+      return;
+    if (c == '\0') {
+      text.End();
+      ended = true;
+      return;
+    }
+    text.Add(c);
   }
 
   void Name(char c) {
     if (c != '=') {
-      name_.Add(c);
+      AddToName(name_, nameEnded_, c);
       return;
     }
     if (name_.Length() == 0 && !(key_ && key_->empty())) {
@@ -221,7 +235,7 @@ class IniParser::Scan {
       if (inSection_) {
         done_ = true;  // later sections of the same name are not searched
       } else {
-        inSection_ = !headerTooLong_ && SameTextAscii(Trimmed(headerName_), section_);
+        inSection_ = !headerTooLong_ && SameTextAscii(headerName_, section_);
       }
     } else if (namesKey_) {
       hasKeys = true;
@@ -254,11 +268,13 @@ class IniParser::Scan {
   bool inSection_ = false;
   bool done_ = false;
   TrimmedText name_;
+  bool nameEnded_ = false;
   TrimmedText value_;
   bool valueEnded_ = false;
   bool namesKey_ = false;  // the line names a key, unless it turns out to be a header
   bool header_ = false;
   TrimmedText headerText_;
+  bool headerEnded_ = false;
   bool headerClosed_ = false;
   bool headerTooLong_ = true;
   std::string headerName_;

@@ -95,6 +95,8 @@ const std::vector<ReadCase>& ReadCases() {
        "DEF", "h\xF1"},
       {"QuotesAreLookedForBeforeANul", "[s]\r\nk=\"a\0b\"\r\nj=' a '\0b\r\n"s, "s", "k", "DEF",
        "\"a"},
+      {"AKeyNameEndsAtANul", "[s]\r\nk\0x=v\r\n"s, "s", "k", "DEF", "v"},
+      {"ASectionNameEndsAtANul", "[s\0x]\r\nk=v\r\n"s, "s", "k", "DEF", "v"},
       {"TheTextBeforeANulKeepsItsBlanks", "[s]\r\nk=a  \0  \r\n"s, "s", "k", "DEF", "a  "},
       {"AValueOf2047IsWhole", "[s]\r\nk=" + kLong3000.substr(0, 2047) + "\r\n", "s", "k", "DEF",
        kLong3000.substr(0, 2047)},
@@ -157,6 +159,7 @@ TEST_P(ProfileConformance, ASectionExistsWhenItHoldsAKeyThatWouldBeListed) {
       {"TheLastLine", "[KelLauncher]\r\n\r\n  \r\n;c\r\nIp=h", "KelLauncher", true},
       {"Utf16", Utf16("[KelLauncher]\r\nIp=h\r\n", false), "KelLauncher", true},
       {"AfterAHugeLine", "[KelLauncher]\r\n" + kHuge + "\r\nIp=h\r\n", "KelLauncher", true},
+      {"ANameMadeEmptyByANul", "[KelLauncher]\r\n\0Ip=h\r\n"s, "KelLauncher", false},
       {"EmptyFile", "", "KelLauncher", false},
   };
   for (const auto& c : cases) {
