@@ -310,33 +310,26 @@ void X11Window::ReleasePointer() {
   XFlush(display_);
 }
 
+X11Window::PointerState X11Window::QueryPointer() const {
+  ::Window root = 0;
+  ::Window child = 0;
+  PointerState state;
+  int x = 0;
+  int y = 0;
+  XQueryPointer(display_, window_, &root, &child, &state.rootX, &state.rootY, &x, &y, &state.mask);
+  return state;
+}
+
 void X11Window::WaitForButtonUp(unsigned button) {
-  for (;;) {
-    ::Window root = 0;
-    ::Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int x = 0;
-    int y = 0;
-    unsigned mask = 0;
-    XQueryPointer(display_, window_, &root, &child, &rootX, &rootY, &x, &y, &mask);
-    if ((mask & ButtonMask(button)) == 0) {
-      return;
-    }
+  while ((QueryPointer().mask & ButtonMask(button)) != 0) {
     usleep(kButtonPollMicros);
   }
 }
 
 void X11Window::DragMove() {
   captured_ = false;
-  ::Window root = 0;
-  ::Window child = 0;
-  int rootX = 0;
-  int rootY = 0;
-  int x = 0;
-  int y = 0;
-  unsigned mask = 0;
-  XQueryPointer(display_, window_, &root, &child, &rootX, &rootY, &x, &y, &mask);
+  const PointerState pointer = QueryPointer();
+  const unsigned mask = pointer.mask;
   unsigned button = 0;
   if (lastButton_ >= 1 && lastButton_ <= 3 && (mask & ButtonMask(lastButton_)) != 0) {
     button = lastButton_;
@@ -362,10 +355,10 @@ void X11Window::DragMove() {
     ~DropReleases() { host.DropQueuedReleases(button); }
   } dropReleases{host_, button};
   if (!Viewable() || !connection.WmSupports(moveResize)) {
-    OwnMoveLoop(button, rootX, rootY);
+    OwnMoveLoop(button, pointer.rootX, pointer.rootY);
     return;
   }
-  connection.SendToWm(window_, moveResize, rootX, rootY, kMoveDirection, button,
+  connection.SendToWm(window_, moveResize, pointer.rootX, pointer.rootY, kMoveDirection, button,
                       kSourceApplication);
   WaitForButtonUp(button);
   // A release that reached us means the window manager missed it and may still be moving.
@@ -377,7 +370,8 @@ void X11Window::DragMove() {
     missed = true;
   }
   if (missed) {
-    connection.SendToWm(window_, moveResize, rootX, rootY, kMoveCancel, button, kSourceApplication);
+    connection.SendToWm(window_, moveResize, pointer.rootX, pointer.rootY, kMoveCancel, button,
+                        kSourceApplication);
   }
 }
 
@@ -390,20 +384,10 @@ void X11Window::OwnMoveLoop(unsigned button, int rootX, int rootY) {
     return;
   }
   // Released before the grab began: the release went elsewhere and nothing is to follow.
-  {
-    ::Window root = 0;
-    ::Window child = 0;
-    int x = 0;
-    int y = 0;
-    int wx = 0;
-    int wy = 0;
-    unsigned mask = 0;
-    XQueryPointer(display_, window_, &root, &child, &x, &y, &wx, &wy, &mask);
-    if ((mask & ButtonMask(button)) == 0) {
-      XUngrabPointer(display_, CurrentTime);
-      XFlush(display_);
-      return;
-    }
+  if ((QueryPointer().mask & ButtonMask(button)) == 0) {
+    XUngrabPointer(display_, CurrentTime);
+    XFlush(display_);
+    return;
   }
   ::Window self = window_;
   for (;;) {

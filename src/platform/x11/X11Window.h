@@ -63,6 +63,12 @@ class X11Window : public NativeWindow {
   void SetSizeHints();
   void SetWmHints(bool iconic);
   void OwnMoveLoop(unsigned button, int rootX, int rootY);
+  struct PointerState {
+    int rootX = 0;
+    int rootY = 0;
+    unsigned mask = 0;  // buttons and modifiers held
+  };
+  PointerState QueryPointer() const;
   void WaitForButtonUp(unsigned button);
 
   X11Host& host_;
