@@ -196,10 +196,24 @@ move_minimize_restore() {
   start=$(position "$launcher")
   x=${start%,*} y=${start#*,}
   moved="$((x + 100)),$((y + 50))"
-  # "Skarrow WC Launcher" at 18,14 in the window starts the system's move.
-  xdotool mousemove --window "$launcher" 60 22 mousedown 1
-  xdotool mousemove_relative 30 20 mousemove_relative 70 30 mouseup 1
-  wait_for 10 at "$launcher" "$moved" ||
+  # "Skarrow WC Launcher" at 18,14 in the window starts the system's move. The pointer wiggles
+  # until the move has begun (a busy machine takes a while to hand the press to the window
+  # manager), then goes to the target, and the button comes up once the window is there.
+  local sx sy step=0 deadline=$((SECONDS + 10))
+  xdotool mousemove --window "$launcher" 60 22
+  eval "$(xdotool getmouselocation --shell)"
+  sx=$X sy=$Y
+  xdotool sleep 0.05 mousedown 1
+  while at "$launcher" "$start" && [ $SECONDS -lt $deadline ]; do
+    step=$(((step + 1) % 4))
+    xdotool mousemove $((sx + step)) $((sy + step))
+    sleep 0.05
+  done
+  xdotool mousemove $((sx + 100)) $((sy + 50))
+  local dragged=0
+  wait_for 10 at "$launcher" "$moved" && dragged=1
+  xdotool mouseup 1
+  [ $dragged = 1 ] ||
     fail "dragging the title moved the window to $(position "$launcher"), not $moved"
   # The minimize button at 380,9 18x18.
   click_until 389 18 unmapped "$launcher" || fail "the minimize button left the window on screen"
