@@ -181,12 +181,17 @@ void X11Host::RestoreApplication() {
   XFlush(display_->Get());
 }
 
+void X11Host::QueueEvent(HostEventKind kind, NativeWindow* window) {
+  HostEvent event;
+  event.kind = kind;
+  event.window = window;
+  events_.push_back(event);
+}
+
 void X11Host::RestoredByUser() {
   // The window manager brought one window back; the rest of the application follows it.
   RestoreApplication();
-  HostEvent event;
-  event.kind = HostEventKind::Restored;
-  events_.push_back(event);
+  QueueEvent(HostEventKind::Restored);
 }
 
 HostScreen X11Host::PrimaryScreen() const {
@@ -432,20 +437,14 @@ void X11Host::Translate(void* raw) {
         break;
       }
       if (X11Window* window = Find(event->xfocus.window)) {
-        HostEvent out;
-        out.kind = HostEventKind::FocusIn;
-        out.window = window;
-        events_.push_back(out);
+        QueueEvent(HostEventKind::FocusIn, window);
       }
       break;
     case ClientMessage:
       if (event->xclient.message_type == atoms.wmProtocols &&
           static_cast<Atom>(event->xclient.data.l[0]) == atoms.wmDeleteWindow) {
         if (X11Window* window = Find(event->xclient.window)) {
-          HostEvent out;
-          out.kind = HostEventKind::CloseRequest;
-          out.window = window;
-          events_.push_back(out);
+          QueueEvent(HostEventKind::CloseRequest, window);
         }
       }
       break;
@@ -490,9 +489,7 @@ void X11Host::Fill(bool wait) {
       char bytes[64];
       const ssize_t count = read(wakeRead_, bytes, sizeof bytes);
       for (ssize_t i = 0; i < count; ++i) {
-        HostEvent quit;
-        quit.kind = HostEventKind::Quit;
-        events_.push_back(quit);
+        QueueEvent(HostEventKind::Quit);
       }
       if (count > 0) {
         continue;
@@ -503,9 +500,7 @@ void X11Host::Fill(bool wait) {
     }
     pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
     if (poll(fds, wakeRead_ >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
-      HostEvent end;
-      end.kind = HostEventKind::NoMoreEvents;
-      events_.push_back(end);
+      QueueEvent(HostEventKind::NoMoreEvents);
     }
   }
 }
@@ -531,9 +526,7 @@ void X11Host::PostQuit() {
   if (wakeWrite_ >= 0 && write(wakeWrite_, "q", 1) == 1) {
     return;
   }
-  HostEvent quit;
-  quit.kind = HostEventKind::Quit;
-  events_.push_back(quit);
+  QueueEvent(HostEventKind::Quit);
 }
 
 bool X11Host::ShowNativeMessageBox(NativeWindow*, const std::string&, const std::string&,

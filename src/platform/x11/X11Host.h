@@ -60,6 +60,8 @@ class X11Host : public WindowHost {
   void TranslatePointer(void* event);
   void WatchRestore(X11Window& window, void* event);
   void RestoredByUser();
+  // Queues an event that carries nothing but its kind and window.
+  void QueueEvent(HostEventKind kind, NativeWindow* window = nullptr);
   X11Window* Find(unsigned long id) const;
   // The shown window of ours that is topmost under a root point, or null.
   X11Window* WindowAtRoot(int rootX, int rootY) const;
