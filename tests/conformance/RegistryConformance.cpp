@@ -7,21 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "RegistryFailure.h"
 #include "conformance/RegistryBackend.h"
 #include "platform/Registry.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ERegistryException& failure) {
-    return failure.Message();
-  }
-  return "(no failure)";
-}
 
 TEST_P(RegistryConformance, RootDefaultsToCurrentUser) {
   TRegistry registry(*hive);
@@ -92,8 +84,8 @@ TEST_P(RegistryConformance, ReadStringOfAnotherTypeFails) {
   Put("IP", RegType::Dword, "\x01\x02\x03\x04"s);
   Put("Blob", RegType::Binary, "abc"s);
   TRegistry registry = Opened();
-  EXPECT_EQ(ErrorOf([&] { registry.ReadString("IP"); }), "Invalid data type for 'IP'");
-  EXPECT_EQ(ErrorOf([&] { registry.ReadString("Blob"); }), "Invalid data type for 'Blob'");
+  EXPECT_EQ(FailureOf([&] { registry.ReadString("IP"); }), "Invalid data type for 'IP'");
+  EXPECT_EQ(FailureOf([&] { registry.ReadString("Blob"); }), "Invalid data type for 'Blob'");
 }
 
 TEST_P(RegistryConformance, ReadIntegerChecksTheSizeBeforeTheType) {
@@ -121,20 +113,22 @@ TEST_P(RegistryConformance, ReadIntegerChecksTheSizeBeforeTheType) {
     if (c.error.empty()) {
       EXPECT_EQ(registry.ReadInteger(c.name), c.expected) << c.name;
     } else {
-      EXPECT_EQ(ErrorOf([&] { registry.ReadInteger(c.name); }), c.error);
+      EXPECT_EQ(FailureOf([&] { registry.ReadInteger(c.name); }), c.error);
     }
   }
-  EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("Version"); }), "Failed to get data for 'Version'");
+  EXPECT_EQ(FailureOf([&] { registry.ReadInteger("Version"); }),
+            "Failed to get data for 'Version'");
 }
 
 TEST_P(RegistryConformance, WithoutAnOpenKeyReadsAreEmptyOrFailAndWritesFail) {
   TRegistry registry(*hive);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   EXPECT_EQ(registry.ReadString("Location"), "");
-  EXPECT_EQ(ErrorOf([&] { registry.ReadInteger("Version"); }), "Failed to get data for 'Version'");
-  EXPECT_EQ(ErrorOf([&] { registry.WriteString("Location", "x"); }),
+  EXPECT_EQ(FailureOf([&] { registry.ReadInteger("Version"); }),
+            "Failed to get data for 'Version'");
+  EXPECT_EQ(FailureOf([&] { registry.WriteString("Location", "x"); }),
             "Failed to set data for 'Location'");
-  EXPECT_EQ(ErrorOf([&] { registry.WriteInteger("Version", 1); }),
+  EXPECT_EQ(FailureOf([&] { registry.WriteInteger("Version", 1); }),
             "Failed to set data for 'Version'");
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "RegistryFailure.h"
 #include "editions/EditionProfiles.h"
 #include "editions/KeyPaths.h"
 #include "platform/Registry.h"
@@ -44,13 +45,3 @@ struct EditionFixture {
     return static_cast<std::int32_t>(bits);
   }
 };
-
-// The message of the registry failure that `action` raises, or "(no failure)".
-inline std::string FailureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ERegistryException& failure) {
-    return failure.Message();
-  }
-  return "(no failure)";
-}

@@ -1,6 +1,7 @@
 // What the in-memory registry refuses when told to, seen through the accessor.
 #include <gtest/gtest.h>
 
+#include "RegistryFailure.h"
 #include "platform/Registry.h"
 #include "platform/memory/MemoryHive.h"
 
@@ -21,12 +22,8 @@ TEST(MemoryHiveRefusals, RefusedKeysCannotBeMadeOpenedOrWritten) {
   EXPECT_FALSE(registry.OpenKey("Software\\Existing", false));
   EXPECT_FALSE(registry.OpenKey("Software\\Existing", true));
   ASSERT_TRUE(registry.OpenKey("Software\\ReadOnly", false));
-  try {
-    registry.WriteString("Location", "C:\\");
-    FAIL() << "the write was not refused";
-  } catch (const ERegistryException& failure) {
-    EXPECT_EQ(failure.Message(), "Failed to set data for 'Location'");
-  }
+  EXPECT_EQ(FailureOf([&] { registry.WriteString("Location", "C:\\"); }),
+            "Failed to set data for 'Location'");
   EXPECT_TRUE(hive.ValueNames("Software\\ReadOnly").empty());
 }
 
