@@ -22,7 +22,8 @@ TEST_F(Startup, TypicalRoadCopiesTheEditionStartsItAndEnds) {
     for (const HostIconImage& image : WindowOf(Launcher)->Params().icon) {
       icon.emplace_back(image.width, image.height);
     }
-    EXPECT_EQ(icon, (std::vector<std::pair<int, int>>{{32, 32}, {16, 16}}));
+    EXPECT_EQ(icon,
+              (std::vector<std::pair<int, int>>{{32, 32}, {16, 16}, {48, 48}, {24, 24}, {64, 64}}));
     EXPECT_EQ(Launcher->Left(), (1024 - 435) / 2);
     EXPECT_EQ(Launcher->Top(), (768 - 299) / 2);
     EXPECT_FALSE(About->Visible());
