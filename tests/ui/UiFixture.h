@@ -23,8 +23,8 @@ inline const std::string kLatinoFolder = "C:\\Juegos\\Skarrow Latino\\";
 inline const std::string kInterFolder = "C:\\Juegos\\Skarrow Inter\\";
 
 // The program's windows on a machine held in memory, shown by the headless host on a 1024 x 768
-// screen at 96 dpi. What the user does is a script of steps: each runs when the program waits
-// for input, and the run ends when the script is used up.
+// screen at 96 dpi unless told otherwise. What the user does is a script of steps: each runs when
+// the program waits for input, and the run ends when the script is used up.
 class UiTest : public ::testing::Test {
  protected:
   static FontconfigFonts& Fonts() {
@@ -32,7 +32,8 @@ class UiTest : public ::testing::Test {
     return fonts;
   }
 
-  UiTest() {
+  // On another screen: the windows are laid out at its dpi.
+  explicit UiTest(HostScreen screen = {1024, 768, 96}) : host(Fonts(), screen) {
     DetectionDone = false;
     host.OnIdle = [this] {
       if (!steps.empty()) {
@@ -48,7 +49,7 @@ class UiTest : public ::testing::Test {
     Launcher = nullptr;
   }
 
-  HeadlessHost host{Fonts()};
+  HeadlessHost host;
   EditionFixture keys;
   MemoryFileSystem files;
   FileProfileReader profiles{files};
