@@ -32,8 +32,13 @@ void ProfileDecoder::Feed(const char* bytes, std::size_t size, std::string& text
     text.append(bytes + i, size - i);
     return;
   }
-  for (; i < size; ++i)
-    Take(static_cast<unsigned char>(bytes[i]), text);
+  if (form_ == Form::Utf8) {
+    for (; i < size; ++i)
+      TakeUtf8(static_cast<unsigned char>(bytes[i]), text);
+  } else {
+    for (; i < size; ++i)
+      TakeUtf16(static_cast<unsigned char>(bytes[i]), text);
+  }
 }
 
 void ProfileDecoder::Finish(std::string& text) {
@@ -67,52 +72,60 @@ void ProfileDecoder::Decide(bool atEnd, std::string& text) {
   start_.clear();
 }
 
-void ProfileDecoder::Take(unsigned char byte, std::string& text) {
-  if (form_ == Form::Utf8) {
-    if (missing_ > 0) {
-      if ((byte & 0xC0) == 0x80) {
-        const bool fits = byte >= lower_ && byte <= upper_;
-        lower_ = 0x80, upper_ = 0xBF;
-        if (!fits) {
-          // A continuation that this start cannot take is part of the bad character.
-          missing_ = 0;
-          text += '?';
-          return;
-        }
-        code_ = (code_ << 6) | (byte & 0x3F);
-        if (--missing_ == 0)
-          Emit(code_, text);
-        return;
-      }
-      // The sequence broke off: what was read of it is one '?', the byte starts afresh.
-      missing_ = 0;
-      text += '?';
-    }
-    // The second byte's range rules out overlong forms, surrogates and codes past U+10FFFF.
-    lower_ = 0x80, upper_ = 0xBF;
-    if (byte < 0x80) {
-      text += static_cast<char>(byte);
-    } else if (byte >= 0xC2 && byte <= 0xDF) {
-      code_ = byte & 0x1F, missing_ = 1;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      code_ = byte & 0x0F, missing_ = 2;
-      if (byte == 0xE0)
-        lower_ = 0xA0;
-      else if (byte == 0xED)
-        upper_ = 0x9F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      code_ = byte & 0x07, missing_ = 3;
-      if (byte == 0xF0)
-        lower_ = 0x90;
-      else if (byte == 0xF4)
-        upper_ = 0x8F;
-    } else {
-      text += '?';
-    }
+void ProfileDecoder::TakeUtf8(unsigned char byte, std::string& text) {
+  if (missing_ > 0 && ContinueUtf8(byte, text))
     return;
-  }
+  StartUtf8(byte, text);
+}
 
-  // UTF-16, two bytes a unit.
+// True when `byte` continues the character being read.
+bool ProfileDecoder::ContinueUtf8(unsigned char byte, std::string& text) {
+  if ((byte & 0xC0) != 0x80) {
+    // The sequence broke off: what was read of it is one '?', the byte starts afresh.
+    missing_ = 0;
+    text += '?';
+    return false;
+  }
+  const bool fits = byte >= lower_ && byte <= upper_;
+  lower_ = 0x80, upper_ = 0xBF;
+  if (!fits) {
+    // A continuation that this start cannot take is part of the bad character.
+    missing_ = 0;
+    text += '?';
+    return true;
+  }
+  code_ = (code_ << 6) | (byte & 0x3F);
+  if (--missing_ == 0)
+    Emit(code_, text);
+  return true;
+}
+
+void ProfileDecoder::StartUtf8(unsigned char byte, std::string& text) {
+  // The second byte's range rules out overlong forms, surrogates and codes past U+10FFFF.
+  lower_ = 0x80, upper_ = 0xBF;
+  if (byte < 0x80) {
+    text += static_cast<char>(byte);
+  } else if (byte >= 0xC2 && byte <= 0xDF) {
+    code_ = byte & 0x1F, missing_ = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    code_ = byte & 0x0F, missing_ = 2;
+    if (byte == 0xE0)
+      lower_ = 0xA0;
+    else if (byte == 0xED)
+      upper_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    code_ = byte & 0x07, missing_ = 3;
+    if (byte == 0xF0)
+      lower_ = 0x90;
+    else if (byte == 0xF4)
+      upper_ = 0x8F;
+  } else {
+    text += '?';
+  }
+}
+
+// Two bytes a unit.
+void ProfileDecoder::TakeUtf16(unsigned char byte, std::string& text) {
   if (unitBytes_ == 0) {
     lowByte_ = byte;
     unitBytes_ = 1;

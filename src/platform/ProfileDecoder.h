@@ -17,7 +17,10 @@ class ProfileDecoder {
   enum class Form { Undecided, Bytes, Utf8, Utf16Le, Utf16Be };
 
   void Decide(bool atEnd, std::string& text);
-  void Take(unsigned char byte, std::string& text);
+  void TakeUtf8(unsigned char byte, std::string& text);
+  bool ContinueUtf8(unsigned char byte, std::string& text);
+  void StartUtf8(unsigned char byte, std::string& text);
+  void TakeUtf16(unsigned char byte, std::string& text);
   void Emit(char32_t code, std::string& text);
 
   Form form_ = Form::Undecided;
