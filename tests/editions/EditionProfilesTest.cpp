@@ -62,7 +62,7 @@ TEST(EditionProfiles, EveryConstantOfBothEditions) {
 }
 
 // The cells of a Markdown table row, trimmed, with the backquotes around a whole cell removed.
-std::vector<std::string> Cells(const std::string& line) {
+[[maybe_unused]] std::vector<std::string> Cells(const std::string& line) {
   std::vector<std::string> cells;
   std::size_t start = line.find('|') + 1;
   for (std::size_t bar; (bar = line.find('|', start)) != std::string::npos; start = bar + 1) {
