@@ -120,10 +120,14 @@ TEST_F(Win32ProgramStarterTest, TheProgramIsTheNamedFileWhateverTheCommandLineSa
   EXPECT_TRUE(SameTextPath(fields.at("module"), program)) << fields.at("module");
 }
 
-std::string SystemMessage(DWORD error) {
-  char text[512] = {};
-  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                 text, sizeof(text), nullptr);
+// The system's text for `error`, its inserts filled with `program`.
+std::string SystemMessage(DWORD error, const std::string& program) {
+  DWORD_PTR inserts[9];
+  for (DWORD_PTR& insert : inserts)
+    insert = reinterpret_cast<DWORD_PTR>(program.c_str());
+  char text[1024] = {};
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY, nullptr, error, 0,
+                 text, sizeof(text), reinterpret_cast<va_list*>(inserts));
   std::string message(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
     message.pop_back();
@@ -139,7 +143,9 @@ TEST_F(Win32ProgramStarterTest, AProgramThatCannotStartRaisesTheSystemsReason) {
       {folder + "Missing.exe", ERROR_FILE_NOT_FOUND},
       {scratch.Path() + "no such folder\\KelLauncher.exe", ERROR_PATH_NOT_FOUND},
       {"", ERROR_PATH_NOT_FOUND},
+      {folder + "Text.exe", ERROR_BAD_EXE_FORMAT},
   };
+  std::ofstream(folder + "Text.exe") << "neither a script nor a program\r\n";
   for (const Case& c : cases) {
     std::string message = "(started)";
     try {
@@ -147,7 +153,7 @@ TEST_F(Win32ProgramStarterTest, AProgramThatCannotStartRaisesTheSystemsReason) {
     } catch (const EProgramStartError& failure) {
       message = failure.Message();
     }
-    EXPECT_EQ(message, "Failed to start '" + c.program + "': " + SystemMessage(c.error));
+    EXPECT_EQ(message, "Failed to start '" + c.program + "': " + SystemMessage(c.error, c.program));
   }
 }
 

@@ -11,8 +11,9 @@
 
 namespace {
 
-// The system's text for an error number, in the ANSI code page.
-std::string SystemMessage(DWORD error) {
+// The system's text for an error number, in the ANSI code page, with the program's path for the
+// "%1" that some texts hold ("%1 is not a valid Win32 application.").
+std::string SystemMessage(DWORD error, std::string_view program) {
   char* text = nullptr;
   const DWORD length = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -21,6 +22,10 @@ std::string SystemMessage(DWORD error) {
     return "Error " + std::to_string(error);
   std::string message(text, length);
   LocalFree(text);
+  for (std::size_t at = message.find("%1"); at != std::string::npos;
+       at = message.find("%1", at + program.size())) {
+    message.replace(at, 2, program);
+  }
   return message;
 }
 
@@ -39,10 +44,10 @@ void Win32ProgramStarter::Start(std::string_view program, std::string_view comma
   PROCESS_INFORMATION process{};
   // An empty application name would make CreateProcessA take the program from the command line.
   if (application.empty())
-    throw EProgramStartError(program, SystemMessage(ERROR_PATH_NOT_FOUND));
+    throw EProgramStartError(program, SystemMessage(ERROR_PATH_NOT_FOUND, program));
   if (!CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &process)) {
-    throw EProgramStartError(program, SystemMessage(GetLastError()));
+    throw EProgramStartError(program, SystemMessage(GetLastError(), program));
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
