@@ -19,8 +19,8 @@ void ProfileDecoder::Feed(const char* bytes, std::size_t size, ProfileText& text
     Decide(false, text);
   }
   if (form_ == Form::Bytes) {
-    for (; i < size; ++i)
-      text += Exact(static_cast<unsigned char>(bytes[i]));
+    const auto* plain = reinterpret_cast<const unsigned char*>(bytes);
+    text.append(plain + i, plain + size);
     return;
   }
   if (form_ == Form::Utf8) {
