@@ -96,6 +96,28 @@ TEST_F(Startup, FailedActivationKeepsTheWindowOpenUntilALaterClickSucceeds) {
   EXPECT_EQ(host.MessageBoxes().size(), 1u);
 }
 
+TEST_F(Startup, AClientThatCannotStartIsShownAndTheWindowStaysOpen) {
+  BothEditionsInstalled();
+  programs.RefuseStarts("File not found.");
+  Then([this] { Click(Launcher, Launcher->SKInter); });
+  Then([this] {
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Duarelle|stop|Failed to start '" + kInterFolder +
+                                                "KelLauncher.exe': File not found."});
+    EXPECT_TRUE(Launcher->Visible());
+    EXPECT_TRUE(Launcher->Enabled());
+    // The edition was made current before the start was tried.
+    EXPECT_EQ(keys.hive.Value(ActiveKeyPath, "Location"),
+              keys.hive.Value(EditionFixture::KeyOf(Edition::Internacional), "Location"));
+    programs.RefuseStarts("");
+    Click(Launcher, Launcher->SKInter);
+  });
+  EXPECT_EQ(RunDuarelle(machine), 0);
+  EXPECT_EQ(programs.Started(),
+            std::vector<std::string>(2, "\"" + kInterFolder + "KelLauncher.exe\""));
+  EXPECT_EQ(host.MessageBoxes().size(), 1u);
+  EXPECT_TRUE(host.Windows().empty());
+}
+
 TEST_F(Startup, StartedMinimizedDetectsAtTheFirstRestore) {
   BothEditionsInstalled();
   host.SetStartupShowState(HostShowState::Minimized);
