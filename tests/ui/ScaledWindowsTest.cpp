@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit/Dpi.h"
 #include "ui/UiFixture.h"
 
 namespace {
 
-HostScreen ScreenAt(int dpi) {
-  return {ScaleToDpi(1024, dpi), ScaleToDpi(768, dpi), dpi};
-}
-
 class ScaledLayout : public UiTest, public ::testing::WithParamInterface<int> {
  protected:
-  ScaledLayout() : UiTest(ScreenAt(GetParam())) {}
+  ScaledLayout() : UiTest(ScreenAtDpi(GetParam())) {}
   void SetUp() override { BothEditionsInstalled(); }
 
   // Each edge of a layout box lands at its own scaled coordinate.
@@ -51,7 +46,7 @@ TEST_P(ScaledLayout, EveryBoxIsItsLayoutBoxScaledEdgeByEdge) {
     ExpectLaidOut(*Launcher, 435, 299, dpi);
     ExpectLaidOut(*About, 434, 299, dpi);
     // Centred on the primary screen at its size on this screen.
-    EXPECT_EQ(Launcher->Left(), (ScreenAt(dpi).width - ScaleToDpi(435, dpi)) / 2);
+    EXPECT_EQ(Launcher->Left(), (ScreenAtDpi(dpi).width - ScaleToDpi(435, dpi)) / 2);
     TBitmap frame;
     Launcher->PaintTo(frame);
     EXPECT_EQ(frame.Width(), ScaleToDpi(435, dpi));
@@ -85,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Ui, ScaledLayout, ::testing::Values(96, 120, 144, 192),
 
 class At144Dpi : public UiTest {
  protected:
-  At144Dpi() : UiTest(ScreenAt(144)) {}
+  At144Dpi() : UiTest(ScreenAtDpi(144)) {}
   void SetUp() override { BothEditionsInstalled(); }
 };
 

@@ -15,8 +15,14 @@
 #include "platform/headless/HeadlessHost.h"
 #include "platform/memory/MemoryFileSystem.h"
 #include "platform/memory/RecordingStarter.h"
+#include "platform/toolkit/Dpi.h"
 #include "ui/About.h"
 #include "ui/Launcher.h"
+
+// The usual 1024 x 768 screen as a denser one of the same size has it.
+inline HostScreen ScreenAtDpi(int dpi) {
+  return {ScaleToDpi(1024, dpi), ScaleToDpi(768, dpi), dpi};
+}
 
 // Where the edition keys of the usual machine say the editions live.
 inline const std::string kLatinoFolder = "C:\\Juegos\\Skarrow Latino\\";
@@ -33,7 +39,7 @@ class UiTest : public ::testing::Test {
   }
 
   // On another screen: the windows are laid out at its dpi.
-  explicit UiTest(HostScreen screen = {1024, 768, 96}) : host(Fonts(), screen) {
+  explicit UiTest(HostScreen screen = ScreenAtDpi(96)) : host(Fonts(), screen) {
     DetectionDone = false;
     host.OnIdle = [this] {
       if (!steps.empty()) {
