@@ -3,11 +3,13 @@
 #include "platform/TextCase.h"
 
 RegFileKey* RegFileKey::Child(std::string_view childName) {
-  for (RegFileKey& child : children) {
-    if (SameTextAscii(child.name, childName))
-      return &child;
+  if (childIndex_.size() != children.size()) {
+    childIndex_.clear();
+    for (std::size_t i = 0; i < children.size(); ++i)
+      childIndex_.emplace(UpperAsciiCopy(children[i].name), i);
   }
-  return nullptr;
+  const auto found = childIndex_.find(UpperAsciiCopy(childName));
+  return found == childIndex_.end() ? nullptr : &children[found->second];
 }
 
 const RegFileKey* RegFileKey::Child(std::string_view childName) const {
@@ -29,6 +31,7 @@ RegFileKey& RegFileKey::Make(const std::vector<std::string>& path) {
   for (const std::string& part : path) {
     RegFileKey* child = key->Child(part);
     if (!child) {
+      key->childIndex_.emplace(UpperAsciiCopy(part), key->children.size());
       child = &key->children.emplace_back();
       child->name = part;
     }
