@@ -1,8 +1,9 @@
 // Speed of the registry file: `regfile-bench import FILES` writes what detection writes for each
 // imported INI file (one edition key opened with create, eight values, then the version check)
-// and prints files a second; `regfile-bench parse KEYS` reads a file of that many sibling keys
-// and prints the seconds it took. Both work in a fresh folder under the temporary folder (or
-// under the folder given as the third argument).
+// and prints files a second, each file in another folder; `import-changed` gives every file
+// other addresses too, so that each of the eight writes changes the file; `regfile-bench parse
+// KEYS` reads a file of that many sibling keys and prints the seconds it took. Both work in a fresh
+// folder under the temporary folder (or under the folder given as the third argument).
 #include <unistd.h>
 
 #include <chrono>
@@ -26,24 +27,26 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void Import(RegFileHive& hive, int file) {
+void Import(RegFileHive& hive, int file, bool everythingChanges) {
+  const std::string number = std::to_string(file);
+  const std::string host =
+      everythingChanges ? number + ".latino.skarrow.invalid" : "latino.skarrow.invalid";
   TRegistry registry(hive);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   registry.OpenKey("Software\\Kelvora\\SkarWC\\Latino", true);
-  registry.WriteString("Location", "C:\\Juegos\\Copia " + std::to_string(file) + "\\");
-  registry.WriteString("Url_Fetch", "http://fetch.latino.skarrow.invalid/fetch/fetch.dll");
-  registry.WriteString("Url_Notice", "http://www.latino.skarrow.invalid/fetch_note/note.htm");
-  registry.WriteString("Url_ForgotPwd",
-                       "http://member.latino.skarrow.invalid/member/find_password.asp");
-  registry.WriteString("Url_Signup", "http://member.latino.skarrow.invalid/member/term_of_use.asp");
-  registry.WriteString("IP", "broker.latino.skarrow.invalid");
-  registry.WriteString("BuddyIP", "buddy.latino.skarrow.invalid");
-  registry.WriteInteger("Version", 427);
+  registry.WriteString("Location", "C:\\Juegos\\Copia " + number + "\\");
+  registry.WriteString("Url_Fetch", "http://fetch." + host + "/fetch/fetch.dll");
+  registry.WriteString("Url_Notice", "http://www." + host + "/fetch_note/note.htm");
+  registry.WriteString("Url_ForgotPwd", "http://member." + host + "/member/find_password.asp");
+  registry.WriteString("Url_Signup", "http://member." + host + "/member/term_of_use.asp");
+  registry.WriteString("IP", "broker." + host);
+  registry.WriteString("BuddyIP", "buddy." + host);
+  registry.WriteInteger("Version", everythingChanges ? 427 + file : 427);
   registry.CloseKey();
   SyncVersions(hive);
 }
 
-int ImportBench(const fs::path& folder, int files) {
+int ImportBench(const fs::path& folder, int files, bool everythingChanges) {
   RegFileHive hive(folder / "registry.reg");
   {
     // The game client's key, so that each version check reads something.
@@ -55,7 +58,7 @@ int ImportBench(const fs::path& folder, int files) {
   }
   const Clock::time_point start = Clock::now();
   for (int file = 0; file < files; ++file)
-    Import(hive, file);
+    Import(hive, file, everythingChanges);
   const double seconds = SecondsSince(start);
   std::printf("import: %d files in %.3f s, %.0f files/s\n", files, seconds, files / seconds);
   return 0;
@@ -93,7 +96,7 @@ int ParseBench(const fs::path& folder, int keys) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s import FILES | parse KEYS [FOLDER]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s import|import-changed FILES | parse KEYS [FOLDER]\n", argv[0]);
     return 2;
   }
   const std::string what = argv[1];
@@ -105,9 +108,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   const fs::path folder = pattern;
-  const int result = what == "import"  ? ImportBench(folder, count)
-                     : what == "parse" ? ParseBench(folder, count)
-                                       : 2;
+  const int result = what == "import"           ? ImportBench(folder, count, false)
+                     : what == "import-changed" ? ImportBench(folder, count, true)
+                     : what == "parse"          ? ParseBench(folder, count)
+                                                : 2;
   fs::remove_all(folder);
   return result;
 }
