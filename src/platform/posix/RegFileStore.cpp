@@ -95,15 +95,21 @@ Descriptor::~Descriptor() {
 }
 
 std::optional<OpenedRegFile> OpenRegFile(const fs::path& file) {
-  OpenedRegFile opened{Descriptor(OpenRetrying(file.c_str(), O_RDONLY)), {}, 0};
-  if (opened.fd.Valid() && Describe(opened))
-    return opened;
-  if (errno == ENOENT)
-    return std::nullopt;
-  const int error = errno;
-  ReportRegFileFailure("cannot open " + file.string() + " for reading", error);
-  throw RegistryFileError("Registry file '" + file.string() +
-                          "': cannot open it: " + std::strerror(error));
+  const auto failure = [&file](const std::string& what, int error) {
+    ReportRegFileFailure("cannot open " + file.string() + " for reading", error);
+    return RegistryFileError("Registry file '" + file.string() + "': " + what);
+  };
+  // Not blocking: a named pipe in the file's place must not hang the program.
+  OpenedRegFile opened{Descriptor(OpenRetrying(file.c_str(), O_RDONLY | O_NONBLOCK)), {}, 0};
+  if (!opened.fd.Valid() || !Describe(opened)) {
+    const int error = errno;
+    if (error == ENOENT)
+      return std::nullopt;
+    throw failure(std::string("cannot open it: ") + std::strerror(error), error);
+  }
+  if (!S_ISREG(opened.mode))
+    throw failure("it is not a regular file", EINVAL);
+  return opened;
 }
 
 std::string ReadRegFile(const OpenedRegFile& opened, const fs::path& file) {
