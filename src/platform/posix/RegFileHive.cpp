@@ -80,7 +80,6 @@ bool RegFileHive::Write(const std::function<Change(RegFileKey& machine)>& change
     case Change::Refused:
       return false;
     case Change::None:
-      // Already in the file; another writer's rename of it may not be on disk yet.
       return !loaded_ || SyncRegFile(*loaded_, *target, lock);
     case Change::Made:
       return Save(*target, lock);

@@ -12,8 +12,6 @@
 #include "platform/posix/RegFileStore.h"
 #include "platform/posix/RegFileTree.h"
 
-class RegFileLock;
-
 // HKEY_LOCAL_MACHINE kept in a registry file in the registry editor's text form; the other
 // roots do not exist here. Every change is on disk, whole, when the call returns, and
 // launchers running at once each see and keep the other's changes. A file that cannot be read

@@ -211,13 +211,17 @@ std::optional<OpenedRegFile> ReplaceRegFile(const fs::path& target, const std::s
   // The rename itself is durable only once the folder is on disk.
   if (!lock.SyncFolder() || !Describe(written))
     return std::nullopt;
+  written.onDisk = true;
   return written;
 }
 
-bool SyncRegFile(const OpenedRegFile& file, const fs::path& target, const RegFileLock& lock) {
+bool SyncRegFile(OpenedRegFile& file, const fs::path& target, const RegFileLock& lock) {
+  if (file.onDisk)
+    return true;
   if (::fsync(file.fd.Get()) != 0) {
     ReportRegFileFailure("cannot put " + target.string() + " on disk", errno);
     return false;
   }
-  return lock.SyncFolder();
+  file.onDisk = lock.SyncFolder();
+  return file.onDisk;
 }

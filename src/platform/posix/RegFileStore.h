@@ -51,6 +51,8 @@ struct OpenedRegFile {
   Descriptor fd;
   FileStamp stamp;
   mode_t mode = 0;
+  // Known to be on disk, with the rename that made it: written or synced by this process.
+  bool onDisk = false;
 
   // Whose mode grants nobody a write: read-only for everyone, root included.
   bool ReadOnly() const { return (mode & 0222) == 0; }
@@ -94,6 +96,6 @@ std::filesystem::path FolderOf(const std::filesystem::path& file);
 std::optional<OpenedRegFile> ReplaceRegFile(const std::filesystem::path& target,
                                             const std::string& text, const RegFileLock& lock);
 
-// Puts a file that a write leaves as it is on disk, with the rename that made it.
-bool SyncRegFile(const OpenedRegFile& file, const std::filesystem::path& target,
-                 const RegFileLock& lock);
+// Puts a file that a write leaves as it is on disk, with the rename that made it (another
+// process may have crashed before it did); nothing to do for a file known to be there.
+bool SyncRegFile(OpenedRegFile& file, const std::filesystem::path& target, const RegFileLock& lock);
