@@ -1,8 +1,5 @@
 #include "platform/posix/RegFileHive.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <utility>
