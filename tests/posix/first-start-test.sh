@@ -44,9 +44,15 @@ done
 # A new machine on a display: a drive that is not there holds no installation, which is said
 # on standard error; the run writes nothing.
 if command -v Xvfb >/dev/null; then
-  exec 3< <(Xvfb -displayfd 1 -noreset -screen 0 1024x768x24 2>/dev/null & echo "pid $!")
-  read -r _ xvfb_pid <&3
-  read -r -t 20 display <&3
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  display=$(head -n 1 "$work/display")
   mkdir -p "$work/new"
   DISPLAY=:$display DUARELLE_ROOT="$work/new/data" "$duarelle" 2>"$work/new.log" &
   launcher_pid=$!
