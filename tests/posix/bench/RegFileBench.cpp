@@ -2,8 +2,9 @@
 // imported INI file (one edition key opened with create, eight values, then the version check)
 // and prints files a second, each file in another folder; `import-changed` gives every file
 // other addresses too, so that each of the eight writes changes the file; `regfile-bench parse
-// KEYS` reads a file of that many sibling keys and prints the seconds it took. Both work in a fresh
-// folder under the temporary folder (or under the folder given as the third argument).
+// KEYS` reads a file of that many sibling keys and prints the seconds it took, `parse-values
+// VALUES` one key of that many values. Each works in a fresh folder under the temporary folder
+// (or under the folder given as the third argument).
 #include <unistd.h>
 
 #include <chrono>
@@ -92,11 +93,30 @@ int ParseBench(const fs::path& folder, int keys) {
   return found && written ? 0 : 1;
 }
 
+int ParseValuesBench(const fs::path& folder, int values) {
+  const fs::path file = folder / "registry.reg";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Many]\r\n";
+    for (int value = 0; value < values; ++value)
+      out << "\"Value" << value << "\"=dword:00000001\r\n";
+  }
+  RegFileHive hive(file);
+  const Clock::time_point start = Clock::now();
+  auto key = hive.OpenKey(RegistryRoot::LocalMachine, "Software\\Many", false);
+  const bool found = key && key->QueryValue("Value" + std::to_string(values - 1));
+  std::printf("parse: %d values of one key in %.3f s%s\n", values, SecondsSince(start),
+              found ? "" : " (LAST VALUE MISSING)");
+  return found ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s import|import-changed FILES | parse KEYS [FOLDER]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s import|import-changed FILES | parse|parse-values COUNT [FOLDER]\n",
+                 argv[0]);
     return 2;
   }
   const std::string what = argv[1];
@@ -111,6 +131,7 @@ int main(int argc, char** argv) {
   const int result = what == "import"           ? ImportBench(folder, count, false)
                      : what == "import-changed" ? ImportBench(folder, count, true)
                      : what == "parse"          ? ParseBench(folder, count)
+                     : what == "parse-values"   ? ParseValuesBench(folder, count)
                                                 : 2;
   fs::remove_all(folder);
   return result;
