@@ -299,6 +299,26 @@ TEST_F(RegFileTwoUsers, AnEarlierRunAsRootDoesNotLockTheUserOut) {
     EXPECT_EQ(Get(hive, "Software\\Kelvora", name), kText) << name;
 }
 
+TEST_F(RegFileTwoUsers, WhatARunAsRootMakesInTheUsersHomeBelongsToTheUser) {
+  const fs::path home = folder.Path() / "user";
+  fs::create_directories(home);
+  ASSERT_EQ(::chown(home.c_str(), user.uid, user.gid), 0);
+  const fs::path file = home / ".local" / "share" / "duarelle" / "registry.reg";
+  {
+    RegFileHive hive(file);
+    ASSERT_TRUE(Put(hive, "Software\\Kelvora", "ByRoot", kText));
+  }
+  for (const fs::path& made :
+       {home / ".local", home / ".local" / "share", file.parent_path(), file})
+    EXPECT_EQ(StatOf(made).st_uid, user.uid) << made;
+  EXPECT_EQ(StatOf(file.parent_path()).st_mode & 0777, 0700u);
+  const ChildRun run = RunAs(user, [&] {
+    RegFileHive hive(file);
+    return Put(hive, "Software\\Kelvora", "ByUser", kText);
+  });
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
 TEST_F(RegFileTwoUsers, AWriteRefusedByTheSystemSaysWhyWhileTheBoxKeepsItsText) {
   // A folder of root's that the user may read but not write into.
   const fs::path shared = folder.Path() / "shared";

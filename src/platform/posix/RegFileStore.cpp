@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/posix/RegFileError.h"
 
@@ -60,15 +61,36 @@ bool Describe(OpenedRegFile& opened) {
   return true;
 }
 
-// Makes a missing folder (and the folders above it), the folder itself readable by its owner
-// only, as a home's data folders are.
+// Gives what this run made to the owner of the folder it was made in, so that a run as root
+// does not take a user's data away from the user (for other users it changes nothing).
+void GiveToOwnerOf(const fs::path& folder, int fd, const fs::path& path) {
+  struct stat owner;
+  if (::stat(folder.c_str(), &owner) != 0)
+    return;
+  [[maybe_unused]] const int ignored = fd >= 0 ? ::fchown(fd, owner.st_uid, owner.st_gid)
+                                               : ::chown(path.c_str(), owner.st_uid, owner.st_gid);
+}
+
+// Makes a missing folder and the missing folders above it, the folder itself readable by its
+// owner only, as a home's data folders are.
 bool MakeFolder(const fs::path& folder) {
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (!error)
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, error);
-  if (error) {
-    ReportRegFileFailure("cannot make the folder " + folder.string(), error.value());
+  std::vector<fs::path> missing;
+  fs::path existing = folder;
+  while (!existing.empty() && ::access(existing.c_str(), F_OK) != 0 && errno == ENOENT) {
+    missing.push_back(existing);
+    existing = existing.parent_path();
+  }
+  if (existing.empty())
+    existing = ".";
+  for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
+    if (::mkdir(made->c_str(), 0755) != 0 && errno != EEXIST) {
+      ReportRegFileFailure("cannot make the folder " + made->string(), errno);
+      return false;
+    }
+    GiveToOwnerOf(existing, -1, *made);
+  }
+  if (::chmod(folder.c_str(), 0700) != 0) {
+    ReportRegFileFailure("cannot make the folder " + folder.string() + " private", errno);
     return false;
   }
   return true;
@@ -196,11 +218,13 @@ std::optional<OpenedRegFile> ReplaceRegFile(const fs::path& target, const std::s
   if (!written.fd.Valid())
     return fail("cannot create " + temporary.string());
   // The new file keeps the permissions and, where this user may give it, the owner of the old
-  // one (a run as root must not take the user's file away).
+  // one; a first file goes to the folder's owner (a run as root must not take a user's file).
   if (struct stat old; ::stat(target.c_str(), &old) == 0) {
     if (::fchmod(written.fd.Get(), old.st_mode & 07777) != 0)
       return fail("cannot set the permissions of " + temporary.string());
     [[maybe_unused]] const int ignored = ::fchown(written.fd.Get(), old.st_uid, old.st_gid);
+  } else {
+    GiveToOwnerOf(FolderOf(target), written.fd.Get(), temporary);
   }
   if (!WriteAll(written.fd.Get(), text))
     return fail("cannot write " + temporary.string());
