@@ -319,6 +319,27 @@ TEST_F(RegFileTwoUsers, WhatARunAsRootMakesInTheUsersHomeBelongsToTheUser) {
   EXPECT_EQ(run.exitCode, 0) << run.errors;
 }
 
+TEST_F(RegFileTwoUsers, ALinkOfAnotherUserIsNotWrittenThrough) {
+  // Root's own file, and a link to it that the user put in the user's data folder.
+  const fs::path rootsFile = folder.Path() / "roots.reg";
+  WriteFile(rootsFile, "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Kelvora]\r\n");
+  const fs::path link = data / "registry.reg";
+  fs::create_symlink(rootsFile, link);
+  ASSERT_EQ(::lchown(link.c_str(), user.uid, user.gid), 0);
+
+  RegFileHive hive(link);
+  const std::string errors = ErrorsOf([&] {
+    auto key = hive.OpenKey(RegistryRoot::LocalMachine, "Software\\Kelvora", false);
+    ASSERT_NE(key, nullptr);  // reading is harmless
+    EXPECT_FALSE(key->SetValue("Location", kText));
+  });
+  EXPECT_EQ(errors, "duarelle: will not write through " + link.string() +
+                        ", a link of another user: Operation not permitted\n");
+  std::ifstream in(rootsFile, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Kelvora]\r\n");
+}
+
 TEST_F(RegFileTwoUsers, AWriteRefusedByTheSystemSaysWhyWhileTheBoxKeepsItsText) {
   // A folder of root's that the user may read but not write into.
   const fs::path shared = folder.Path() / "shared";

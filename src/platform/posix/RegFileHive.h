@@ -16,9 +16,9 @@
 // roots do not exist here. Every change is on disk, whole, when the call returns, and
 // launchers running at once each see and keep the other's changes. A file that cannot be read
 // is reported (RegistryFileError) and left as it is. A file whose mode grants no write is a
-// registry without full access: no key opens and every write is refused. A symbolic link is
-// written through, onto the file it names. Nothing is made on disk before the first write,
-// which makes the file's folder when it is missing. Why an operation on the file failed is
+// registry without full access: no key opens and every write is refused. A symbolic link of
+// this user's is written through, onto the file it names. Nothing is made on disk before the first
+// write, which makes the file's folder when it is missing. Why an operation on the file failed is
 // said on standard error.
 class RegFileHive : public RegistryHive {
  public:

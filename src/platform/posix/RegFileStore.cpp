@@ -61,18 +61,24 @@ bool Describe(OpenedRegFile& opened) {
   return true;
 }
 
-// Gives what this run made to the owner of the folder it was made in, so that a run as root
-// does not take a user's data away from the user (for other users it changes nothing).
-void GiveToOwnerOf(const fs::path& folder, int fd, const fs::path& path) {
+// The owner of `folder`, to whom what this run makes in it is given, so that a run as root does
+// not take a user's data away from the user (for other users giving it changes nothing).
+std::optional<struct stat> OwnerOf(const fs::path& folder) {
   struct stat owner;
   if (::stat(folder.c_str(), &owner) != 0)
-    return;
-  [[maybe_unused]] const int ignored = fd >= 0 ? ::fchown(fd, owner.st_uid, owner.st_gid)
-                                               : ::chown(path.c_str(), owner.st_uid, owner.st_gid);
+    return std::nullopt;
+  return owner;
+}
+
+void GiveTo(const std::optional<struct stat>& owner, int fd) {
+  if (owner) {
+    [[maybe_unused]] const int ignored = ::fchown(fd, owner->st_uid, owner->st_gid);
+  }
 }
 
 // Makes a missing folder and the missing folders above it, the folder itself readable by its
-// owner only, as a home's data folders are.
+// owner only, as a home's data folders are. Each is changed through a handle that does not
+// follow links, so that nothing put in its place is changed instead.
 bool MakeFolder(const fs::path& folder) {
   std::vector<fs::path> missing;
   fs::path existing = folder;
@@ -80,18 +86,18 @@ bool MakeFolder(const fs::path& folder) {
     missing.push_back(existing);
     existing = existing.parent_path();
   }
-  if (existing.empty())
-    existing = ".";
+  const std::optional<struct stat> owner = OwnerOf(existing.empty() ? "." : existing);
   for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
     if (::mkdir(made->c_str(), 0755) != 0 && errno != EEXIST) {
       ReportRegFileFailure("cannot make the folder " + made->string(), errno);
       return false;
     }
-    GiveToOwnerOf(existing, -1, *made);
-  }
-  if (::chmod(folder.c_str(), 0700) != 0) {
-    ReportRegFileFailure("cannot make the folder " + folder.string() + " private", errno);
-    return false;
+    const Descriptor fd(OpenRetrying(made->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+    if (!fd.Valid() || (made == missing.rend() - 1 && ::fchmod(fd.Get(), 0700) != 0)) {
+      ReportRegFileFailure("cannot make the folder " + made->string(), errno);
+      return false;
+    }
+    GiveTo(owner, fd.Get());
   }
   return true;
 }
@@ -161,6 +167,12 @@ std::optional<fs::path> WriteTarget(const fs::path& file) {
     struct stat info;
     if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
       return target;
+    // Another user's link could send this user's (root's) write onto any file it may write.
+    if (info.st_uid != ::geteuid()) {
+      ReportRegFileFailure("will not write through " + target.string() + ", a link of another user",
+                           EPERM);
+      return std::nullopt;
+    }
     std::error_code error;
     const fs::path named = fs::read_symlink(target, error);
     if (error) {
@@ -224,7 +236,7 @@ std::optional<OpenedRegFile> ReplaceRegFile(const fs::path& target, const std::s
       return fail("cannot set the permissions of " + temporary.string());
     [[maybe_unused]] const int ignored = ::fchown(written.fd.Get(), old.st_uid, old.st_gid);
   } else {
-    GiveToOwnerOf(FolderOf(target), written.fd.Get(), temporary);
+    GiveTo(OwnerOf(FolderOf(target)), written.fd.Get());
   }
   if (!WriteAll(written.fd.Get(), text))
     return fail("cannot write " + temporary.string());

@@ -66,8 +66,8 @@ std::optional<OpenedRegFile> OpenRegFile(const std::filesystem::path& file);
 std::string ReadRegFile(const OpenedRegFile& opened, const std::filesystem::path& file);
 
 // Where a write of `file` goes: the file itself, or the file that a symbolic link (or a chain
-// of them) names, which may not exist yet; the link itself stays. Nothing when the link cannot
-// be followed (reported).
+// of them) names, which may not exist yet; the link itself stays. Nothing when a link cannot
+// be followed or belongs to another user (reported).
 std::optional<std::filesystem::path> WriteTarget(const std::filesystem::path& file);
 
 // An exclusive lock on the folder that holds the file being written. The folder is opened for
