@@ -216,33 +216,41 @@ fs::path FolderOf(const fs::path& file) {
 
 std::optional<OpenedRegFile> ReplaceRegFile(const fs::path& target, const std::string& text,
                                             const RegFileLock& lock) {
+  // Everything happens in the locked folder through its handle, so that no folder put in its
+  // place meanwhile receives the file.
+  const int folder = lock.Folder();
+  const std::string name = target.filename().string();
+  const std::string temporaryName = name + ".tmp";
   fs::path temporary = target;
   temporary += ".tmp";
-  const auto fail = [&temporary](const std::string& what) {
+  const auto fail = [&](const std::string& what) {
     ReportRegFileFailure(what, errno);
-    ::unlink(temporary.c_str());
+    ::unlinkat(folder, temporaryName.c_str(), 0);
     return std::nullopt;
   };
   // Only the holder of the lock writes here, so a leftover is from a crash: start afresh.
-  ::unlink(temporary.c_str());
-  OpenedRegFile written{
-      Descriptor(OpenRetrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644)), {}, 0};
+  ::unlinkat(folder, temporaryName.c_str(), 0);
+  OpenedRegFile written{Descriptor(::openat(folder, temporaryName.c_str(),
+                                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)),
+                        {},
+                        0};
   if (!written.fd.Valid())
     return fail("cannot create " + temporary.string());
   // The new file keeps the permissions and, where this user may give it, the owner of the old
   // one; a first file goes to the folder's owner (a run as root must not take a user's file).
-  if (struct stat old; ::stat(target.c_str(), &old) == 0) {
+  struct stat old;
+  if (::fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
     if (::fchmod(written.fd.Get(), old.st_mode & 07777) != 0)
       return fail("cannot set the permissions of " + temporary.string());
     [[maybe_unused]] const int ignored = ::fchown(written.fd.Get(), old.st_uid, old.st_gid);
-  } else {
-    GiveTo(OwnerOf(FolderOf(target)), written.fd.Get());
+  } else if (::fstat(folder, &old) == 0) {
+    [[maybe_unused]] const int ignored = ::fchown(written.fd.Get(), old.st_uid, old.st_gid);
   }
   if (!WriteAll(written.fd.Get(), text))
     return fail("cannot write " + temporary.string());
   if (::fsync(written.fd.Get()) != 0)
     return fail("cannot put " + temporary.string() + " on disk");
-  if (::rename(temporary.c_str(), target.c_str()) != 0)
+  if (::renameat(folder, temporaryName.c_str(), folder, name.c_str()) != 0)
     return fail("cannot rename " + temporary.string() + " to " + target.string());
   // The rename itself is durable only once the folder is on disk.
   if (!lock.SyncFolder() || !Describe(written))

@@ -78,6 +78,8 @@ class RegFileLock {
   RegFileLock(const std::filesystem::path& folder, bool makeWhenMissing);
 
   bool Held() const { return held_; }
+  // The folder's handle.
+  int Folder() const { return fd_.Get(); }
   // Puts the folder's entries (a rename into it) on disk.
   bool SyncFolder() const;
 
