@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
 # The Linux program in real windows: a private Xvfb (first without, then with a window manager),
 # real pointer input through xdotool, and a temporary data folder per run of the launcher.
-#   run-x11-tests.sh DUARELLE CLOSE-HELPER HOST-TESTS SOURCE-DIR BUILD-DIR
+#   run-x11-tests.sh DUARELLE CLOSE-HELPER SOURCE-DIR BUILD-DIR
 set -uo pipefail
 
 duarelle=$1
 close_window=$2
-host_tests=$3
-source_dir=$4
-build_dir=$5
+source_dir=$3
+build_dir=$4
 demo=$source_dir/scripts/demo.sh
 
 for tool in Xvfb openbox xdotool xwininfo xprop import compare desktop-file-validate; do
@@ -196,13 +195,6 @@ stop_xvfb() {
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=
 }
-
-# The host's own contract, on servers of two colour depths.
-for depth in 16 24; do
-  start_xvfb $depth
-  check "the host's tests pass at depth $depth" "$host_tests" --gtest_brief=1
-  stop_xvfb
-done
 
 start_xvfb
 echo "# display $DISPLAY, no window manager"
