@@ -22,11 +22,13 @@ export WINEARCH=win64
 # No Mono or Gecko: the tests need neither, and their installers would ask.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-# Tests that open windows get a private X server; console tests need no display at all.
+# Tests that open windows get a private X server; console tests need no display at all. With a
+# window manager Wine shows a window at once; without one, each showing waits seconds for it.
 unset DISPLAY
 # shellcheck source=lib/xsession.sh
 source scripts/lib/xsession.sh
 xsession_start --size 1024x768
+xsession_start_wm
 
 echo "Preparing a Wine prefix in $WINEPREFIX"
 wineboot -i >/dev/null 2>&1

@@ -235,7 +235,9 @@ TEST_P(WindowHostConformance, AWindowThatIsGoneGetsNoMoreEvents) {
   window.reset();
   const std::vector<HostEvent> events = Drain(
       {Kind::PointerPress, Kind::PointerRelease, Kind::CloseRequest, Kind::FocusIn, Kind::Expose});
-  EXPECT_TRUE(events.empty()) << events.size() << " events for a destroyed window";
+  for (const HostEvent& event : events)
+    ADD_FAILURE() << "an event of kind " << static_cast<int>(event.kind) << " for " << event.window
+                  << " after the window is gone";
 }
 
 TEST_P(WindowHostConformance, FocusGivesAWindowTheKeyboard) {
