@@ -82,10 +82,10 @@ xsession_start_wm() {
   local probe=duarelle-xsession-probe-$$ probe_pid
   xmessage -title "$probe" -timeout 30 "$probe" >/dev/null 2>&1 &
   probe_pid=$!
-  xsession_wait 20 xsession_wm_manages "$probe"
-  local managed=$?
-  { kill "$probe_pid" && wait "$probe_pid"; } 2>/dev/null
-  [ $managed = 0 ] || echo "openbox manages no window yet; going on." >&2
+  local managed=yes
+  xsession_wait 20 xsession_wm_manages "$probe" || managed=no
+  { kill "$probe_pid" && wait "$probe_pid"; } 2>/dev/null || true
+  if [ $managed = no ]; then echo "openbox manages no window yet; going on." >&2; fi
   return 0
 }
 
