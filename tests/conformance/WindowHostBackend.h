@@ -93,6 +93,15 @@ class WindowHostConformance : public testing::TestWithParam<WindowHostBackend> {
     return host->CreateNativeWindow(params);
   }
 
+  // The parameters of a window that `owner` owns (the About window of the main one).
+  static HostWindowParams OwnedBy(NativeWindow& owner, bool modal = false) {
+    HostWindowParams params;
+    params.title = "About";
+    params.owner = &owner;
+    params.modal = modal;
+    return params;
+  }
+
   // A click of the left button at a screen point.
   void ClickAt(int x, int y) {
     driver->MovePointer(x, y);

@@ -161,11 +161,7 @@ TEST_P(WindowHostConformance, AReleaseGoesWhereThePointerIsUnlessTheWindowCaptur
 // The owner of a modal window is disabled while it is up; the modal window takes its input.
 TEST_P(WindowHostConformance, ADisabledWindowTakesNoInput) {
   auto owner = Shown(10, 10, 150, 100);
-  HostWindowParams params;
-  params.title = "About";
-  params.owner = owner.get();
-  params.modal = true;
-  auto dialog = Shown(250, 10, 100, 100, params);
+  auto dialog = Shown(250, 10, 100, 100, OwnedBy(*owner, true));
   owner->SetInputEnabled(false);
   driver->Settle();
 
@@ -242,9 +238,7 @@ TEST_P(WindowHostConformance, AWindowThatIsGoneGetsNoMoreEvents) {
 
 TEST_P(WindowHostConformance, FocusGivesAWindowTheKeyboard) {
   auto main = Shown(10, 10, 100, 100);
-  HostWindowParams params;
-  params.owner = main.get();
-  auto about = Shown(200, 10, 100, 100, params);
+  auto about = Shown(200, 10, 100, 100, OwnedBy(*main));
   main->Focus();
   EXPECT_TRUE(Eventually([&] { return driver->HasFocus(*main); }));
   about->Focus();
@@ -253,9 +247,7 @@ TEST_P(WindowHostConformance, FocusGivesAWindowTheKeyboard) {
 
 TEST_P(WindowHostConformance, MinimizingTakesEveryWindowAwayUntilTheApplicationIsRestored) {
   auto main = Shown(50, 50, 100, 100);
-  HostWindowParams params;
-  params.owner = main.get();
-  auto about = Made(200, 80, 100, 100, params);
+  auto about = Made(200, 80, 100, 100, OwnedBy(*main));
 
   host->MinimizeApplication();
   EXPECT_TRUE(Eventually([&] { return !driver->OnScreen(*main); }));

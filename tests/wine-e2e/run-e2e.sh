@@ -32,14 +32,7 @@ fail() {
 }
 
 # wait_for SECONDS COMMAND...: retries COMMAND until it succeeds; false once the time is up.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
+wait_for() { xsession_wait "$@"; }
 
 # --- display and window manager ---
 # shellcheck source=../../scripts/lib/xsession.sh
