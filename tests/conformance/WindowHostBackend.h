@@ -29,6 +29,12 @@ class WindowHostDriver {
   // One step of the wheel each way, across too where the system has it.
   virtual void TurnWheel() = 0;
 
+  // The user, holding the left button on `window`, drags it by dx,dy and lets go, while `move`
+  // (the window's DragMove, as the toolkit runs it on that press) runs on this thread. False
+  // when the driver cannot do it here (the reason goes to the test's output).
+  virtual bool DragWhile(NativeWindow& window, int dx, int dy,
+                         const std::function<void()>& move) = 0;
+
   // --- the system around the windows ---
   // The window manager or the taskbar asks the window to close.
   virtual void RequestClose(NativeWindow& window) = 0;
@@ -50,6 +56,38 @@ class WindowHostDriver {
 
   // Waits until what the driver has done has reached the host (its events are waiting for it).
   virtual void Settle() = 0;
+};
+
+// A user's hand during a window move, on a thread of its own: it wiggles the pointer until the
+// window follows (the move begins once the program has taken the press), takes it to the
+// target, waits until the window is there, and lets go. Its calls must be safe on that thread.
+struct MoveHand {
+  std::function<void(int x, int y)> pointerTo;  // screen coordinates
+  std::function<HostPoint()> windowOrigin;
+  std::function<void()> letGo;
+
+  void DragWhile(HostPoint pointer, int dx, int dy, const std::function<void()>& move) const {
+    std::thread user([&] {
+      using Clock = std::chrono::steady_clock;
+      const HostPoint start = windowOrigin();
+      const auto at = [&](int x, int y) {
+        const HostPoint now = windowOrigin();
+        return now.x == x && now.y == y;
+      };
+      auto deadline = Clock::now() + std::chrono::seconds(10);
+      for (int step = 1; at(start.x, start.y) && Clock::now() < deadline; ++step) {
+        pointerTo(pointer.x + step % 4, pointer.y + step % 4);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      pointerTo(pointer.x + dx, pointer.y + dy);
+      deadline = Clock::now() + std::chrono::seconds(10);
+      while (!at(start.x + dx, start.y + dy) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      letGo();
+    });
+    move();
+    user.join();
+  }
 };
 
 struct WindowHostBackend {

@@ -188,6 +188,33 @@ TEST_P(WindowHostConformance, ADisabledWindowTakesNoInput) {
   EXPECT_EQ(events[1].kind, Kind::PointerRelease);
 }
 
+// The toolkit starts the system's move on a left press in the title; the move ends with the
+// button, and its release is the move's, not the program's.
+TEST_P(WindowHostConformance, AWindowMoveFollowsThePointerUntilTheButtonComesUp) {
+  auto window = Shown(100, 100, 200, 120);
+  const HostPoint title = At(*window, 50, 10);
+  driver->MovePointer(title.x, title.y);
+  driver->Press(HostButton::Left);
+  const std::vector<HostEvent> presses = Collect(1, kButtons);
+  ASSERT_EQ(presses.size(), 1u);
+  ASSERT_EQ(presses[0].kind, Kind::PointerPress);
+  window->CapturePointer();
+  if (!driver->DragWhile(*window, 70, -40, [&] { window->DragMove(); }))
+    GTEST_SKIP();
+  EXPECT_TRUE(Eventually([&] { return window->Position().x == 170 && window->Position().y == 60; }))
+      << "at " << window->Position().x << "," << window->Position().y;
+  EXPECT_TRUE(Drain(kButtons).empty()) << "the release ended the move";
+
+  // The capture went with the move: a click elsewhere is no longer this window's.
+  auto other = Shown(500, 100, 100, 100);
+  const HostPoint onOther = At(*other, 10, 10);
+  ClickAt(onOther.x, onOther.y);
+  const std::vector<HostEvent> events = Collect(2, kButtons);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].window, other.get());
+  EXPECT_EQ(events[1].window, other.get());
+}
+
 TEST_P(WindowHostConformance, QuitComesBehindInputAlreadyWaiting) {
   auto window = Shown(40, 40, 100, 80);
   const HostPoint point = At(*window, 30, 40);

@@ -3,6 +3,7 @@
 // what was presented.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "conformance/WindowHostBackend.h"
@@ -35,6 +36,19 @@ class HeadlessDriver : public WindowHostDriver {
                     pointerY_ - window->Position().y);
   }
   void TurnWheel() override {}  // the headless host has no wheel to report
+  // The system's move: the window goes with the pointer, and the release is the move's own.
+  bool DragWhile(NativeWindow& window, int dx, int dy, const std::function<void()>& move) override {
+    HeadlessWindow& moved = Headless(window);
+    moved.OnDragMove = [&](HeadlessWindow& w) {
+      const HostPoint at = w.Position();
+      w.SetBounds(at.x + dx, at.y + dy, w.ClientWidth(), w.ClientHeight());
+      pointerX_ += dx;
+      pointerY_ += dy;
+    };
+    move();
+    moved.OnDragMove = nullptr;
+    return true;
+  }
 
   void RequestClose(NativeWindow& window) override { host_.CloseRequest(&window); }
   void RestoreFromTaskbar(NativeWindow&) override { host_.RestoreFromTaskbar(); }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <iostream>
 #include <memory>
 
 #include "conformance/WindowHostBackend.h"
@@ -14,6 +16,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include "win32/UnderWine.h"
 
 namespace {
 
@@ -37,6 +41,26 @@ class Win32Driver : public WindowHostDriver {
       Send(wheel, WHEEL_DELTA);
       Send(wheel, static_cast<DWORD>(-WHEEL_DELTA));
     }
+  }
+  // Wine's move follows the X server's buttons, which SendInput does not press (the Wine run
+  // of tests/wine-e2e drags with the X server's own input).
+  bool DragWhile(NativeWindow& window, int dx, int dy, const std::function<void()>& move) override {
+    if (UnderWine()) {
+      std::cout << "Under Wine the move needs the X server's own buttons.\n";
+      return false;
+    }
+    HWND handle = Handle(window);
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    const MoveHand user{[](int x, int y) { SetCursorPos(x, y); },
+                        [handle] {
+                          RECT outer{};
+                          GetWindowRect(handle, &outer);
+                          return HostPoint{outer.left, outer.top};
+                        },
+                        [] { Send(MOUSEEVENTF_LEFTUP); }};
+    user.DragWhile({pointer.x, pointer.y}, dx, dy, move);
+    return true;
   }
 
   void RequestClose(NativeWindow& window) override { PostMessageA(Handle(window), WM_CLOSE, 0, 0); }

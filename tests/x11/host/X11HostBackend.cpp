@@ -6,6 +6,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -40,6 +41,35 @@ class X11Driver : public WindowHostDriver {
       FakeButton(wheel, true);
       FakeButton(wheel, false);
     }
+  }
+  // The hand has a connection of its own: one connection is not shared between threads.
+  bool DragWhile(NativeWindow& window, int dx, int dy, const std::function<void()>& move) override {
+    Display* hand = XOpenDisplay(nullptr);
+    if (hand == nullptr)
+      return false;
+    const Window id = Id(window);
+    const Window root = DefaultRootWindow(hand);
+    Window rootReturn = 0, child = 0;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned mask = 0;
+    XQueryPointer(hand, root, &rootReturn, &child, &x, &y, &windowX, &windowY, &mask);
+    const MoveHand user{[hand](int toX, int toY) {
+                          XTestFakeMotionEvent(hand, -1, toX, toY, CurrentTime);
+                          XSync(hand, False);
+                        },
+                        [hand, id, root] {
+                          int originX = 0, originY = 0;
+                          Window ignored = 0;
+                          XTranslateCoordinates(hand, id, root, 0, 0, &originX, &originY, &ignored);
+                          return HostPoint{originX, originY};
+                        },
+                        [hand] {
+                          XTestFakeButtonEvent(hand, 1, False, CurrentTime);
+                          XSync(hand, False);
+                        }};
+    user.DragWhile({x, y}, dx, dy, move);
+    XCloseDisplay(hand);
+    return true;
   }
 
   // As a taskbar does: through the window manager where there is one, else the request itself.
