@@ -147,6 +147,18 @@ class WindowHostConformance : public testing::TestWithParam<WindowHostBackend> {
     driver->Release(HostButton::Left);
   }
 
+  // Clicks at a client point of `window`; both halves of the click must reach it.
+  void ExpectClickReaches(NativeWindow& window, int x, int y) {
+    const HostPoint origin = window.Position();
+    ClickAt(origin.x + x, origin.y + y);
+    const std::vector<HostEvent> events = Collect(2, kButtons);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, HostEventKind::PointerPress);
+    EXPECT_EQ(events[0].window, &window);
+    EXPECT_EQ(events[1].kind, HostEventKind::PointerRelease);
+    EXPECT_EQ(events[1].window, &window);
+  }
+
   // Whether `condition` holds within a few seconds (systems apply some requests later).
   bool Eventually(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

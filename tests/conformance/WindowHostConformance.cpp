@@ -150,12 +150,7 @@ TEST_P(WindowHostConformance, AReleaseGoesWhereThePointerIsUnlessTheWindowCaptur
   }
 
   // Released, the capture is over: the next press goes to the window under the pointer.
-  const HostPoint over = At(*second, 20, 30);
-  ClickAt(over.x, over.y);
-  const std::vector<HostEvent> events = Collect(2, kButtons);
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].window, second.get());
-  EXPECT_EQ(events[1].window, second.get());
+  ExpectClickReaches(*second, 20, 30);
 }
 
 // The owner of a modal window is disabled while it is up; the modal window takes its input.
@@ -171,21 +166,11 @@ TEST_P(WindowHostConformance, ADisabledWindowTakesNoInput) {
   driver->Release(HostButton::Right);
   EXPECT_TRUE(Drain(kButtons).empty()) << "nothing reaches the disabled owner";
 
-  const HostPoint onDialog = At(*dialog, 40, 50);
-  ClickAt(onDialog.x, onDialog.y);
-  std::vector<HostEvent> events = Collect(2, kButtons);
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].window, dialog.get());
-  EXPECT_EQ(events[0].kind, Kind::PointerPress);
+  ExpectClickReaches(*dialog, 40, 50);
 
   owner->SetInputEnabled(true);
   driver->Settle();
-  ClickAt(onOwner.x, onOwner.y);
-  events = Collect(2, kButtons);
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].kind, Kind::PointerPress);
-  EXPECT_EQ(events[0].window, owner.get());
-  EXPECT_EQ(events[1].kind, Kind::PointerRelease);
+  ExpectClickReaches(*owner, 40, 50);
 }
 
 // The toolkit starts the system's move on a left press in the title; the move ends with the
@@ -207,12 +192,7 @@ TEST_P(WindowHostConformance, AWindowMoveFollowsThePointerUntilTheButtonComesUp)
 
   // The capture went with the move: a click elsewhere is no longer this window's.
   auto other = Shown(500, 100, 100, 100);
-  const HostPoint onOther = At(*other, 10, 10);
-  ClickAt(onOther.x, onOther.y);
-  const std::vector<HostEvent> events = Collect(2, kButtons);
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].window, other.get());
-  EXPECT_EQ(events[1].window, other.get());
+  ExpectClickReaches(*other, 10, 10);
 }
 
 TEST_P(WindowHostConformance, QuitComesBehindInputAlreadyWaiting) {
