@@ -79,13 +79,17 @@ xsession_start_wm() {
     return 1
   fi
   command -v xmessage >/dev/null || return 0
-  local probe=duarelle-xsession-probe-$$ probe_pid
-  xmessage -title "$probe" -timeout 30 "$probe" >/dev/null 2>&1 &
-  probe_pid=$!
-  local managed=yes
-  xsession_wait 20 xsession_wm_manages "$probe" || managed=no
-  { kill "$probe_pid" && wait "$probe_pid"; } 2>/dev/null || true
-  if [ $managed = no ]; then echo "openbox manages no window yet; going on." >&2; fi
+  # A probe that came too early is left unmanaged for good: a new one is tried after a while.
+  local attempt probe probe_pid managed=no
+  for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    probe=duarelle-xsession-probe-$$-$attempt
+    xmessage -title "$probe" -timeout 30 "$probe" >/dev/null 2>&1 &
+    probe_pid=$!
+    if xsession_wait 2 xsession_wm_manages "$probe"; then managed=yes; fi
+    { kill "$probe_pid" && wait "$probe_pid"; } 2>/dev/null || true
+    if [ $managed = yes ]; then return 0; fi
+  done
+  echo "openbox manages no window yet; going on." >&2
   return 0
 }
 
