@@ -7,6 +7,7 @@
 #include "editions/KeyPaths.h"
 #include "editions/VersionSync.h"
 #include "platform/IniFile.h"
+#include "platform/MachineNotes.h"
 #include "platform/Registry.h"
 #include "platform/StringList.h"
 
@@ -46,7 +47,7 @@ void Import(TRegistry& registry, const TIniFile& ini, const std::string& path, E
 }  // namespace
 
 void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader& profiles,
-                    DetectionView& view) {
+                    DetectionView& view, MachineNotes* notes) {
   TStringList found;
   TRegistry registry(registryHive);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -69,6 +70,8 @@ void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader
   view.PaintNow();
   FindFiles(drive, "C:\\", kIniName, found, true);
   if (found.Empty()) {
+    if (notes)
+      notes->NoInstallationFound();
     view.ShowMessage(kNoVersionFound);
     return;
   }

@@ -58,7 +58,7 @@ new_root() {  # new_root NAME [--empty-drive]: a data folder laid out by the dem
   local folder=$work/$1
   mkdir -p "$folder"
   if [ "${2:-}" = --empty-drive ]; then
-    bash "$source_dir/scripts/demo.sh" --empty-drive "$folder" >/dev/null
+    bash "$source_dir/scripts/demo.sh" --prepare-only --empty-drive "$folder" >/dev/null
   else
     bash "$source_dir/scripts/demo.sh" --prepare-only "$folder" >/dev/null
   fi
