@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A private X display for scripts that show real windows: Xvfb on a free display number, and a
 # window manager on it when asked. Source this file, then:
 #
@@ -107,9 +108,9 @@ xsession_stop() {
 
 # The caller's own trap on EXIT first (it may end programs on the display), then the display.
 xsession_chain_exit_trap() {
-  local previous=
-  eval "set -- $(trap -p EXIT)"
-  if [ $# -ge 3 ]; then previous=$3; fi
+  local words=() previous
+  eval "words=($(trap -p EXIT))"  # trap -- 'COMMAND' EXIT
+  previous=${words[2]:-}
   case "$previous" in
     *xsession_stop*) return 0 ;;
   esac

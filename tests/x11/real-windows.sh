@@ -227,7 +227,7 @@ check_empty_drive_message() {
     give_up "on an empty drive a message window comes up"
   expect "on an empty drive a message window titled Duarelle comes up beside the launcher" \
     test "$(windows_named_count Duarelle)" = 2
-  local w launcher_id= box= bw bh
+  local w launcher_id='' box='' bw bh
   for w in $(program_windows); do
     if [ "$(size "$w")" = "435 299" ]; then launcher_id=$w; else box=$w; fi
   done

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers for checks of the Linux program in real windows: a private display (xsession.sh), the
 # launcher started on a temporary data folder, its windows found and driven with xdotool.
 # Source it after setting: duarelle (the program), source_dir (the source tree).
