@@ -6,7 +6,7 @@ set -euo pipefail
 what=${1:-all}
 
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libstb-dev
-  libx11-dev libxext-dev libxrandr-dev libfontconfig-dev fonts-liberation fonts-dejavu-core)
+  libx11-dev libxext-dev libxrandr-dev libxtst-dev libfontconfig-dev fonts-liberation fonts-dejavu-core)
 desktop_packages=(xvfb xdotool openbox x11-utils imagemagick desktop-file-utils)
 # xrdb sets the screen density (Xft.dpi) of a private X server.
 desktop_packages+=(x11-xserver-utils)

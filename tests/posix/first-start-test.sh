@@ -6,12 +6,10 @@
 set -u
 duarelle=$1
 work=$(mktemp -d)
-xvfb_pid=
 launcher_pid=
 cleanup() {
   [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  wait "$launcher_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -44,17 +42,11 @@ done
 # A new machine on a display: a drive that is not there holds no installation, which is said
 # on standard error; the run writes nothing.
 if command -v Xvfb >/dev/null; then
-  exec 3>"$work/display"
-  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  exec 3>&-
-  for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  display=$(head -n 1 "$work/display")
+  # shellcheck source=../../scripts/lib/xsession.sh
+  source "$(dirname "$0")/../../scripts/lib/xsession.sh"
+  xsession_start --size 1024x768 || exit 1
   mkdir -p "$work/new"
-  DISPLAY=:$display DUARELLE_ROOT="$work/new/data" "$duarelle" 2>"$work/new.log" &
+  DUARELLE_ROOT="$work/new/data" "$duarelle" 2>"$work/new.log" &
   launcher_pid=$!
   for _ in $(seq 100); do
     grep -q "no installation" "$work/new.log" && break
