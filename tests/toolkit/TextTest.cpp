@@ -252,6 +252,11 @@ TEST_F(Labels, LinesBreakOnlyAtBlanksAndAtLineBreaks) {
   EXPECT_EQ(Text().Lines(font, 96, "a b", narrow, false), std::vector<std::string>{"a b"});
   EXPECT_EQ(Text().Lines(font, 96, "one\r\ntwo", 1000, false),
             (std::vector<std::string>{"one", "two"}));
+  // A CR or an LF alone breaks the line too, wrapped or not (found by fuzzing the layout).
+  for (const bool wrap : {false, true}) {
+    EXPECT_EQ(Text().Lines(font, 96, "one\rtwo\nthree\n\rfour", 1000, wrap),
+              (std::vector<std::string>{"one", "two", "three", "", "four"}));
+  }
 }
 
 TEST_F(Labels, ATransparentLabelShowsWhatIsBelowAndAnOpaqueOneFillsItsBox) {

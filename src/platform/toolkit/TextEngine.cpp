@@ -201,12 +201,10 @@ std::vector<std::string> TextEngine::Lines(const TFont& font, int dpi, std::stri
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (true) {
-    std::size_t end = text.find('\n', start);
-    std::string_view paragraph =
+    // A line ends at CR LF, or at a CR or an LF alone, as the system's text drawing breaks it.
+    std::size_t end = text.find_first_of("\r\n", start);
+    const std::string_view paragraph =
         text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (!paragraph.empty() && paragraph.back() == '\r') {
-      paragraph.remove_suffix(1);
-    }
     if (!wordWrap) {
       lines.emplace_back(paragraph);
     } else {
@@ -239,7 +237,7 @@ std::vector<std::string> TextEngine::Lines(const TFont& font, int dpi, std::stri
     if (end == std::string_view::npos) {
       break;
     }
-    start = end + 1;
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   return lines;
 }
