@@ -288,7 +288,8 @@ std::string ShortWrite(const std::string& failed) {
   return failed.rfind(prefix, 0) == 0 ? failed.substr(prefix.size()) : failed;
 }
 
-int faultsInjected = 0;
+// Faults injected by this process's sweeps, per kind.
+std::array<int, 4> faultsInjected{};
 
 class FaultSweep : public ::testing::TestWithParam<Scenario> {
  protected:
@@ -301,7 +302,7 @@ class FaultSweep : public ::testing::TestWithParam<Scenario> {
       run.Run();
       if (!run.PlanOf(kind).Reached())
         break;
-      ++faultsInjected;
+      ++faultsInjected[static_cast<std::size_t>(kind)];
       failed.push_back(run.PlanOf(kind).Failed());
       run.Check(kind);
       if (::testing::Test::HasFatalFailure() || k > 2000)
@@ -404,7 +405,16 @@ INSTANTIATE_TEST_SUITE_P(Machine, FaultSweep, ::testing::ValuesIn(kScenarios),
 // The figure for the record: how many faults the sweeps of this process injected.
 class FaultCount : public ::testing::Environment {
  public:
-  void TearDown() override { std::cout << "faults injected: " << faultsInjected << "\n"; }
+  void TearDown() override {
+    int total = 0;
+    for (const FaultKind kind :
+         {FaultKind::Registry, FaultKind::Listing, FaultKind::FileRead, FaultKind::IniRead}) {
+      const int count = faultsInjected[static_cast<std::size_t>(kind)];
+      std::cout << NameOf(kind) << " faults injected: " << count << "\n";
+      total += count;
+    }
+    std::cout << "faults injected: " << total << "\n";
+  }
 };
 const auto* const kCount = ::testing::AddGlobalTestEnvironment(new FaultCount);
 
