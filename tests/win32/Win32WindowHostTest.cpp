@@ -380,7 +380,7 @@ TEST_F(Win32WindowHostTest, MinimizedAtStartNothingIsShownUntilRestored) {
   EXPECT_TRUE(IsWindowVisible(main->Handle()));
 }
 
-TEST(Win32StartupShowState, FollowsTheShowCommandOnlyWhenItIsGiven) {
+TEST(Win32StartupShowState, OnlyMinimizedWithoutActivationStartsMinimized) {
   struct Case {
     unsigned long flags;
     unsigned short show;
@@ -388,8 +388,11 @@ TEST(Win32StartupShowState, FollowsTheShowCommandOnlyWhenItIsGiven) {
   };
   const Case cases[] = {
       {STARTF_USESHOWWINDOW, SW_SHOWMINNOACTIVE, HostShowState::Minimized},
-      {STARTF_USESHOWWINDOW, SW_SHOWMINIMIZED, HostShowState::Minimized},
-      {STARTF_USESHOWWINDOW, SW_MINIMIZE, HostShowState::Minimized},
+      {STARTF_USESHOWWINDOW, SW_SHOWMINIMIZED, HostShowState::Normal},
+      {STARTF_USESHOWWINDOW, SW_MINIMIZE, HostShowState::Normal},
+      {STARTF_USESHOWWINDOW, SW_FORCEMINIMIZE, HostShowState::Normal},
+      {STARTF_USESHOWWINDOW, SW_SHOWNOACTIVATE, HostShowState::Normal},
+      {STARTF_USESHOWWINDOW, SW_SHOWDEFAULT, HostShowState::Normal},
       {STARTF_USESHOWWINDOW, SW_SHOWMAXIMIZED, HostShowState::Maximized},
       {STARTF_USESHOWWINDOW, SW_SHOWNORMAL, HostShowState::Normal},
       {STARTF_USESHOWWINDOW, SW_HIDE, HostShowState::Normal},

@@ -108,10 +108,10 @@ struct Win32ApplicationProc {
 HostShowState ShowStateFromStartup(unsigned long flags, unsigned short showCommand) {
   if (!(flags & STARTF_USESHOWWINDOW))
     return HostShowState::Normal;
+  // Only what a shortcut set to run minimized passes starts the program minimized; the other
+  // minimized commands show it normally.
   switch (showCommand) {
     case SW_SHOWMINNOACTIVE:
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
       return HostShowState::Minimized;
     case SW_SHOWMAXIMIZED:
       return HostShowState::Maximized;
