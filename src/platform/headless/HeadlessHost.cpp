@@ -138,6 +138,25 @@ void HeadlessHost::Move(NativeWindow* window, int x, int y) {
   queue_.push_back({HostEventKind::PointerMove, window, HostButton::Left, x, y, NextTime()});
 }
 
+void HeadlessHost::KeyPress(NativeWindow* window, HostKey key) {
+  HostEvent event{HostEventKind::KeyPress, window};
+  event.timeMs = NextTime();
+  event.key = key;
+  queue_.push_back(event);
+}
+
+void HeadlessHost::KeyRelease(NativeWindow* window, HostKey key) {
+  HostEvent event{HostEventKind::KeyRelease, window};
+  event.timeMs = NextTime();
+  event.key = key;
+  queue_.push_back(event);
+}
+
+void HeadlessHost::Key(NativeWindow* window, HostKey key) {
+  KeyPress(window, key);
+  KeyRelease(window, key);
+}
+
 void HeadlessHost::FocusIn(NativeWindow* window) {
   queue_.push_back({HostEventKind::FocusIn, window, HostButton::Left, 0, 0, clock_});
 }

@@ -101,6 +101,10 @@ class HeadlessHost : public WindowHost {
   void Release(NativeWindow* window, HostButton button, int x, int y);
   void Release(NativeWindow* window, HostButton button, int x, int y, std::uint32_t timeMs);
   void Move(NativeWindow* window, int x, int y);
+  void KeyPress(NativeWindow* window, HostKey key);
+  void KeyRelease(NativeWindow* window, HostKey key);
+  // A press and its release.
+  void Key(NativeWindow* window, HostKey key);
   void FocusIn(NativeWindow* window);
   void CloseRequest(NativeWindow* window);
   void Expose(NativeWindow* window);

@@ -145,6 +145,8 @@ void TApplication::HandleEvent(const HostEvent& event) {
     case HostEventKind::PointerPress:
     case HostEventKind::PointerRelease:
     case HostEventKind::PointerMove:
+    case HostEventKind::KeyPress:
+    case HostEventKind::KeyRelease:
     case HostEventKind::FocusIn:
     case HostEventKind::CloseRequest:
       // A quit request goes before the user's input, as on Windows: a second click already
@@ -165,6 +167,10 @@ void TApplication::HandleEvent(const HostEvent& event) {
     case HostEventKind::PointerRelease:
     case HostEventKind::PointerMove:
       form->HandlePointer(event);
+      break;
+    case HostEventKind::KeyPress:
+    case HostEventKind::KeyRelease:
+      form->HandleKey(event);
       break;
     case HostEventKind::FocusIn:
       if (!form->Visible()) {

@@ -344,6 +344,17 @@ void TForm::HandlePointer(const HostEvent& event) {
   }
 }
 
+void TForm::HandleKey(const HostEvent& event) {
+  if (!enabled_ || !visible_) {
+    return;
+  }
+  const TKeyEvent& handler = event.kind == HostEventKind::KeyPress ? OnKeyDown : OnKeyUp;
+  if (handler) {
+    unsigned short key = static_cast<unsigned short>(event.key);
+    handler(this, key, Shift());
+  }
+}
+
 void TForm::DeliverPress(const HostEvent& event) {
   const TMouseButton button = ToolkitButton(event.button);
   buttonsDown_ |= ButtonBit(button);

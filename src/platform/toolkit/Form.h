@@ -73,6 +73,9 @@ class TForm : public TObject {
   // Raised when the form becomes the application's focused form while another form, or none,
   // had the focus.
   TNotifyEvent OnActivate;
+  // Keys pressed and released while the form has the keyboard focus and takes input.
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
 
   // Ends the pointer capture of a left press, the toolkit's and the system's.
   void ReleaseCapture();
@@ -101,6 +104,7 @@ class TForm : public TObject {
   void EnsureNative();
   void FirstPlacement();
   void HandlePointer(const HostEvent& event);
+  void HandleKey(const HostEvent& event);
   void DeliverPress(const HostEvent& event);
   void DeliverRelease(const HostEvent& event);
   void DeliverMove(const HostEvent& event);

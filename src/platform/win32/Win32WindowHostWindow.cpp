@@ -25,6 +25,21 @@ int SignedHigh(std::intptr_t value) {
   return static_cast<short>(static_cast<WORD>((value >> 16) & 0xFFFF));
 }
 
+HostKey KeyOf(std::uintptr_t virtualKey) {
+  switch (virtualKey) {
+    case VK_RETURN:
+      return HostKey::Enter;
+    case VK_SPACE:
+      return HostKey::Space;
+    case VK_ESCAPE:
+      return HostKey::Escape;
+    case VK_TAB:
+      return HostKey::Tab;
+    default:
+      return HostKey::Other;
+  }
+}
+
 }  // namespace
 
 struct Win32PopupProc {
@@ -221,6 +236,15 @@ bool Win32NativeWindow::HandleMessage(unsigned message, std::uintptr_t wParam, s
     case WM_MOUSEMOVE:
       QueuePointer(HostEventKind::PointerMove, HostButton::Left, lParam);
       return true;
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+      HostEvent event{message == WM_KEYDOWN ? HostEventKind::KeyPress : HostEventKind::KeyRelease,
+                      this};
+      event.key = KeyOf(wParam);
+      event.timeMs = static_cast<std::uint32_t>(GetMessageTime());
+      host_.Queue(event);
+      return true;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
         host_.Queue({HostEventKind::FocusIn, this});

@@ -1,8 +1,10 @@
 #include "platform/x11/X11Host.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -22,11 +24,15 @@
 #include <X11/extensions/Xrandr.h>
 #endif
 
-// X names two of its event types as the host seam names its own.
+// X names some of its event types as the host seam names its own.
 constexpr int kXFocusIn = FocusIn;
 constexpr int kXExpose = Expose;
+constexpr int kXKeyPress = KeyPress;
+constexpr int kXKeyRelease = KeyRelease;
 #undef FocusIn
 #undef Expose
+#undef KeyPress
+#undef KeyRelease
 
 namespace {
 
@@ -46,6 +52,24 @@ bool ToHostButton(unsigned button, HostButton& out) {
       return true;
     default:
       return false;  // the wheel and extra buttons mean nothing to the program
+  }
+}
+
+HostKey ToHostKey(KeySym symbol) {
+  switch (symbol) {
+    case XK_Return:
+    case XK_KP_Enter:
+      return HostKey::Enter;
+    case XK_space:
+    case XK_KP_Space:
+      return HostKey::Space;
+    case XK_Escape:
+      return HostKey::Escape;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+      return HostKey::Tab;
+    default:
+      return HostKey::Other;
   }
 }
 
@@ -85,6 +109,8 @@ X11Host::X11Host(std::unique_ptr<X11Display> display)
   }
   // Monitors are added, removed and resized through the root window's size.
   XSelectInput(display_->Get(), display_->Root(), StructureNotifyMask);
+  // A held key repeats as presses alone, as on Windows, not as release and press pairs.
+  XkbSetDetectableAutoRepeat(display_->Get(), True, nullptr);
   screen_ = MeasureScreen();
 }
 
@@ -372,6 +398,21 @@ void X11Host::TranslatePointer(void* raw) {
   events_.push_back(out);
 }
 
+void X11Host::TranslateKey(void* raw) {
+  auto* event = static_cast<XEvent*>(raw);
+  X11Window* window = Find(event->xkey.window);
+  if (window == nullptr || !window->InputEnabled()) {
+    return;
+  }
+  HostEvent out;
+  out.kind = event->type == kXKeyPress ? HostEventKind::KeyPress : HostEventKind::KeyRelease;
+  out.window = window;
+  out.key = ToHostKey(XLookupKeysym(&event->xkey, 0));
+  out.timeMs = static_cast<std::uint32_t>(event->xkey.time);
+  lastInputTime_ = event->xkey.time;
+  events_.push_back(out);
+}
+
 void X11Host::WatchRestore(X11Window& window, void* raw) {
   auto* event = static_cast<XEvent*>(raw);
   X11Window::RestoreWatch& watch = window.Watch();
@@ -424,6 +465,10 @@ void X11Host::Translate(void* raw) {
     case ButtonRelease:
     case MotionNotify:
       TranslatePointer(event);
+      break;
+    case kXKeyPress:
+    case kXKeyRelease:
+      TranslateKey(event);
       break;
     case kXExpose:
       if (X11Window* window = Find(event->xexpose.window)) {

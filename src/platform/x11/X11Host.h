@@ -58,6 +58,7 @@ class X11Host : public WindowHost {
   void Fill(bool wait);
   void Translate(void* event);
   void TranslatePointer(void* event);
+  void TranslateKey(void* event);
   void WatchRestore(X11Window& window, void* event);
   void RestoredByUser();
   // Queues an event that carries nothing but its kind and window.
