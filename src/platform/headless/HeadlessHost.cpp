@@ -47,7 +47,14 @@ void HeadlessWindow::DragMove() {
   }
 }
 
-HeadlessHost::HeadlessHost(FontSource& fonts, HostScreen screen) : fonts_(fonts), screen_(screen) {}
+HeadlessHost::HeadlessHost(FontSource& fonts, HostScreen screen)
+    : fonts_(fonts), screens_{screen} {}
+
+void HeadlessHost::SetScreens(std::vector<HostScreen> screens) {
+  if (!screens.empty()) {
+    screens_ = std::move(screens);
+  }
+}
 
 HeadlessHost::~HeadlessHost() = default;
 
@@ -167,6 +174,18 @@ void HeadlessHost::CloseRequest(NativeWindow* window) {
 
 void HeadlessHost::Expose(NativeWindow* window) {
   queue_.push_back({HostEventKind::Expose, window, HostButton::Left, 0, 0, clock_});
+}
+
+void HeadlessHost::DpiChanged(NativeWindow* window, int dpi, int left, int top, int width,
+                              int height) {
+  HostEvent event{HostEventKind::DpiChanged, window};
+  event.timeMs = clock_;
+  event.dpi = dpi;
+  event.x = left;
+  event.y = top;
+  event.width = width;
+  event.height = height;
+  queue_.push_back(event);
 }
 
 void HeadlessHost::RestoreFromTaskbar() {

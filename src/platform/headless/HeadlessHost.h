@@ -80,7 +80,8 @@ class HeadlessHost : public WindowHost {
   std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) override;
   void MinimizeApplication() override { minimized_ = true; }
   void RestoreApplication() override { minimized_ = false; }
-  HostScreen PrimaryScreen() const override { return screen_; }
+  HostScreen PrimaryScreen() const override { return screens_.front(); }
+  std::vector<HostScreen> Screens() const override { return screens_; }
   HostShowState StartupShowState() const override { return startupShowState_; }
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
@@ -91,6 +92,8 @@ class HeadlessHost : public WindowHost {
 
   // --- the test's side ---
   void SetStartupShowState(HostShowState state) { startupShowState_ = state; }
+  // The desktop's screens, the primary first (at least one).
+  void SetScreens(std::vector<HostScreen> screens);
   // With false, message boxes are not native: the toolkit draws its own as a window.
   void SetNativeMessageBoxes(bool native) { nativeMessageBoxes_ = native; }
   bool Minimized() const { return minimized_; }
@@ -108,6 +111,8 @@ class HeadlessHost : public WindowHost {
   void FocusIn(NativeWindow* window);
   void CloseRequest(NativeWindow* window);
   void Expose(NativeWindow* window);
+  // The system moved the window to a screen of another density and suggests this rectangle.
+  void DpiChanged(NativeWindow* window, int dpi, int left, int top, int width, int height);
   // The user restores the minimized application from its taskbar button.
   void RestoreFromTaskbar();
   void Queue(const HostEvent& event) { queue_.push_back(event); }
@@ -132,7 +137,7 @@ class HeadlessHost : public WindowHost {
   void Forget(HeadlessWindow* window);
 
   FontSource& fonts_;
-  HostScreen screen_;
+  std::vector<HostScreen> screens_;
   HostShowState startupShowState_ = HostShowState::Normal;
   bool nativeMessageBoxes_ = true;
   bool minimized_ = false;

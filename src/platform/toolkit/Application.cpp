@@ -191,6 +191,13 @@ void TApplication::HandleEvent(const HostEvent& event) {
     case HostEventKind::Expose:
       form->Invalidate();
       break;
+    case HostEventKind::DpiChanged:
+      // Moved to a screen of another density: laid out anew for it, at the place the system
+      // suggests.
+      form->SetDpi(event.dpi);
+      form->SetBounds(event.x, event.y);
+      form->Invalidate();
+      break;
     default:
       break;
   }

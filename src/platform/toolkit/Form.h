@@ -14,6 +14,7 @@
 class TApplication;
 class NativeWindow;
 struct HostEvent;
+struct HostScreen;
 
 // A borderless top-level window of the application with its controls. Its native window is made
 // at the first showing.
@@ -49,6 +50,9 @@ class TForm : public TObject {
   void SetPosition(TPosition position) { position_ = position; }
   TColor Color() const { return color_; }
   void SetColor(TColor color);
+  // The dots per inch the form is laid out for: the screen's it is on.
+  int Dpi() const { return dpi_; }
+  void SetDpi(int dpi);
   // The form's default font (each label keeps its own).
   TFont& Font() { return font_; }
 
@@ -103,6 +107,8 @@ class TForm : public TObject {
   void AddControl(std::unique_ptr<TControl> control);
   void EnsureNative();
   void FirstPlacement();
+  HostScreen PrimaryScreen() const;
+  HostScreen PlacementScreen() const;
   void HandlePointer(const HostEvent& event);
   void HandleKey(const HostEvent& event);
   void DeliverPress(const HostEvent& event);
@@ -121,6 +127,7 @@ class TForm : public TObject {
   int top_ = 0;
   TPosition position_ = poDesigned;
   TColor color_ = clBtnFace;
+  int dpi_ = 96;
   TFont font_;
   bool visible_ = false;
   bool shownOnce_ = false;

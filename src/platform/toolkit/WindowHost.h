@@ -52,6 +52,7 @@ struct HostWindowParams {
   int clientHeight = 0;
   NativeWindow* owner = nullptr;  // owner (transient-for); null for the main window
   bool modal = false;             // modal for its owner
+  int dpi = 96;                   // the dots per inch the toolkit laid it out for
   std::vector<HostIconImage> icon;
 };
 

@@ -111,7 +111,7 @@ X11Host::X11Host(std::unique_ptr<X11Display> display)
   XSelectInput(display_->Get(), display_->Root(), StructureNotifyMask);
   // A held key repeats as presses alone, as on Windows, not as release and press pairs.
   XkbSetDetectableAutoRepeat(display_->Get(), True, nullptr);
-  screen_ = MeasureScreen();
+  screen_ = Screens().front();
 }
 
 X11Host::~X11Host() {
@@ -224,52 +224,41 @@ HostScreen X11Host::PrimaryScreen() const {
   return screen_;
 }
 
-HostScreen X11Host::MeasureScreen() const {
+std::vector<HostScreen> X11Host::Screens() const {
   Display* display = display_->Get();
-  HostScreen screen;
-  screen.width = DisplayWidth(display, display_->Screen());
-  screen.height = DisplayHeight(display, display_->Screen());
-  const int dpi = ResourceDpi(display);
-  screen.dpi = dpi > 0 ? dpi : 96;
+  // One density for every monitor: the desktop's setting.
+  const int resourceDpi = ResourceDpi(display);
+  const int dpi = resourceDpi > 0 ? resourceDpi : 96;
+  std::vector<HostScreen> screens;
 #ifdef DUARELLE_HAVE_XRANDR
   int eventBase = 0;
   int errorBase = 0;
-  if (!XRRQueryExtension(display, &eventBase, &errorBase)) {
-    return screen;
-  }
-  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, display_->Root());
-  if (resources == nullptr) {
-    return screen;
-  }
-  // The primary monitor; without one, the first that shows anything.
-  RRCrtc crtc = 0;
-  const RROutput primary = XRRGetOutputPrimary(display, display_->Root());
-  if (primary != 0) {
-    if (XRROutputInfo* output = XRRGetOutputInfo(display, resources, primary)) {
-      crtc = output->crtc;
-      XRRFreeOutputInfo(output);
-    }
-  }
-  for (int i = 0; crtc == 0 && i < resources->ncrtc; ++i) {
-    if (XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, resources->crtcs[i])) {
-      if (info->width > 0 && info->height > 0) {
-        crtc = resources->crtcs[i];
+  if (XRRQueryExtension(display, &eventBase, &errorBase)) {
+    // The monitors as the desktop sees them (outputs, or areas the user set up), primary first;
+    // without a primary the first stands for it.
+    int count = 0;
+    if (XRRMonitorInfo* monitors = XRRGetMonitors(display, display_->Root(), True, &count)) {
+      for (int i = 0; i < count; ++i) {
+        const XRRMonitorInfo& monitor = monitors[i];
+        if (monitor.width <= 0 || monitor.height <= 0) {
+          continue;
+        }
+        const HostScreen screen{monitor.width, monitor.height, dpi, monitor.x, monitor.y};
+        if (monitor.primary && !screens.empty()) {
+          screens.insert(screens.begin(), screen);
+        } else {
+          screens.push_back(screen);
+        }
       }
-      XRRFreeCrtcInfo(info);
+      XRRFreeMonitors(monitors);
     }
   }
-  if (crtc != 0) {
-    if (XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, crtc)) {
-      if (info->width > 0 && info->height > 0) {
-        screen.width = static_cast<int>(info->width);
-        screen.height = static_cast<int>(info->height);
-      }
-      XRRFreeCrtcInfo(info);
-    }
-  }
-  XRRFreeScreenResources(resources);
 #endif
-  return screen;
+  if (screens.empty()) {
+    screens.push_back({DisplayWidth(display, display_->Screen()),
+                       DisplayHeight(display, display_->Screen()), dpi, 0, 0});
+  }
+  return screens;
 }
 
 HostShowState X11Host::StartupShowState() const {
@@ -495,7 +484,7 @@ void X11Host::Translate(void* raw) {
       break;
     case ConfigureNotify:
       if (event->xconfigure.window == display_->Root()) {
-        screen_ = MeasureScreen();
+        screen_ = Screens().front();
       }
       break;
     case MapNotify:
