@@ -2,25 +2,27 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
 // Families the program names, and what stands in for them where they are missing: metric
-// compatible faces first. Arial Black is a heavy Arial, so its stand-in is the boldest sans.
+// compatible faces first. Arial Black, a heavy Arial, has a stand-in of its own (HeaviestSans).
 struct Substitute {
   const char* family;
   const char* insteadOf;
-  int weight;  // 0: the weight asked for
 };
 
 constexpr Substitute kSubstitutes[] = {
-    {"Arial", "Liberation Sans", 0},
-    {"Arial Black", "Liberation Sans", 900},
-    {"MS Sans Serif", "Liberation Sans", 0},
+    {"Arial", "Liberation Sans"},
+    {"MS Sans Serif", "Liberation Sans"},
 };
+constexpr char kHeavyFamily[] = "Arial Black";
+constexpr char kArialTwin[] = "Liberation Sans";
 
 int FontconfigWeight(int weight) {
   if (weight >= 900) {
@@ -84,6 +86,113 @@ std::string MatchFile(const std::string& family, int weight, bool& exactFamily) 
   return reinterpret_cast<const char*>(file);
 }
 
+// Owns a fontconfig font set and an object set.
+struct FontList {
+  FcFontSet* set = nullptr;
+  explicit FontList(FcFontSet* s) : set(s) {}
+  FontList(const FontList&) = delete;
+  FontList& operator=(const FontList&) = delete;
+  ~FontList() {
+    if (set != nullptr) {
+      FcFontSetDestroy(set);
+    }
+  }
+};
+struct ObjectSet {
+  FcObjectSet* objects = nullptr;
+  explicit ObjectSet(FcObjectSet* o) : objects(o) {}
+  ObjectSet(const ObjectSet&) = delete;
+  ObjectSet& operator=(const ObjectSet&) = delete;
+  ~ObjectSet() {
+    if (objects != nullptr) {
+      FcObjectSetDestroy(objects);
+    }
+  }
+};
+
+struct Face {
+  std::string file;
+  int weight = -1;  // fontconfig's scale; -1: none
+};
+
+// The heaviest upright scalable face of an installed family (a collection's first face only).
+Face HeaviestFaceOf(const std::string& family) {
+  Face heaviest;
+  Pattern query(FcPatternCreate());
+  ObjectSet objects(FcObjectSetBuild(FC_FILE, FC_WEIGHT, FC_INDEX, nullptr));
+  if (query.pattern == nullptr || objects.objects == nullptr) {
+    return heaviest;
+  }
+  FcPatternAddString(query.pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(query.pattern, FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddBool(query.pattern, FC_SCALABLE, FcTrue);
+  FontList faces(FcFontList(nullptr, query.pattern, objects.objects));
+  if (faces.set == nullptr) {
+    return heaviest;
+  }
+  for (int i = 0; i < faces.set->nfont; ++i) {
+    FcPattern* face = faces.set->fonts[i];
+    FcChar8* file = nullptr;
+    int weight = 0;
+    int index = 0;
+    if (FcPatternGetString(face, FC_FILE, 0, &file) != FcResultMatch ||
+        FcPatternGetInteger(face, FC_WEIGHT, 0, &weight) != FcResultMatch) {
+      continue;  // a variable face gives a range of weights, not one
+    }
+    if (FcPatternGetInteger(face, FC_INDEX, 0, &index) == FcResultMatch && index != 0) {
+      continue;
+    }
+    // The same weight twice: the first file name in sort order, so every run picks the same.
+    const std::string path = reinterpret_cast<const char*>(file);
+    if (weight > heaviest.weight || (weight == heaviest.weight && path < heaviest.file)) {
+      heaviest = {path, weight};
+    }
+  }
+  return heaviest;
+}
+
+// The families the system prefers for sans-serif text, in its order, installed or not.
+std::vector<std::string> SansSerifFamilies() {
+  std::vector<std::string> families;
+  Pattern query(FcPatternCreate());
+  if (query.pattern == nullptr) {
+    return families;
+  }
+  FcPatternAddString(query.pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcConfigSubstitute(nullptr, query.pattern, FcMatchPattern);
+  FcChar8* family = nullptr;
+  for (int i = 0; FcPatternGetString(query.pattern, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+    families.emplace_back(reinterpret_cast<const char*>(family));
+  }
+  return families;
+}
+
+// What stands in for Arial Black: a black, heavy or extra bold face of a sans-serif family where
+// one is installed, else a bold one; Arial's metric twin first, then the system's sans-serif
+// families in its order. Empty when no sans-serif family has even a bold face.
+std::string HeaviestSansFile() {
+  std::vector<std::string> families = SansSerifFamilies();
+  families.insert(families.begin(), kArialTwin);
+  std::vector<Face> faces;
+  std::vector<std::string> seen;
+  for (const std::string& family : families) {
+    const std::string folded = Lower(family);
+    if (std::find(seen.begin(), seen.end(), folded) != seen.end()) {
+      continue;
+    }
+    seen.push_back(folded);
+    faces.push_back(HeaviestFaceOf(family));
+  }
+  for (const int enough : {FC_WEIGHT_EXTRABOLD, FC_WEIGHT_BOLD}) {
+    for (const Face& face : faces) {
+      if (face.weight >= enough) {
+        return face.file;
+      }
+    }
+  }
+  return {};
+}
+
 FontSource::FontBytes ReadFile(const std::string& path) {
   if (path.empty()) {
     return nullptr;
@@ -116,12 +225,15 @@ FontSource::FontBytes FontconfigFonts::FontData(std::string_view family, int wei
   }
   bool exact = false;
   std::string file = MatchFile(key.first, weight, exact);
-  if (!exact) {
+  if (!exact && Lower(family) == Lower(kHeavyFamily)) {
+    if (std::string heavy = HeaviestSansFile(); !heavy.empty()) {
+      file = heavy;
+    }
+  } else if (!exact) {
     for (const Substitute& substitute : kSubstitutes) {
       if (Lower(family) == Lower(substitute.family)) {
         bool substituteExact = false;
-        const int wanted = substitute.weight != 0 ? std::max(substitute.weight, weight) : weight;
-        std::string instead = MatchFile(substitute.insteadOf, wanted, substituteExact);
+        std::string instead = MatchFile(substitute.insteadOf, weight, substituteExact);
         if (substituteExact) {
           file = instead;
         }
