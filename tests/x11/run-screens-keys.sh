@@ -90,6 +90,16 @@ launcher_exit() {  # the launcher's exit code; 124 when it did not end in time
   app_pid=
   return 124
 }
+# Starts the launcher on ROOT and waits until FINDER finds its window; false (and reported as
+# the failure WHAT) when it does not come up.
+launch_until() {  # launch_until ROOT FINDER WHAT
+  start_launcher "$1"
+  wait_until 10 "$2" >/dev/null && return 0
+  fail "$3"
+  cat "$1/out.log"
+  launcher_exit
+  return 1
+}
 new_root() {  # new_root NAME [demo.sh option]: a data folder laid out by the demo script
   local root=$work/$1
   mkdir -p "$root"
@@ -138,13 +148,7 @@ acerca_x=395 acerca_y=255 salir_x=299 salir_y=270 about_salir_x=357 about_salir_
 screens() {  # screens MODE
   local mode=$1 root id about
   root=$(new_root "screens-$mode")
-  start_launcher "$root"
-  if ! wait_until 10 launcher >/dev/null; then
-    fail "$mode: the launcher appears"
-    cat "$root/out.log"
-    launcher_exit
-    return
-  fi
+  launch_until "$root" launcher "$mode: the launcher appears" || return
   id=$(launcher)
   check "$mode: the launcher is centred on the primary monitor, right of and below the origin" \
     wait_until 5 is_origin "$id" $((primary_left + (primary_width - 435) / 2)) \
@@ -165,8 +169,7 @@ screens() {  # screens MODE
 
   # The launcher moved to the other monitor before About's first showing: About follows it.
   root=$(new_root "moved-$mode")
-  start_launcher "$root"
-  if wait_until 10 launcher >/dev/null; then
+  if launch_until "$root" launcher "$mode: the launcher appears for the move"; then
     id=$(launcher)
     xdotool windowmove "$id" 150 300
     wait_until 5 is_origin "$id" 150 300
@@ -181,9 +184,6 @@ screens() {  # screens MODE
       fail "$mode: \"Acerca de...\" opens About on the other monitor"
     fi
     click_at "$id" $salir_x $salir_y
-    launcher_exit
-  else
-    fail "$mode: the launcher appears for the move"
     launcher_exit
   fi
 }
@@ -204,13 +204,7 @@ box_keys() {  # box_keys MODE BOX KEY CLOSES
   else
     root=$(failing_root "$mode-$kind-$key")
   fi
-  start_launcher "$root"
-  if ! wait_until 10 message_box >/dev/null; then
-    fail "$mode: the $kind box comes up"
-    cat "$root/out.log"
-    launcher_exit
-    return
-  fi
+  launch_until "$root" message_box "$mode: the $kind box comes up" || return
   box=$(message_box)
   if [ "$key" = Return ]; then
     # Checked once per box: where it comes up, and that it has the keyboard.

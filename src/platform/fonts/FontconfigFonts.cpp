@@ -5,13 +5,14 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
 // Families the program names, and what stands in for them where they are missing: metric
-// compatible faces first. Arial Black, a heavy Arial, has a stand-in of its own (HeaviestSans).
+// compatible faces first. Arial Black, a heavy Arial, has a stand-in of its own.
 struct Substitute {
   const char* family;
   const char* insteadOf;
@@ -44,71 +45,43 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-// Owns a fontconfig pattern.
-struct Pattern {
-  FcPattern* pattern = nullptr;
-  explicit Pattern(FcPattern* p) : pattern(p) {}
-  Pattern(const Pattern&) = delete;
-  Pattern& operator=(const Pattern&) = delete;
-  ~Pattern() {
-    if (pattern != nullptr) {
-      FcPatternDestroy(pattern);
-    }
-  }
+// Owns one fontconfig object.
+template <class T, void (*Destroy)(T*)>
+struct Destroyer {
+  void operator()(T* object) const { Destroy(object); }
 };
+using Pattern = std::unique_ptr<FcPattern, Destroyer<FcPattern, FcPatternDestroy>>;
+using FontList = std::unique_ptr<FcFontSet, Destroyer<FcFontSet, FcFontSetDestroy>>;
+using ObjectSet = std::unique_ptr<FcObjectSet, Destroyer<FcObjectSet, FcObjectSetDestroy>>;
 
 // The file of the best match for family and weight, and whether its family is the one asked.
 std::string MatchFile(const std::string& family, int weight, bool& exactFamily) {
   exactFamily = false;
   Pattern query(FcPatternCreate());
-  if (query.pattern == nullptr) {
+  if (query.get() == nullptr) {
     return {};
   }
-  FcPatternAddString(query.pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(query.pattern, FC_WEIGHT, FontconfigWeight(weight));
-  FcPatternAddInteger(query.pattern, FC_SLANT, FC_SLANT_ROMAN);
-  FcPatternAddBool(query.pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, query.pattern, FcMatchPattern);
-  FcDefaultSubstitute(query.pattern);
+  FcPatternAddString(query.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(query.get(), FC_WEIGHT, FontconfigWeight(weight));
+  FcPatternAddInteger(query.get(), FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddBool(query.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, query.get(), FcMatchPattern);
+  FcDefaultSubstitute(query.get());
   FcResult result = FcResultNoMatch;
-  Pattern match(FcFontMatch(nullptr, query.pattern, &result));
-  if (match.pattern == nullptr) {
+  Pattern match(FcFontMatch(nullptr, query.get(), &result));
+  if (match.get() == nullptr) {
     return {};
   }
   FcChar8* file = nullptr;
-  if (FcPatternGetString(match.pattern, FC_FILE, 0, &file) != FcResultMatch) {
+  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) {
     return {};
   }
   FcChar8* matchedFamily = nullptr;
-  if (FcPatternGetString(match.pattern, FC_FAMILY, 0, &matchedFamily) == FcResultMatch) {
+  if (FcPatternGetString(match.get(), FC_FAMILY, 0, &matchedFamily) == FcResultMatch) {
     exactFamily = Lower(reinterpret_cast<const char*>(matchedFamily)) == Lower(family);
   }
   return reinterpret_cast<const char*>(file);
 }
-
-// Owns a fontconfig font set and an object set.
-struct FontList {
-  FcFontSet* set = nullptr;
-  explicit FontList(FcFontSet* s) : set(s) {}
-  FontList(const FontList&) = delete;
-  FontList& operator=(const FontList&) = delete;
-  ~FontList() {
-    if (set != nullptr) {
-      FcFontSetDestroy(set);
-    }
-  }
-};
-struct ObjectSet {
-  FcObjectSet* objects = nullptr;
-  explicit ObjectSet(FcObjectSet* o) : objects(o) {}
-  ObjectSet(const ObjectSet&) = delete;
-  ObjectSet& operator=(const ObjectSet&) = delete;
-  ~ObjectSet() {
-    if (objects != nullptr) {
-      FcObjectSetDestroy(objects);
-    }
-  }
-};
 
 struct Face {
   std::string file;
@@ -120,18 +93,18 @@ Face HeaviestFaceOf(const std::string& family) {
   Face heaviest;
   Pattern query(FcPatternCreate());
   ObjectSet objects(FcObjectSetBuild(FC_FILE, FC_WEIGHT, FC_INDEX, nullptr));
-  if (query.pattern == nullptr || objects.objects == nullptr) {
+  if (query.get() == nullptr || objects.get() == nullptr) {
     return heaviest;
   }
-  FcPatternAddString(query.pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(query.pattern, FC_SLANT, FC_SLANT_ROMAN);
-  FcPatternAddBool(query.pattern, FC_SCALABLE, FcTrue);
-  FontList faces(FcFontList(nullptr, query.pattern, objects.objects));
-  if (faces.set == nullptr) {
+  FcPatternAddString(query.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(query.get(), FC_SLANT, FC_SLANT_ROMAN);
+  FcPatternAddBool(query.get(), FC_SCALABLE, FcTrue);
+  FontList faces(FcFontList(nullptr, query.get(), objects.get()));
+  if (faces == nullptr) {
     return heaviest;
   }
-  for (int i = 0; i < faces.set->nfont; ++i) {
-    FcPattern* face = faces.set->fonts[i];
+  for (int i = 0; i < faces->nfont; ++i) {
+    FcPattern* face = faces->fonts[i];
     FcChar8* file = nullptr;
     int weight = 0;
     int index = 0;
@@ -155,13 +128,13 @@ Face HeaviestFaceOf(const std::string& family) {
 std::vector<std::string> SansSerifFamilies() {
   std::vector<std::string> families;
   Pattern query(FcPatternCreate());
-  if (query.pattern == nullptr) {
+  if (query.get() == nullptr) {
     return families;
   }
-  FcPatternAddString(query.pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  FcConfigSubstitute(nullptr, query.pattern, FcMatchPattern);
+  FcPatternAddString(query.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcConfigSubstitute(nullptr, query.get(), FcMatchPattern);
   FcChar8* family = nullptr;
-  for (int i = 0; FcPatternGetString(query.pattern, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+  for (int i = 0; FcPatternGetString(query.get(), FC_FAMILY, i, &family) == FcResultMatch; ++i) {
     families.emplace_back(reinterpret_cast<const char*>(family));
   }
   return families;

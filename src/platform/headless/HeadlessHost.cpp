@@ -145,18 +145,19 @@ void HeadlessHost::Move(NativeWindow* window, int x, int y) {
   queue_.push_back({HostEventKind::PointerMove, window, HostButton::Left, x, y, NextTime()});
 }
 
-void HeadlessHost::KeyPress(NativeWindow* window, HostKey key) {
-  HostEvent event{HostEventKind::KeyPress, window};
+void HeadlessHost::QueueKey(HostEventKind kind, NativeWindow* window, HostKey key) {
+  HostEvent event{kind, window};
   event.timeMs = NextTime();
   event.key = key;
   queue_.push_back(event);
 }
 
+void HeadlessHost::KeyPress(NativeWindow* window, HostKey key) {
+  QueueKey(HostEventKind::KeyPress, window, key);
+}
+
 void HeadlessHost::KeyRelease(NativeWindow* window, HostKey key) {
-  HostEvent event{HostEventKind::KeyRelease, window};
-  event.timeMs = NextTime();
-  event.key = key;
-  queue_.push_back(event);
+  QueueKey(HostEventKind::KeyRelease, window, key);
 }
 
 void HeadlessHost::Key(NativeWindow* window, HostKey key) {

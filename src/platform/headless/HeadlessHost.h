@@ -134,6 +134,7 @@ class HeadlessHost : public WindowHost {
   friend class HeadlessWindow;
   std::uint32_t NextTime();
   std::uint32_t Stamp(std::uint32_t timeMs);
+  void QueueKey(HostEventKind kind, NativeWindow* window, HostKey key);
   void Forget(HeadlessWindow* window);
 
   FontSource& fonts_;
