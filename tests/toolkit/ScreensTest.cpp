@@ -102,7 +102,7 @@ TEST_F(Screens, MaximizedFillsThePrimaryScreen) {
   EXPECT_EQ(Window(main).ClientHeight(), 600);
 }
 
-TEST_F(Screens, AMoveToAScreenOfAnotherDensityTakesItsDpiAtTheSuggestedPlace) {
+TEST_F(Screens, AMoveToAScreenOfAnotherDensityTakesItsDpiWhereTheWindowIs) {
   main->Show();
   const int presents = Window(main).PresentCount();
   host.DpiChanged(main->Handle(), 144, 40, 50, 653, 449);
@@ -110,7 +110,20 @@ TEST_F(Screens, AMoveToAScreenOfAnotherDensityTakesItsDpiAtTheSuggestedPlace) {
   EXPECT_EQ(main->Dpi(), 144);
   EXPECT_EQ(main->Left(), 40);
   EXPECT_EQ(main->Top(), 50);
+  EXPECT_EQ(Window(main).ClientWidth(), main->ClientWidth()) << "sized by the form's layout";
+  EXPECT_EQ(Window(main).ClientHeight(), main->ClientHeight());
   EXPECT_GT(Window(main).PresentCount(), presents) << "drawn again for the new density";
+}
+
+TEST_F(Screens, AWindowDraggedOnAfterTheDensityChangedStaysWhereTheDragLeftIt) {
+  main->Show();
+  host.DpiChanged(main->Handle(), 144, 40, 50, 653, 449);
+  // The drag goes on before the program handles the change.
+  Window(main).SetBounds(300, 200, 653, 449);
+  app.ProcessMessages();
+  EXPECT_EQ(main->Left(), 300);
+  EXPECT_EQ(main->Top(), 200);
+  EXPECT_EQ(main->Dpi(), 144);
 }
 
 }  // namespace

@@ -179,6 +179,8 @@ void HeadlessHost::Expose(NativeWindow* window) {
 
 void HeadlessHost::DpiChanged(NativeWindow* window, int dpi, int left, int top, int width,
                               int height) {
+  // As the system does: the window has the suggested rectangle before the toolkit hears of it.
+  window->SetBounds(left, top, width, height);
   HostEvent event{HostEventKind::DpiChanged, window};
   event.timeMs = clock_;
   event.dpi = dpi;

@@ -111,7 +111,7 @@ class HeadlessHost : public WindowHost {
   void FocusIn(NativeWindow* window);
   void CloseRequest(NativeWindow* window);
   void Expose(NativeWindow* window);
-  // The system moved the window to a screen of another density and suggests this rectangle.
+  // The system moved the window to a screen of another density and gave it this rectangle.
   void DpiChanged(NativeWindow* window, int dpi, int left, int top, int width, int height);
   // The user restores the minimized application from its taskbar button.
   void RestoreFromTaskbar();

@@ -192,11 +192,10 @@ void TApplication::HandleEvent(const HostEvent& event) {
       form->Invalidate();
       break;
     case HostEventKind::DpiChanged:
-      // Moved to a screen of another density: laid out anew for it, at the place the system
-      // suggests.
+      // Moved to a screen of another density: laid out anew for it where it is now (the host
+      // gave it the system's rectangle at once, and a drag may have gone on since).
       form->SetDpi(event.dpi);
-      form->SetBounds(event.x, event.y);
-      form->Invalidate();
+      form->SetClientSize(form->ClientWidth(), form->ClientHeight());
       break;
     default:
       break;

@@ -107,6 +107,9 @@ void TForm::SetDpi(int dpi) {
     return;
   }
   dpi_ = dpi;
+  if (native_) {
+    native_->SetBounds(Left(), Top(), clientWidth_, clientHeight_);
+  }
   Invalidate();
 }
 

@@ -68,7 +68,8 @@ enum class HostEventKind {
   Restored,        // the user restored the minimized application (window is null)
   Quit,            // the quit request posted by PostQuit (window is null)
   NoMoreEvents,    // the host will never report anything again: every loop must end
-  DpiChanged,      // dpi; x, y, width, height: the outer rectangle the system suggests for it
+  DpiChanged,      // dpi; x, y, width, height: the outer rectangle the system suggested,
+                   // which the host has given the window already
 };
 
 struct HostEvent {
