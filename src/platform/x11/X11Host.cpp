@@ -224,6 +224,58 @@ HostScreen X11Host::PrimaryScreen() const {
   return screen_;
 }
 
+#ifdef DUARELLE_HAVE_XRANDR
+namespace {
+
+// Adds a screen, the primary in front.
+void AddScreen(std::vector<HostScreen>& screens, const HostScreen& screen, bool primary) {
+  if (screen.width <= 0 || screen.height <= 0) {
+    return;
+  }
+  screens.insert(primary ? screens.begin() : screens.end(), screen);
+}
+
+// The monitors as the desktop sees them (outputs, or areas the user set up): RandR 1.5.
+void AddMonitors(Display* display, ::Window root, int dpi, std::vector<HostScreen>& screens) {
+  int count = 0;
+  if (XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count)) {
+    for (int i = 0; i < count; ++i) {
+      const XRRMonitorInfo& monitor = monitors[i];
+      AddScreen(screens, {monitor.width, monitor.height, dpi, monitor.x, monitor.y},
+                monitor.primary != 0);
+    }
+    XRRFreeMonitors(monitors);
+  }
+}
+
+// The outputs' CRTCs, the primary output's first: what a server before RandR 1.5 tells.
+void AddCrtcs(Display* display, ::Window root, int dpi, std::vector<HostScreen>& screens) {
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  if (resources == nullptr) {
+    return;
+  }
+  RRCrtc primaryCrtc = 0;
+  if (const RROutput primary = XRRGetOutputPrimary(display, root)) {
+    if (XRROutputInfo* output = XRRGetOutputInfo(display, resources, primary)) {
+      primaryCrtc = output->crtc;
+      XRRFreeOutputInfo(output);
+    }
+  }
+  for (int i = 0; i < resources->ncrtc; ++i) {
+    if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i])) {
+      AddScreen(
+          screens,
+          {static_cast<int>(crtc->width), static_cast<int>(crtc->height), dpi, crtc->x, crtc->y},
+          resources->crtcs[i] == primaryCrtc);
+      XRRFreeCrtcInfo(crtc);
+    }
+  }
+  XRRFreeScreenResources(resources);
+}
+
+}  // namespace
+#endif
+
 std::vector<HostScreen> X11Host::Screens() const {
   Display* display = display_->Get();
   // One density for every monitor: the desktop's setting.
@@ -233,24 +285,15 @@ std::vector<HostScreen> X11Host::Screens() const {
 #ifdef DUARELLE_HAVE_XRANDR
   int eventBase = 0;
   int errorBase = 0;
-  if (XRRQueryExtension(display, &eventBase, &errorBase)) {
-    // The monitors as the desktop sees them (outputs, or areas the user set up), primary first;
-    // without a primary the first stands for it.
-    int count = 0;
-    if (XRRMonitorInfo* monitors = XRRGetMonitors(display, display_->Root(), True, &count)) {
-      for (int i = 0; i < count; ++i) {
-        const XRRMonitorInfo& monitor = monitors[i];
-        if (monitor.width <= 0 || monitor.height <= 0) {
-          continue;
-        }
-        const HostScreen screen{monitor.width, monitor.height, dpi, monitor.x, monitor.y};
-        if (monitor.primary && !screens.empty()) {
-          screens.insert(screens.begin(), screen);
-        } else {
-          screens.push_back(screen);
-        }
-      }
-      XRRFreeMonitors(monitors);
+  int major = 0;
+  int minor = 0;
+  // Without a primary the first screen stands for it.
+  if (XRRQueryExtension(display, &eventBase, &errorBase) &&
+      XRRQueryVersion(display, &major, &minor)) {
+    if (major > 1 || (major == 1 && minor >= 5)) {
+      AddMonitors(display, display_->Root(), dpi, screens);
+    } else if (major == 1 && minor >= 3) {
+      AddCrtcs(display, display_->Root(), dpi, screens);
     }
   }
 #endif
