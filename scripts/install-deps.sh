@@ -7,8 +7,9 @@ what=${1:-all}
 
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libstb-dev
   libx11-dev libxext-dev libxrandr-dev libfontconfig-dev fonts-liberation fonts-dejavu-core)
-desktop_packages=(xvfb xdotool openbox x11-utils imagemagick desktop-file-utils
-  x11-xserver-utils)
+desktop_packages=(xvfb xdotool openbox x11-utils imagemagick desktop-file-utils)
+# xrdb sets the screen density (Xft.dpi) of a private X server; xrandr sets its monitors.
+desktop_packages+=(x11-xserver-utils)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64)
 
 case "$what" in

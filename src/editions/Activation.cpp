@@ -50,6 +50,6 @@ void LaunchEdition(RegistryHive& registry, ProgramStarter& programs,
   active.SetRootKey(HKEY_LOCAL_MACHINE);
   active.OpenKey(ActiveKeyPath, false);
   const std::string executable = active.ReadString("Location") + "KelLauncher.exe";
-  // Quoted, so that blanks in folder names stay part of the path.
-  programs.Start("\"" + executable + "\"");
+  // The client is told its path quoted, so that blanks in folder names stay part of it.
+  programs.Start(executable, "\"" + executable + "\"");
 }

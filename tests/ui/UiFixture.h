@@ -15,16 +15,22 @@
 #include "platform/headless/HeadlessHost.h"
 #include "platform/memory/MemoryFileSystem.h"
 #include "platform/memory/RecordingStarter.h"
+#include "platform/toolkit/Dpi.h"
 #include "ui/About.h"
 #include "ui/Launcher.h"
+
+// The usual 1024 x 768 screen as a denser one of the same size has it.
+inline HostScreen ScreenAtDpi(int dpi) {
+  return {ScaleToDpi(1024, dpi), ScaleToDpi(768, dpi), dpi};
+}
 
 // Where the edition keys of the usual machine say the editions live.
 inline const std::string kLatinoFolder = "C:\\Juegos\\Skarrow Latino\\";
 inline const std::string kInterFolder = "C:\\Juegos\\Skarrow Inter\\";
 
 // The program's windows on a machine held in memory, shown by the headless host on a 1024 x 768
-// screen at 96 dpi. What the user does is a script of steps: each runs when the program waits
-// for input, and the run ends when the script is used up.
+// screen at 96 dpi unless told otherwise. What the user does is a script of steps: each runs when
+// the program waits for input, and the run ends when the script is used up.
 class UiTest : public ::testing::Test {
  protected:
   static FontconfigFonts& Fonts() {
@@ -32,7 +38,8 @@ class UiTest : public ::testing::Test {
     return fonts;
   }
 
-  UiTest() {
+  // On another screen: the windows are laid out at its dpi.
+  explicit UiTest(HostScreen screen = ScreenAtDpi(96)) : host(Fonts(), screen) {
     DetectionDone = false;
     host.OnIdle = [this] {
       if (!steps.empty()) {
@@ -48,7 +55,7 @@ class UiTest : public ::testing::Test {
     Launcher = nullptr;
   }
 
-  HeadlessHost host{Fonts()};
+  HeadlessHost host;
   EditionFixture keys;
   MemoryFileSystem files;
   FileProfileReader profiles{files};

@@ -100,10 +100,10 @@ launch_until() {  # launch_until ROOT FINDER WHAT
   launcher_exit
   return 1
 }
-new_root() {  # new_root NAME [demo.sh option]: a data folder laid out by the demo script
+new_root() {  # new_root NAME [--empty-drive]: a data folder laid out by the demo script
   local root=$work/$1
   mkdir -p "$root"
-  bash "$demo" "${2:---prepare-only}" "$root" >/dev/null
+  bash "$demo" ${2:-} --prepare-only "$root" >/dev/null
   echo "$root"
 }
 

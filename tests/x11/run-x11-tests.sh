@@ -169,7 +169,7 @@ new_root() {  # new_root NAME [--empty-drive]
   local root=$work/$1
   mkdir -p "$root"
   if [ "${2:-}" = --empty-drive ]; then
-    bash "$demo" --empty-drive "$root"
+    bash "$demo" --prepare-only --empty-drive "$root"
   else
     bash "$demo" --prepare-only "$root"
   fi

@@ -5,6 +5,7 @@
 
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Canvas.h"
+#include "platform/toolkit/Dpi.h"
 #include "platform/toolkit/WindowHost.h"
 
 namespace {
@@ -78,8 +79,45 @@ TControl* TForm::ControlAt(int x, int y) const {
 }
 
 void TForm::SetClientSize(int width, int height) {
-  clientWidth_ = std::max(width, 0);
-  clientHeight_ = std::max(height, 0);
+  layoutWidth_ = std::max(width, 0);
+  layoutHeight_ = std::max(height, 0);
+  ScaleClientSize();
+  if (native_) {
+    native_->SetBounds(Left(), Top(), clientWidth_, clientHeight_);
+  }
+  Invalidate();
+}
+
+void TForm::ScaleClientSize() {
+  if (windowState_ == wsMaximized && shownOnce_) {
+    const HostScreen screen = PrimaryScreen();
+    clientWidth_ = screen.width;
+    clientHeight_ = screen.height;
+    return;
+  }
+  clientWidth_ = ScaleToDpi(layoutWidth_, dpi_);
+  clientHeight_ = ScaleToDpi(layoutHeight_, dpi_);
+}
+
+void TForm::SetDpi(int dpi) {
+  if (dpi <= 0 || dpi == dpi_) {
+    return;
+  }
+  dpi_ = dpi;
+  ScaleClientSize();
+  for (const auto& control : controls_) {
+    control->DpiChanged();
+  }
+  if (native_) {
+    native_->SetBounds(Left(), Top(), clientWidth_, clientHeight_);
+  }
+  Invalidate();
+  if (visible_) {
+    Repaint();
+  }
+}
+
+void TForm::FitNativeWindow() {
   if (native_) {
     native_->SetBounds(Left(), Top(), clientWidth_, clientHeight_);
   }
@@ -100,17 +138,6 @@ void TForm::SetBounds(int left, int top) {
   if (native_) {
     native_->SetBounds(left_, top_, clientWidth_, clientHeight_);
   }
-}
-
-void TForm::SetDpi(int dpi) {
-  if (dpi <= 0 || dpi == dpi_) {
-    return;
-  }
-  dpi_ = dpi;
-  if (native_) {
-    native_->SetBounds(Left(), Top(), clientWidth_, clientHeight_);
-  }
-  Invalidate();
 }
 
 void TForm::SetColor(TColor color) {
@@ -182,8 +209,6 @@ void TForm::FirstPlacement() {
     restoredTop_ = top_;
   }
   if (windowState_ == wsMaximized) {
-    restoredWidth_ = clientWidth_;
-    restoredHeight_ = clientHeight_;
     left_ = screen.left;
     top_ = screen.top;
     clientWidth_ = screen.width;
@@ -204,16 +229,14 @@ void TForm::SetWindowState(TWindowState state) {
   }
   const HostScreen screen = PrimaryScreen();
   if (state == wsMaximized && shownOnce_) {
-    restoredWidth_ = clientWidth_;
-    restoredHeight_ = clientHeight_;
     restoredLeft_ = Left();
     restoredTop_ = Top();
     clientWidth_ = screen.width;
     clientHeight_ = screen.height;
     SetBounds(screen.left, screen.top);
   } else if (state == wsNormal && windowState_ == wsMaximized && shownOnce_) {
-    clientWidth_ = restoredWidth_;
-    clientHeight_ = restoredHeight_;
+    clientWidth_ = ScaleToDpi(layoutWidth_, dpi_);
+    clientHeight_ = ScaleToDpi(layoutHeight_, dpi_);
     SetBounds(restoredLeft_, restoredTop_);
   }
   windowState_ = state;

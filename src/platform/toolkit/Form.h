@@ -39,9 +39,17 @@ class TForm : public TObject {
   // The topmost visible control at a client point, or null.
   TControl* ControlAt(int x, int y) const;
 
+  // The client area in screen pixels.
   int ClientWidth() const { return clientWidth_; }
   int ClientHeight() const { return clientHeight_; }
+  // Sets the client area in layout units (pixels at 96 dpi), scaled to the form's dpi.
   void SetClientSize(int width, int height);
+
+  // The dots per inch the form is laid out for: the screen's when the form is created.
+  int Dpi() const { return dpi_; }
+  // Lays the form and every control out again at `dpi` (their layout values times dpi / 96,
+  // fonts at their point sizes), resizes the native window and repaints it.
+  void SetDpi(int dpi);
   // Screen position of the window (where the user left it, once shown).
   int Left() const;
   int Top() const;
@@ -50,9 +58,6 @@ class TForm : public TObject {
   void SetPosition(TPosition position) { position_ = position; }
   TColor Color() const { return color_; }
   void SetColor(TColor color);
-  // The dots per inch the form is laid out for: the screen's it is on.
-  int Dpi() const { return dpi_; }
-  void SetDpi(int dpi);
   // The form's default font (each label keeps its own).
   TFont& Font() { return font_; }
 
@@ -106,8 +111,12 @@ class TForm : public TObject {
   friend class TApplication;
   void AddControl(std::unique_ptr<TControl> control);
   void EnsureNative();
+  // The client size the layout gives at the form's dpi (a maximized form fills the screen).
+  void ScaleClientSize();
   void FirstPlacement();
   HostScreen PrimaryScreen() const;
+  // Gives the native window the form's client size at its current place.
+  void FitNativeWindow();
   HostScreen PlacementScreen() const;
   void HandlePointer(const HostEvent& event);
   void HandleKey(const HostEvent& event);
@@ -121,13 +130,15 @@ class TForm : public TObject {
   TApplication& application_;
   std::vector<std::unique_ptr<TControl>> controls_;
   std::unique_ptr<NativeWindow> native_;
+  int dpi_ = 96;
+  int layoutWidth_ = 0;  // the client size in layout units
+  int layoutHeight_ = 0;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
   int left_ = 0;
   int top_ = 0;
   TPosition position_ = poDesigned;
   TColor color_ = clBtnFace;
-  int dpi_ = 96;
   TFont font_;
   bool visible_ = false;
   bool shownOnce_ = false;
@@ -152,6 +163,4 @@ class TForm : public TObject {
   TBitmap frame_;  // the last painted client area
   int restoredLeft_ = 0;
   int restoredTop_ = 0;
-  int restoredWidth_ = 0;
-  int restoredHeight_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "platform/memory/MemoryHive.h"
 #include "platform/memory/RecordingStarter.h"
 #include "platform/toolkit/Canvas.h"
+#include "platform/toolkit/Dpi.h"
 #include "ui/About.h"
 #include "ui/Launcher.h"
 
@@ -49,10 +50,13 @@ class WatchedDrive : public FileSystem {
   bool searched_ = false;
 };
 
-// A whole machine in memory around the program.
+// A whole machine in memory around the program, on a screen of 1024 x 768 pixels at 96 dpi,
+// or as many more as a denser screen of the same size has.
 struct Bench {
+  explicit Bench(int dpi) : host(fonts, {ScaleToDpi(1024, dpi), ScaleToDpi(768, dpi), dpi}) {}
+
   FontconfigFonts fonts;
-  HeadlessHost host{fonts};
+  HeadlessHost host;
   MemoryHive hive;
   MemoryFileSystem files;
   WatchedDrive drive{files};
@@ -217,12 +221,12 @@ const std::vector<std::string_view>& SceneNames() {
   return names;
 }
 
-std::optional<TBitmap> TakeSnapshot(std::string_view scene) {
+std::optional<TBitmap> TakeSnapshot(std::string_view scene, int dpi) {
   for (const SceneEntry& entry : kScenes) {
     if (entry.name == scene) {
       // Each run starts as a fresh program would.
       DetectionDone = false;
-      Bench bench;
+      Bench bench(dpi);
       entry.setup(bench);
       return bench.Run();
     }
