@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/toolkit/Dpi.h"
 #include "toolkit/ToolkitFixture.h"
 
 namespace {
@@ -91,6 +92,11 @@ TEST_F(Screens, AFormTakesTheDensityOfTheScreenItComesUpOn) {
   EXPECT_EQ(main->Dpi(), 96);
   EXPECT_EQ(about->Dpi(), 144);
   EXPECT_EQ(Window(about).Params().dpi, 144) << "the window is made for that density";
+  // Centred at its size there.
+  EXPECT_EQ(about->ClientWidth(), ScaleToDpi(434, 144));
+  EXPECT_EQ(Window(about).ClientWidth(), about->ClientWidth());
+  EXPECT_EQ(about->Left(), (800 - about->ClientWidth()) / 2);
+  EXPECT_EQ(about->Top(), (1024 - about->ClientHeight()) / 2);
 }
 
 TEST_F(Screens, MaximizedFillsThePrimaryScreen) {
@@ -110,6 +116,7 @@ TEST_F(Screens, AMoveToAScreenOfAnotherDensityTakesItsDpiWhereTheWindowIs) {
   EXPECT_EQ(main->Dpi(), 144);
   EXPECT_EQ(main->Left(), 40);
   EXPECT_EQ(main->Top(), 50);
+  EXPECT_EQ(main->ClientWidth(), ScaleToDpi(435, 144));
   EXPECT_EQ(Window(main).ClientWidth(), main->ClientWidth()) << "sized by the form's layout";
   EXPECT_EQ(Window(main).ClientHeight(), main->ClientHeight());
   EXPECT_GT(Window(main).PresentCount(), presents) << "drawn again for the new density";
