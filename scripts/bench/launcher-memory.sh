@@ -17,31 +17,17 @@ densities=("$@")
 [ -x "$program" ] || { echo "no program at $program (build it first)" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-memory.XXXXXX")
-xvfb_pid=
 app_pid=
 cleanup() {
-  for pid in $app_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-  done
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-wait_until() { # SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.1
-  done
-}
-
-Xvfb -displayfd 3 -noreset -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" \
-  2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_until 10 test -s "$work/display" || { cat "$work/xvfb.log" >&2; exit 1; }
-DISPLAY=:$(head -n1 "$work/display")
-export DISPLAY
+# shellcheck source=../lib/xsession.sh
+source scripts/lib/xsession.sh
+wait_until() { xsession_wait "$@"; }
+xsession_start --size 1920x1200
 
 status_kib() { # field
   awk -v field="$1:" '$1 == field { print $2 }' "/proc/$app_pid/status"

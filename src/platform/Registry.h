@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -57,6 +58,10 @@ class TRegistry {
   std::int32_t ReadInteger(std::string_view name) const;
   void WriteString(std::string_view name, std::string_view value);
   void WriteInteger(std::string_view name, std::int32_t value);
+  // The value as the key holds it (nothing when missing or no key is open), and writing one
+  // back as it was; false when no key is open or the write is refused.
+  std::optional<RegistryValue> GetData(std::string_view name) const;
+  bool PutData(std::string_view name, const RegistryValue& value);
 
  private:
   RegistryHive& hive_;

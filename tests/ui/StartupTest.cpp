@@ -31,7 +31,7 @@ TEST_F(Startup, TypicalRoadCopiesTheEditionStartsItAndEnds) {
   });
   EXPECT_EQ(RunDuarelle(machine), 0);
 
-  const std::string latino = EditionFixture::KeyOf(Edition::Latino);
+  const std::string latino = EditionKeys::KeyOf(Edition::Latino);
   for (const char* name :
        {"Location", "BuddyIP", "IP", "Url_Fetch", "Url_ForgotPwd", "Url_Notice", "Version"}) {
     EXPECT_EQ(keys.hive.Value(ActiveKeyPath, name), keys.hive.Value(latino, name)) << name;
@@ -107,7 +107,7 @@ TEST_F(Startup, AClientThatCannotStartIsShownAndTheWindowStaysOpen) {
     EXPECT_TRUE(Launcher->Enabled());
     // The edition was made current before the start was tried.
     EXPECT_EQ(keys.hive.Value(ActiveKeyPath, "Location"),
-              keys.hive.Value(EditionFixture::KeyOf(Edition::Internacional), "Location"));
+              keys.hive.Value(EditionKeys::KeyOf(Edition::Internacional), "Location"));
     programs.RefuseStarts("");
     Click(Launcher, Launcher->SKInter);
   });

@@ -1,5 +1,4 @@
 // What only the Linux drive does: files that are no regular files, names Windows cannot name.
-#ifndef _WIN32
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -58,4 +57,3 @@ TEST(PosixDrive, TheReadOnlyBitIsLeftOutWhenNotWanted) {
 }
 
 }  // namespace
-#endif
