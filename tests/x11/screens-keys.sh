@@ -126,13 +126,4 @@ check_no_version_box_keys_openbox() { box_keys no-version --wm; }
 check_error_box_keys_bare() { box_keys error; }
 check_error_box_keys_openbox() { box_keys error --wm; }
 
-if ! declare -F "check_$check" >/dev/null; then
-  echo "no such check: $check" >&2
-  exit 2
-fi
-"check_$check"
-if [ $failures != 0 ] && [ -n "$root" ] && [ -s "$root/out.log" ]; then
-  echo "--- launcher output:"
-  cat "$root/out.log"
-fi
-[ $failures = 0 ]
+run_check "$check"
