@@ -8,7 +8,7 @@ what=${1:-all}
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libstb-dev
   libx11-dev libxext-dev libxrandr-dev libxtst-dev libfontconfig-dev fonts-liberation fonts-dejavu-core)
 desktop_packages=(xvfb xdotool openbox x11-utils imagemagick desktop-file-utils)
-# xrdb sets the screen density (Xft.dpi) of a private X server.
+# xrdb sets the screen density (Xft.dpi) of a private X server; xrandr sets its monitors.
 desktop_packages+=(x11-xserver-utils)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
 fuzz_packages=(clang libclang-rt-14-dev)

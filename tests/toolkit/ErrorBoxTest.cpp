@@ -3,6 +3,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/Registry.h"
 #include "toolkit/ToolkitFixture.h"
@@ -174,6 +175,164 @@ TEST_F(ErrorBox, WithoutANativeBoxTheToolkitDrawsAModalOneWithAnOkButton) {
   EXPECT_EQ(host.Focused(), &Window(main));
   EXPECT_TRUE(main->Enabled());
   EXPECT_EQ(laterClicks, 1);
+}
+
+// The box the toolkit draws answers the keyboard as the system's boxes do, for the plain message
+// and for the standard error box alike.
+enum class BoxKind { PlainMessage, ErrorBox };
+
+struct BoxKeyCase {
+  const char* name;
+  BoxKind box;
+  std::vector<HostEvent> keys;  // sent to the box once it is up (window filled in)
+  bool closes;
+};
+
+void PrintTo(const BoxKeyCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+HostEvent KeyEvent(HostEventKind kind, HostKey key) {
+  HostEvent event{kind};
+  event.key = key;
+  return event;
+}
+HostEvent Down(HostKey key) {
+  return KeyEvent(HostEventKind::KeyPress, key);
+}
+HostEvent Up(HostKey key) {
+  return KeyEvent(HostEventKind::KeyRelease, key);
+}
+
+class DrawnBoxKeys : public ErrorBox, public ::testing::WithParamInterface<BoxKeyCase> {
+ protected:
+  void SetUp() override {
+    ErrorBox::SetUp();
+    host.SetNativeMessageBoxes(false);
+    if (GetParam().box == BoxKind::PlainMessage) {
+      failing->OnClick = [this](TObject*) {
+        app.ShowMessage("Error: No se Encontro ninguna version de Skarrow WC");
+      };
+    } else {
+      failing->OnClick = [](TObject*) { throw std::runtime_error("Boom"); };
+    }
+  }
+};
+
+TEST_P(DrawnBoxKeys, EnterSpaceAndEscapeCloseTheBox) {
+  main->Show();
+  Click(main, 10, 10);
+  int idles = 0;
+  bool stillUp = false;
+  host.OnIdle = [&] {
+    ++idles;
+    if (idles == 1) {
+      ASSERT_EQ(host.Windows().size(), 2u);
+      HeadlessWindow* box = host.Windows().back();
+      for (HostEvent event : GetParam().keys) {
+        event.window = box;
+        host.Queue(event);
+      }
+    } else if (idles == 2) {
+      stillUp = host.Windows().size() == 2;
+      if (stillUp) {
+        // Leaves the box by its OK button, so that the run ends.
+        HeadlessWindow* box = host.Windows().back();
+        host.Press(box, HostButton::Left, box->ClientWidth() / 2, box->ClientHeight() - 23);
+        host.Release(box, HostButton::Left, box->ClientWidth() / 2, box->ClientHeight() - 23);
+      }
+      Click(main, 110, 10);
+    }
+  };
+  app.Run();
+  EXPECT_EQ(stillUp, !GetParam().closes);
+  EXPECT_EQ(host.Windows().size(), 1u);
+  EXPECT_TRUE(main->Enabled());
+  EXPECT_EQ(laterClicks, 1) << "the program goes on after the box";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Toolkit, DrawnBoxKeys,
+    ::testing::Values(
+        BoxKeyCase{"MessageEnter", BoxKind::PlainMessage, {Down(HostKey::Enter)}, true},
+        BoxKeyCase{"MessageEscape", BoxKind::PlainMessage, {Down(HostKey::Escape)}, true},
+        BoxKeyCase{"MessageSpace",
+                   BoxKind::PlainMessage,
+                   {Down(HostKey::Space), Up(HostKey::Space)},
+                   true},
+        BoxKeyCase{"ErrorEnter", BoxKind::ErrorBox, {Down(HostKey::Enter)}, true},
+        BoxKeyCase{"ErrorEscape", BoxKind::ErrorBox, {Down(HostKey::Escape)}, true},
+        BoxKeyCase{
+            "ErrorSpace", BoxKind::ErrorBox, {Down(HostKey::Space), Up(HostKey::Space)}, true},
+        // Space acts on its release, as a push button does.
+        BoxKeyCase{"SpaceHeld", BoxKind::ErrorBox, {Down(HostKey::Space)}, false},
+        BoxKeyCase{"SpaceReleasedAlone", BoxKind::ErrorBox, {Up(HostKey::Space)}, false},
+        BoxKeyCase{"OtherKeys",
+                   BoxKind::PlainMessage,
+                   {Down(HostKey::Tab), Up(HostKey::Tab), Down(HostKey::Other), Up(HostKey::Other)},
+                   false}),
+    [](const ::testing::TestParamInfo<BoxKeyCase>& param) {
+      return std::string(param.param.name);
+    });
+
+TEST_F(ErrorBox, TheDrawnBoxsOkButtonShowsTheFocusAndSinksWhileSpaceIsHeld) {
+  host.SetNativeMessageBoxes(false);
+  failing->OnClick = [](TObject*) { throw std::runtime_error("Boom"); };
+  main->Show();
+  Click(main, 10, 10);
+  std::vector<TColor> rest;
+  std::vector<TColor> held;
+  int idles = 0;
+  // The row of the focus rectangle's top edge, across the middle of the 75 x 23 OK button.
+  TColor restCorner = 0;
+  TColor heldCorner = 0;
+  auto corner = [](const HeadlessWindow& box) {
+    return box.PresentedPixel((box.ClientWidth() - 75) / 2, box.ClientHeight() - 12 - 23);
+  };
+  auto focusRow = [](const HeadlessWindow& box) {
+    const int buttonLeft = (box.ClientWidth() - 75) / 2;
+    const int buttonTop = box.ClientHeight() - 12 - 23;
+    std::vector<TColor> row;
+    for (int x = buttonLeft + 4; x < buttonLeft + 20; ++x) {
+      row.push_back(box.PresentedPixel(x, buttonTop + 4));
+    }
+    return row;
+  };
+  host.OnIdle = [&] {
+    HeadlessWindow* box = host.Windows().size() == 2 ? host.Windows().back() : nullptr;
+    ++idles;
+    if (idles == 1 && box != nullptr) {
+      rest = focusRow(*box);
+      restCorner = corner(*box);
+      host.KeyPress(box, HostKey::Space);
+    } else if (idles == 2 && box != nullptr) {
+      held = focusRow(*box);
+      heldCorner = corner(*box);
+      host.KeyRelease(box, HostKey::Space);
+    }
+  };
+  app.Run();
+  ASSERT_EQ(rest.size(), 16u);
+  // Dotted: every other pixel black, the ones between the button face.
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    EXPECT_EQ(rest[i], i % 2 == 0 ? clBlack : clBtnFace) << "pixel " << i;
+  }
+  EXPECT_EQ(held, rest) << "the focus stays shown while the button is pushed";
+  EXPECT_EQ(restCorner, clWhite) << "raised: lit from the top left";
+  EXPECT_EQ(heldCorner, clBlack) << "pushed: drawn sunken";
+  EXPECT_EQ(host.Windows().size(), 1u) << "the release of Space closed the box";
+}
+
+TEST_F(ErrorBox, KeysForADisabledWindowAreNotDelivered) {
+  int keys = 0;
+  main->OnKeyDown = [&](TObject*, unsigned short&, TShiftState) { ++keys; };
+  main->Show();
+  host.Key(main->Handle(), HostKey::Enter);
+  app.ProcessMessages();
+  main->SetEnabled(false);
+  host.Key(main->Handle(), HostKey::Enter);
+  app.ProcessMessages();
+  EXPECT_EQ(keys, 1);
 }
 
 }  // namespace

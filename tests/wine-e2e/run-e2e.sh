@@ -242,7 +242,8 @@ ends_with_code "$pid" 0 "run 2"
 expect_value "$active_key" Location "REG_SZ $latino"
 
 # --- run 3: started minimized, as a shortcut set to run minimized starts it ---
-(cd "$drive_c" && exec "$wine" start /wait /min /unix "$duarelle") >"$scratch/run3.log" 2>&1 &
+start_minimized=$(dirname "$stand_in")/e2e_start_minimized.exe
+(cd "$drive_c" && exec "$wine" "$start_minimized" "Z:${duarelle//\//\\}") >"$scratch/run3.log" 2>&1 &
 pid=$!
 application=
 iconic_application() {

@@ -257,13 +257,4 @@ check_install() {
     bash -c "identify -format '%wx%h' '$prefix/share/icons/hicolor/48x48/apps/duarelle.png' | grep -qx 48x48"
 }
 
-if ! declare -F "check_$check" >/dev/null; then
-  echo "no such check: $check" >&2
-  exit 2
-fi
-"check_$check"
-if [ $failures != 0 ] && [ -n "$root" ] && [ -s "$root/out.log" ]; then
-  echo "--- launcher output:"
-  cat "$root/out.log"
-fi
-[ $failures = 0 ]
+run_check "$check"

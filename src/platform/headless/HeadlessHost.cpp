@@ -47,7 +47,14 @@ void HeadlessWindow::DragMove() {
   }
 }
 
-HeadlessHost::HeadlessHost(FontSource& fonts, HostScreen screen) : fonts_(fonts), screen_(screen) {}
+HeadlessHost::HeadlessHost(FontSource& fonts, HostScreen screen)
+    : fonts_(fonts), screens_{screen} {}
+
+void HeadlessHost::SetScreens(std::vector<HostScreen> screens) {
+  if (!screens.empty()) {
+    screens_ = std::move(screens);
+  }
+}
 
 HeadlessHost::~HeadlessHost() = default;
 
@@ -138,6 +145,26 @@ void HeadlessHost::Move(NativeWindow* window, int x, int y) {
   queue_.push_back({HostEventKind::PointerMove, window, HostButton::Left, x, y, NextTime()});
 }
 
+void HeadlessHost::QueueKey(HostEventKind kind, NativeWindow* window, HostKey key) {
+  HostEvent event{kind, window};
+  event.timeMs = NextTime();
+  event.key = key;
+  queue_.push_back(event);
+}
+
+void HeadlessHost::KeyPress(NativeWindow* window, HostKey key) {
+  QueueKey(HostEventKind::KeyPress, window, key);
+}
+
+void HeadlessHost::KeyRelease(NativeWindow* window, HostKey key) {
+  QueueKey(HostEventKind::KeyRelease, window, key);
+}
+
+void HeadlessHost::Key(NativeWindow* window, HostKey key) {
+  KeyPress(window, key);
+  KeyRelease(window, key);
+}
+
 void HeadlessHost::FocusIn(NativeWindow* window) {
   queue_.push_back({HostEventKind::FocusIn, window, HostButton::Left, 0, 0, clock_});
 }
@@ -148,6 +175,20 @@ void HeadlessHost::CloseRequest(NativeWindow* window) {
 
 void HeadlessHost::Expose(NativeWindow* window) {
   queue_.push_back({HostEventKind::Expose, window, HostButton::Left, 0, 0, clock_});
+}
+
+void HeadlessHost::DpiChanged(NativeWindow* window, int dpi, int left, int top, int width,
+                              int height) {
+  // As the system does: the window has the suggested rectangle before the toolkit hears of it.
+  window->SetBounds(left, top, width, height);
+  HostEvent event{HostEventKind::DpiChanged, window};
+  event.timeMs = clock_;
+  event.dpi = dpi;
+  event.x = left;
+  event.y = top;
+  event.width = width;
+  event.height = height;
+  queue_.push_back(event);
 }
 
 void HeadlessHost::RestoreFromTaskbar() {

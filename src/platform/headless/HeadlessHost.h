@@ -80,7 +80,8 @@ class HeadlessHost : public WindowHost {
   std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) override;
   void MinimizeApplication() override { minimized_ = true; }
   void RestoreApplication() override { minimized_ = false; }
-  HostScreen PrimaryScreen() const override { return screen_; }
+  HostScreen PrimaryScreen() const override { return screens_.front(); }
+  std::vector<HostScreen> Screens() const override { return screens_; }
   HostShowState StartupShowState() const override { return startupShowState_; }
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
@@ -91,6 +92,8 @@ class HeadlessHost : public WindowHost {
 
   // --- the test's side ---
   void SetStartupShowState(HostShowState state) { startupShowState_ = state; }
+  // The desktop's screens, the primary first (at least one).
+  void SetScreens(std::vector<HostScreen> screens);
   // With false, message boxes are not native: the toolkit draws its own as a window.
   void SetNativeMessageBoxes(bool native) { nativeMessageBoxes_ = native; }
   bool Minimized() const { return minimized_; }
@@ -101,9 +104,15 @@ class HeadlessHost : public WindowHost {
   void Release(NativeWindow* window, HostButton button, int x, int y);
   void Release(NativeWindow* window, HostButton button, int x, int y, std::uint32_t timeMs);
   void Move(NativeWindow* window, int x, int y);
+  void KeyPress(NativeWindow* window, HostKey key);
+  void KeyRelease(NativeWindow* window, HostKey key);
+  // A press and its release.
+  void Key(NativeWindow* window, HostKey key);
   void FocusIn(NativeWindow* window);
   void CloseRequest(NativeWindow* window);
   void Expose(NativeWindow* window);
+  // The system moved the window to a screen of another density and gave it this rectangle.
+  void DpiChanged(NativeWindow* window, int dpi, int left, int top, int width, int height);
   // The user restores the minimized application from its taskbar button.
   void RestoreFromTaskbar();
   void Queue(const HostEvent& event) { queue_.push_back(event); }
@@ -125,10 +134,11 @@ class HeadlessHost : public WindowHost {
   friend class HeadlessWindow;
   std::uint32_t NextTime();
   std::uint32_t Stamp(std::uint32_t timeMs);
+  void QueueKey(HostEventKind kind, NativeWindow* window, HostKey key);
   void Forget(HeadlessWindow* window);
 
   FontSource& fonts_;
-  HostScreen screen_;
+  std::vector<HostScreen> screens_;
   HostShowState startupShowState_ = HostShowState::Normal;
   bool nativeMessageBoxes_ = true;
   bool minimized_ = false;

@@ -157,6 +157,8 @@ void TApplication::HandleEvent(const HostEvent& event) {
     case HostEventKind::PointerPress:
     case HostEventKind::PointerRelease:
     case HostEventKind::PointerMove:
+    case HostEventKind::KeyPress:
+    case HostEventKind::KeyRelease:
     case HostEventKind::FocusIn:
     case HostEventKind::CloseRequest:
       // A quit request goes before the user's input, as on Windows: a second click already
@@ -178,6 +180,10 @@ void TApplication::HandleEvent(const HostEvent& event) {
     case HostEventKind::PointerMove:
       form->HandlePointer(event);
       break;
+    case HostEventKind::KeyPress:
+    case HostEventKind::KeyRelease:
+      form->HandleKey(event);
+      break;
     case HostEventKind::FocusIn:
       if (!form->Visible()) {
         break;
@@ -196,6 +202,13 @@ void TApplication::HandleEvent(const HostEvent& event) {
       break;
     case HostEventKind::Expose:
       form->Invalidate();
+      break;
+    case HostEventKind::DpiChanged:
+      // Moved to a screen of another density: laid out anew for it where it is now (the host
+      // gave it the system's rectangle at once, and a drag may have gone on since).
+      form->SetDpi(event.dpi);
+      // Its size is the layout's, whatever the system suggested.
+      form->FitNativeWindow();
       break;
     default:
       break;

@@ -30,6 +30,26 @@ unsigned ButtonBit(TMouseButton button) {
   return 1u << static_cast<unsigned>(button);
 }
 
+// The screen that holds a desktop point; a point on none belongs to the nearest one.
+HostScreen ScreenHolding(const std::vector<HostScreen>& screens, int x, int y) {
+  const HostScreen* nearest = nullptr;
+  long long nearestDistance = 0;
+  for (const HostScreen& screen : screens) {
+    const long long dx = x < screen.left                   ? screen.left - x
+                         : x >= screen.left + screen.width ? x - (screen.left + screen.width - 1)
+                                                           : 0;
+    const long long dy = y < screen.top                    ? screen.top - y
+                         : y >= screen.top + screen.height ? y - (screen.top + screen.height - 1)
+                                                           : 0;
+    const long long distance = dx * dx + dy * dy;
+    if (nearest == nullptr || distance < nearestDistance) {
+      nearest = &screen;
+      nearestDistance = distance;
+    }
+  }
+  return nearest != nullptr ? *nearest : HostScreen{};
+}
+
 }  // namespace
 
 TForm::TForm(TApplication& application) : application_(application), dpi_(application.ScreenDpi()) {
@@ -70,7 +90,7 @@ void TForm::SetClientSize(int width, int height) {
 
 void TForm::ScaleClientSize() {
   if (windowState_ == wsMaximized && shownOnce_) {
-    const HostScreen screen = application_.Host().PrimaryScreen();
+    const HostScreen screen = PrimaryScreen();
     clientWidth_ = screen.width;
     clientHeight_ = screen.height;
     return;
@@ -95,6 +115,13 @@ void TForm::SetDpi(int dpi) {
   if (visible_) {
     Repaint();
   }
+}
+
+void TForm::FitNativeWindow() {
+  if (native_) {
+    native_->SetBounds(Left(), Top(), clientWidth_, clientHeight_);
+  }
+  Invalidate();
 }
 
 int TForm::Left() const {
@@ -141,6 +168,7 @@ void TForm::EnsureNative() {
     params.owner = main->native_.get();
   }
   params.modal = modal_;
+  params.dpi = dpi_;
   for (const TBitmap& image : application_.Icon()) {
     params.icon.push_back({image.Width(), image.Height(), image.Pixels()});
   }
@@ -148,19 +176,41 @@ void TForm::EnsureNative() {
   native_->SetInputEnabled(enabled_);
 }
 
+HostScreen TForm::PrimaryScreen() const {
+  const std::vector<HostScreen> screens = application_.Host().Screens();
+  return screens.empty() ? application_.Host().PrimaryScreen() : screens.front();
+}
+
+HostScreen TForm::PlacementScreen() const {
+  // The main form comes up on the primary screen; the others on the screen that shows the main
+  // form (the one holding its centre), as long as it is on screen.
+  TForm* main = application_.MainForm();
+  if (IsMain() || main == nullptr || !main->Visible() || main->native_ == nullptr) {
+    return PrimaryScreen();
+  }
+  const std::vector<HostScreen> screens = application_.Host().Screens();
+  if (screens.empty()) {
+    return application_.Host().PrimaryScreen();
+  }
+  return ScreenHolding(screens, main->Left() + main->ClientWidth() / 2,
+                       main->Top() + main->ClientHeight() / 2);
+}
+
 void TForm::FirstPlacement() {
   shownOnce_ = true;
-  const HostScreen screen = application_.Host().PrimaryScreen();
+  const HostScreen screen = PlacementScreen();
+  // Laid out for the screen it comes up on.
+  SetDpi(screen.dpi);
   if (position_ == poScreenCenter || position_ == poMainFormCenter) {
-    restoredLeft_ = (screen.width - clientWidth_) / 2;
-    restoredTop_ = (screen.height - clientHeight_) / 2;
+    restoredLeft_ = screen.left + (screen.width - clientWidth_) / 2;
+    restoredTop_ = screen.top + (screen.height - clientHeight_) / 2;
   } else {
     restoredLeft_ = left_;
     restoredTop_ = top_;
   }
   if (windowState_ == wsMaximized) {
-    left_ = 0;
-    top_ = 0;
+    left_ = screen.left;
+    top_ = screen.top;
     clientWidth_ = screen.width;
     clientHeight_ = screen.height;
     return;
@@ -177,13 +227,13 @@ void TForm::SetWindowState(TWindowState state) {
     application_.Minimize();
     return;
   }
-  const HostScreen screen = application_.Host().PrimaryScreen();
+  const HostScreen screen = PrimaryScreen();
   if (state == wsMaximized && shownOnce_) {
     restoredLeft_ = Left();
     restoredTop_ = Top();
     clientWidth_ = screen.width;
     clientHeight_ = screen.height;
-    SetBounds(0, 0);
+    SetBounds(screen.left, screen.top);
   } else if (state == wsNormal && windowState_ == wsMaximized && shownOnce_) {
     clientWidth_ = ScaleToDpi(layoutWidth_, dpi_);
     clientHeight_ = ScaleToDpi(layoutHeight_, dpi_);
@@ -368,6 +418,17 @@ void TForm::HandlePointer(const HostEvent& event) {
       break;
     default:
       break;
+  }
+}
+
+void TForm::HandleKey(const HostEvent& event) {
+  if (!enabled_ || !visible_) {
+    return;
+  }
+  const TKeyEvent& handler = event.kind == HostEventKind::KeyPress ? OnKeyDown : OnKeyUp;
+  if (handler) {
+    unsigned short key = static_cast<unsigned short>(event.key);
+    handler(this, key, Shift());
   }
 }
 

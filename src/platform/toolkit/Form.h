@@ -14,6 +14,7 @@
 class TApplication;
 class NativeWindow;
 struct HostEvent;
+struct HostScreen;
 
 // A borderless top-level window of the application with its controls. Its native window is made
 // at the first showing.
@@ -81,6 +82,9 @@ class TForm : public TObject {
   // Raised when the form becomes the application's focused form while another form, or none,
   // had the focus.
   TNotifyEvent OnActivate;
+  // Keys pressed and released while the form has the keyboard focus and takes input.
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
 
   // Ends the pointer capture of a left press, the toolkit's and the system's.
   void ReleaseCapture();
@@ -110,7 +114,12 @@ class TForm : public TObject {
   // The client size the layout gives at the form's dpi (a maximized form fills the screen).
   void ScaleClientSize();
   void FirstPlacement();
+  HostScreen PrimaryScreen() const;
+  // Gives the native window the form's client size at its current place.
+  void FitNativeWindow();
+  HostScreen PlacementScreen() const;
   void HandlePointer(const HostEvent& event);
+  void HandleKey(const HostEvent& event);
   void DeliverPress(const HostEvent& event);
   void DeliverRelease(const HostEvent& event);
   void DeliverMove(const HostEvent& event);

@@ -57,26 +57,62 @@ class BoxFrame : public TControl {
   TFont font_;
 };
 
-// A push button with a centred caption.
+// A push button with a centred caption. It has the keyboard focus, shown as Windows shows it:
+// a dotted rectangle inside the button.
 class BoxButton : public TControl {
  public:
   BoxButton(TForm& owner, std::string caption) : TControl(owner), caption_(std::move(caption)) {}
 
+  void SetPushed(bool pushed) {
+    if (pushed_ != pushed) {
+      pushed_ = pushed;
+      Invalidate();
+    }
+  }
+  bool Pushed() const { return pushed_; }
+
   void Paint(TCanvas& canvas) const override {
-    canvas.FillRect(0, 0, Width(), Height(), clBlack);
-    canvas.FillRect(0, 0, Width() - 1, Height() - 1, clWhite);
-    canvas.FillRect(1, 1, Width() - 2, Height() - 2, 0xA0A0A0);
-    canvas.FillRect(1, 1, Width() - 3, Height() - 3, clBtnFace);
+    int shift = 0;
+    if (pushed_) {
+      canvas.FillRect(0, 0, Width(), Height(), clBlack);
+      canvas.FillRect(1, 1, Width() - 2, Height() - 2, 0xA0A0A0);
+      canvas.FillRect(2, 2, Width() - 4, Height() - 4, clBtnFace);
+      shift = 1;
+    } else {
+      canvas.FillRect(0, 0, Width(), Height(), clBlack);
+      canvas.FillRect(0, 0, Width() - 1, Height() - 1, clWhite);
+      canvas.FillRect(1, 1, Width() - 2, Height() - 2, 0xA0A0A0);
+      canvas.FillRect(1, 1, Width() - 3, Height() - 3, clBtnFace);
+    }
     TextEngine& text = Owner().Application().Text();
     const int dpi = Dpi();
     const int x = (Width() - text.TextWidth(font_, dpi, caption_)) / 2;
     const int y = (Height() - text.Metrics(font_, dpi).Height()) / 2;
-    text.DrawLine(canvas, font_, dpi, x, y, caption_);
+    text.DrawLine(canvas, font_, dpi, x + shift, y + shift, caption_);
+    const int inset = ScaleToDpi(kFocusInset, dpi);
+    DrawFocusRect(canvas, inset, inset, Width() - 2 * inset, Height() - 2 * inset);
   }
 
+  static constexpr int kFocusInset = 4;
+
  private:
+  // Every other pixel of the rectangle's edge, as the system draws a focus rectangle.
+  static void DrawFocusRect(TCanvas& canvas, int left, int top, int width, int height) {
+    const int right = left + width - 1;
+    const int bottom = top + height - 1;
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) {
+        const bool edge = y == top || y == bottom || x == left || x == right;
+        if (edge && (x + y) % 2 == 0) {
+          canvas.FillRect(x, y, 1, 1, clBlack);
+        }
+      }
+    }
+  }
+
   std::string caption_;
   TFont font_;
+  bool pushed_ = false;
 };
 
 // A round icon: a coloured disc with a white mark, antialiased by supersampling.
@@ -168,6 +204,24 @@ class MessageBoxForm : public TForm {
     BoxButton* ok = CreateControl<BoxButton>("OK");
     ok->SetBounds((width - kButtonWidth) / 2, buttonTop, kButtonWidth, kButtonHeight);
     ok->OnClick = [this](TObject*) { Close(); };
+    // The keyboard as in the system's boxes: Enter and Escape close at once; Space pushes the
+    // focused OK button and its release clicks it.
+    OnKeyDown = [this, ok](TObject*, unsigned short& key, TShiftState) {
+      if (key == vkReturn || key == vkEscape) {
+        key = 0;
+        Close();
+      } else if (key == vkSpace) {
+        key = 0;
+        ok->SetPushed(true);
+      }
+    };
+    OnKeyUp = [this, ok](TObject*, unsigned short& key, TShiftState) {
+      if (key == vkSpace && ok->Pushed()) {
+        key = 0;
+        ok->SetPushed(false);
+        Close();
+      }
+    };
     const int height = buttonTop + kButtonHeight + kMargin;
     frame->SetBounds(0, 0, width, height);
     SetClientSize(width, height);

@@ -21,11 +21,19 @@ struct HostPoint {
   int y = 0;
 };
 
+// One monitor: its rectangle on the desktop (the primary's need not start at 0,0) and its dots
+// per inch.
 struct HostScreen {
   int width = 0;
   int height = 0;
   int dpi = 96;
+  int left = 0;
+  int top = 0;
 };
+
+// The keys the program's windows answer, by their Windows virtual-key codes (the numeric pad's
+// Enter is Enter).
+enum class HostKey : unsigned { Other = 0, Tab = 0x09, Enter = 0x0D, Escape = 0x1B, Space = 0x20 };
 
 // One picture of a window icon, rows top to bottom, pixels 0xAARRGGBB.
 struct HostIconImage {
@@ -44,6 +52,7 @@ struct HostWindowParams {
   int clientHeight = 0;
   NativeWindow* owner = nullptr;  // owner (transient-for); null for the main window
   bool modal = false;             // modal for its owner
+  int dpi = 96;                   // the dots per inch the toolkit laid it out for
   std::vector<HostIconImage> icon;
 };
 
@@ -51,12 +60,16 @@ enum class HostEventKind {
   PointerPress,    // button, x, y, timeMs
   PointerRelease,  // button, x, y, timeMs
   PointerMove,     // x, y, timeMs
+  KeyPress,        // key, timeMs: to the window that has the keyboard focus
+  KeyRelease,      // key, timeMs
   FocusIn,         // the window got the keyboard focus from the system
   CloseRequest,    // the system asks the window to close (taskbar close, window manager)
   Expose,          // the window's pixels must be presented again
   Restored,        // the user restored the minimized application (window is null)
   Quit,            // the quit request posted by PostQuit (window is null)
   NoMoreEvents,    // the host will never report anything again: every loop must end
+  DpiChanged,      // dpi; x, y, width, height: the outer rectangle the system suggested,
+                   // which the host has given the window already
 };
 
 struct HostEvent {
@@ -66,6 +79,10 @@ struct HostEvent {
   int x = 0;  // client coordinates of `window`, possibly outside it
   int y = 0;
   std::uint32_t timeMs = 0;  // the system's event time; wraps, compare by unsigned difference
+  HostKey key = HostKey::Other;
+  int dpi = 0;
+  int width = 0;
+  int height = 0;
 };
 
 enum class HostMessageIcon { None, Stop, Information, Warning };
@@ -110,8 +127,10 @@ class WindowHost {
   virtual void MinimizeApplication() = 0;
   // Brings a minimized application back (its shown windows reappear where they were).
   virtual void RestoreApplication() = 0;
-  // The primary screen's size in pixels and its dots per inch.
+  // The primary screen's rectangle in pixels and its dots per inch.
   virtual HostScreen PrimaryScreen() const = 0;
+  // Every screen of the desktop, the primary first.
+  virtual std::vector<HostScreen> Screens() const { return {PrimaryScreen()}; }
   // How whoever started the process asked for the main window to be shown.
   virtual HostShowState StartupShowState() const = 0;
   // Waits for the next event and returns it.

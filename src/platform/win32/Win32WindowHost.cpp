@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Fonts.h"
 #include "platform/win32/Win32WindowHostWindow.h"
 
@@ -83,6 +84,36 @@ UINT MessageBoxIcon(HostMessageIcon icon) {
   return 0;
 }
 
+HostScreen ScreenOf(HMONITOR monitor) {
+  HostScreen screen;
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (monitor != nullptr && GetMonitorInfoA(monitor, &info)) {
+    screen.left = info.rcMonitor.left;
+    screen.top = info.rcMonitor.top;
+    screen.width = info.rcMonitor.right - info.rcMonitor.left;
+    screen.height = info.rcMonitor.bottom - info.rcMonitor.top;
+  } else {
+    screen.width = GetSystemMetrics(SM_CXSCREEN);
+    screen.height = GetSystemMetrics(SM_CYSCREEN);
+  }
+  screen.dpi = static_cast<int>(Win32DpiForMonitor(monitor));
+  return screen;
+}
+
+BOOL CALLBACK AddScreen(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  auto& screens = *reinterpret_cast<std::vector<HostScreen>*>(list);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  const bool primary = GetMonitorInfoA(monitor, &info) && (info.dwFlags & MONITORINFOF_PRIMARY);
+  const HostScreen screen = ScreenOf(monitor);
+  if (primary)
+    screens.insert(screens.begin(), screen);
+  else
+    screens.push_back(screen);
+  return TRUE;
+}
+
 }  // namespace
 
 struct Win32WindowHost::Icons {
@@ -108,10 +139,10 @@ struct Win32ApplicationProc {
 HostShowState ShowStateFromStartup(unsigned long flags, unsigned short showCommand) {
   if (!(flags & STARTF_USESHOWWINDOW))
     return HostShowState::Normal;
+  // Only what a shortcut set to run minimized passes starts the program minimized; the other
+  // minimized commands show it normally.
   switch (showCommand) {
     case SW_SHOWMINNOACTIVE:
-    case SW_SHOWMINIMIZED:
-    case SW_MINIMIZE:
       return HostShowState::Minimized;
     case SW_SHOWMAXIMIZED:
       return HostShowState::Maximized;
@@ -361,14 +392,16 @@ void Win32WindowHost::PostQuit() {
 }
 
 HostScreen Win32WindowHost::PrimaryScreen() const {
-  HostScreen screen;
-  screen.width = GetSystemMetrics(SM_CXSCREEN);
-  screen.height = GetSystemMetrics(SM_CYSCREEN);
-  if (HDC dc = GetDC(nullptr)) {
-    screen.dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(nullptr, dc);
-  }
-  return screen;
+  // The primary monitor is the one whose top-left is the desktop's origin.
+  return ScreenOf(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+}
+
+std::vector<HostScreen> Win32WindowHost::Screens() const {
+  std::vector<HostScreen> screens;
+  EnumDisplayMonitors(nullptr, nullptr, AddScreen, reinterpret_cast<LPARAM>(&screens));
+  if (screens.empty())
+    screens.push_back(PrimaryScreen());
+  return screens;
 }
 
 HostShowState Win32WindowHost::StartupShowState() const {

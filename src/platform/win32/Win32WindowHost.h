@@ -31,6 +31,7 @@ class Win32WindowHost : public WindowHost {
   void MinimizeApplication() override;
   void RestoreApplication() override;
   HostScreen PrimaryScreen() const override;
+  std::vector<HostScreen> Screens() const override;
   HostShowState StartupShowState() const override;
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;

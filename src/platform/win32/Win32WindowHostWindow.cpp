@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32WindowHost.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -9,6 +10,10 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
 
 namespace {
 
@@ -23,6 +28,21 @@ int SignedLow(std::intptr_t value) {
 
 int SignedHigh(std::intptr_t value) {
   return static_cast<short>(static_cast<WORD>((value >> 16) & 0xFFFF));
+}
+
+HostKey KeyOf(std::uintptr_t virtualKey) {
+  switch (virtualKey) {
+    case VK_RETURN:
+      return HostKey::Enter;
+    case VK_SPACE:
+      return HostKey::Space;
+    case VK_ESCAPE:
+      return HostKey::Escape;
+    case VK_TAB:
+      return HostKey::Tab;
+    default:
+      return HostKey::Other;
+  }
 }
 
 }  // namespace
@@ -56,7 +76,7 @@ struct Win32PopupProc {
 
 Win32NativeWindow::Win32NativeWindow(Win32WindowHost& host, const HostWindowParams& params,
                                      HWND__* owner)
-    : host_(host), isMain_(params.owner == nullptr) {
+    : host_(host), isMain_(params.owner == nullptr), dpi_(params.dpi) {
   static const bool registered = (Win32PopupProc::Register(), true);
   (void)registered;
   RECT outer{params.left, params.top, params.left + params.clientWidth,
@@ -92,6 +112,44 @@ void Win32NativeWindow::Map(bool visible) {
   if (!handle_ || (IsWindowVisible(handle_) != FALSE) == visible)
     return;
   ShowWindow(handle_, visible ? SW_SHOW : SW_HIDE);
+  if (visible)
+    CheckDpi();
+}
+
+void Win32NativeWindow::CheckDpi() {
+  // On screen, the system tells which density it scales the window for; where that is not
+  // the one the window was laid out for, it is laid out again, in place.
+  const int actual = static_cast<int>(Win32DpiForWindow(handle_));
+  if (actual <= 0 || dpi_ <= 0 || actual == dpi_)
+    return;
+  RECT outer{};
+  GetWindowRect(handle_, &outer);
+  HostEvent event{HostEventKind::DpiChanged, this};
+  event.dpi = actual;
+  event.x = outer.left;
+  event.y = outer.top;
+  event.width = MulDiv(outer.right - outer.left, actual, dpi_);
+  event.height = MulDiv(outer.bottom - outer.top, actual, dpi_);
+  dpi_ = actual;
+  host_.Queue(event);
+}
+
+void Win32NativeWindow::TakeDpi(int dpi, const RECT& suggested) {
+  // The system's advice: take its rectangle now, so that a window being dragged across screens
+  // keeps its size on the new one. The old pixels are stretched over it until the toolkit has
+  // drawn the window for the new density.
+  SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  stretch_ = true;
+  InvalidateRect(handle_, nullptr, FALSE);
+  dpi_ = dpi;
+  HostEvent event{HostEventKind::DpiChanged, this};
+  event.dpi = dpi;
+  event.x = suggested.left;
+  event.y = suggested.top;
+  event.width = suggested.right - suggested.left;
+  event.height = suggested.bottom - suggested.top;
+  host_.Queue(event);
 }
 
 void Win32NativeWindow::SetBounds(int left, int top, int clientWidth, int clientHeight) {
@@ -116,6 +174,7 @@ void Win32NativeWindow::Present(const std::uint32_t* pixels, int width, int heig
     pixelsWidth_ = width;
     pixelsHeight_ = height;
   }
+  stretch_ = false;
   if (IsWindowVisible(handle_)) {
     if (HDC dc = GetDC(handle_)) {
       Paint(dc);
@@ -138,6 +197,13 @@ void Win32NativeWindow::Paint(void* context) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    if (stretch_ && (client.right != pixelsWidth_ || client.bottom != pixelsHeight_)) {
+      SetStretchBltMode(dc, HALFTONE);
+      SetBrushOrgEx(dc, 0, 0, nullptr);
+      StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, pixelsWidth_, pixelsHeight_,
+                    pixels_.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+      return;
+    }
     SetDIBitsToDevice(dc, 0, 0, pixelsWidth_, pixelsHeight_, 0, 0, 0, pixelsHeight_, pixels_.data(),
                       &info, DIB_RGB_COLORS);
   }
@@ -221,6 +287,15 @@ bool Win32NativeWindow::HandleMessage(unsigned message, std::uintptr_t wParam, s
     case WM_MOUSEMOVE:
       QueuePointer(HostEventKind::PointerMove, HostButton::Left, lParam);
       return true;
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+      HostEvent event{message == WM_KEYDOWN ? HostEventKind::KeyPress : HostEventKind::KeyRelease,
+                      this};
+      event.key = KeyOf(wParam);
+      event.timeMs = static_cast<std::uint32_t>(GetMessageTime());
+      host_.Queue(event);
+      return true;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam))
         host_.Queue({HostEventKind::FocusIn, this});
@@ -238,6 +313,10 @@ bool Win32NativeWindow::HandleMessage(unsigned message, std::uintptr_t wParam, s
         return true;
       }
       return false;
+    case WM_DPICHANGED:
+      if (lParam != 0)
+        TakeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return true;
     case WM_ERASEBKGND:
       result = 1;  // WM_PAINT covers every pixel
       return true;

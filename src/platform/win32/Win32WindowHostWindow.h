@@ -6,6 +6,7 @@
 #include "platform/toolkit/WindowHost.h"
 
 struct HWND__;
+struct tagRECT;
 class Win32WindowHost;
 
 // One frameless popup of the Win32 host, owned by the application window (or by the window the
@@ -41,12 +42,17 @@ class Win32NativeWindow : public NativeWindow {
                      std::intptr_t& result);
   void Paint(void* dc);
   void QueuePointer(HostEventKind kind, HostButton button, std::intptr_t lParam);
+  // Tells the toolkit when the system scales the window for another density than its own.
+  void CheckDpi();
+  void TakeDpi(int dpi, const tagRECT& suggested);
 
   Win32WindowHost& host_;
   HWND__* handle_ = nullptr;
   bool isMain_ = false;
   bool wanted_ = false;
   bool dragging_ = false;
+  int dpi_ = 96;          // the density the toolkit laid the window out for
+  bool stretch_ = false;  // the window has the size of a new density, the pixels not yet
   std::vector<std::uint32_t> pixels_;
   int pixelsWidth_ = 0;
   int pixelsHeight_ = 0;

@@ -1,8 +1,10 @@
 #include "platform/x11/X11Host.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -22,11 +24,15 @@
 #include <X11/extensions/Xrandr.h>
 #endif
 
-// X names two of its event types as the host seam names its own.
+// X names some of its event types as the host seam names its own.
 constexpr int kXFocusIn = FocusIn;
 constexpr int kXExpose = Expose;
+constexpr int kXKeyPress = KeyPress;
+constexpr int kXKeyRelease = KeyRelease;
 #undef FocusIn
 #undef Expose
+#undef KeyPress
+#undef KeyRelease
 
 namespace {
 
@@ -46,6 +52,24 @@ bool ToHostButton(unsigned button, HostButton& out) {
       return true;
     default:
       return false;  // the wheel and extra buttons mean nothing to the program
+  }
+}
+
+HostKey ToHostKey(KeySym symbol) {
+  switch (symbol) {
+    case XK_Return:
+    case XK_KP_Enter:
+      return HostKey::Enter;
+    case XK_space:
+    case XK_KP_Space:
+      return HostKey::Space;
+    case XK_Escape:
+      return HostKey::Escape;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+      return HostKey::Tab;
+    default:
+      return HostKey::Other;
   }
 }
 
@@ -85,7 +109,9 @@ X11Host::X11Host(std::unique_ptr<X11Display> display)
   }
   // Monitors are added, removed and resized through the root window's size.
   XSelectInput(display_->Get(), display_->Root(), StructureNotifyMask);
-  screen_ = MeasureScreen();
+  // A held key repeats as presses alone, as on Windows, not as release and press pairs.
+  XkbSetDetectableAutoRepeat(display_->Get(), True, nullptr);
+  screen_ = Screens().front();
 }
 
 X11Host::~X11Host() {
@@ -198,52 +224,84 @@ HostScreen X11Host::PrimaryScreen() const {
   return screen_;
 }
 
-HostScreen X11Host::MeasureScreen() const {
-  Display* display = display_->Get();
-  HostScreen screen;
-  screen.width = DisplayWidth(display, display_->Screen());
-  screen.height = DisplayHeight(display, display_->Screen());
-  const int dpi = ResourceDpi(display);
-  screen.dpi = dpi > 0 ? dpi : 96;
 #ifdef DUARELLE_HAVE_XRANDR
-  int eventBase = 0;
-  int errorBase = 0;
-  if (!XRRQueryExtension(display, &eventBase, &errorBase)) {
-    return screen;
+namespace {
+
+// Adds a screen, the primary in front.
+void AddScreen(std::vector<HostScreen>& screens, const HostScreen& screen, bool primary) {
+  if (screen.width <= 0 || screen.height <= 0) {
+    return;
   }
-  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, display_->Root());
+  screens.insert(primary ? screens.begin() : screens.end(), screen);
+}
+
+// The monitors as the desktop sees them (outputs, or areas the user set up): RandR 1.5.
+void AddMonitors(Display* display, ::Window root, int dpi, std::vector<HostScreen>& screens) {
+  int count = 0;
+  if (XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count)) {
+    for (int i = 0; i < count; ++i) {
+      const XRRMonitorInfo& monitor = monitors[i];
+      AddScreen(screens, {monitor.width, monitor.height, dpi, monitor.x, monitor.y},
+                monitor.primary != 0);
+    }
+    XRRFreeMonitors(monitors);
+  }
+}
+
+// The outputs' CRTCs, the primary output's first: what a server before RandR 1.5 tells.
+void AddCrtcs(Display* display, ::Window root, int dpi, std::vector<HostScreen>& screens) {
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
   if (resources == nullptr) {
-    return screen;
+    return;
   }
-  // The primary monitor; without one, the first that shows anything.
-  RRCrtc crtc = 0;
-  const RROutput primary = XRRGetOutputPrimary(display, display_->Root());
-  if (primary != 0) {
+  RRCrtc primaryCrtc = 0;
+  if (const RROutput primary = XRRGetOutputPrimary(display, root)) {
     if (XRROutputInfo* output = XRRGetOutputInfo(display, resources, primary)) {
-      crtc = output->crtc;
+      primaryCrtc = output->crtc;
       XRRFreeOutputInfo(output);
     }
   }
-  for (int i = 0; crtc == 0 && i < resources->ncrtc; ++i) {
-    if (XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, resources->crtcs[i])) {
-      if (info->width > 0 && info->height > 0) {
-        crtc = resources->crtcs[i];
-      }
-      XRRFreeCrtcInfo(info);
-    }
-  }
-  if (crtc != 0) {
-    if (XRRCrtcInfo* info = XRRGetCrtcInfo(display, resources, crtc)) {
-      if (info->width > 0 && info->height > 0) {
-        screen.width = static_cast<int>(info->width);
-        screen.height = static_cast<int>(info->height);
-      }
-      XRRFreeCrtcInfo(info);
+  for (int i = 0; i < resources->ncrtc; ++i) {
+    if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i])) {
+      AddScreen(
+          screens,
+          {static_cast<int>(crtc->width), static_cast<int>(crtc->height), dpi, crtc->x, crtc->y},
+          resources->crtcs[i] == primaryCrtc);
+      XRRFreeCrtcInfo(crtc);
     }
   }
   XRRFreeScreenResources(resources);
+}
+
+}  // namespace
 #endif
-  return screen;
+
+std::vector<HostScreen> X11Host::Screens() const {
+  Display* display = display_->Get();
+  // One density for every monitor: the desktop's setting.
+  const int resourceDpi = ResourceDpi(display);
+  const int dpi = resourceDpi > 0 ? resourceDpi : 96;
+  std::vector<HostScreen> screens;
+#ifdef DUARELLE_HAVE_XRANDR
+  int eventBase = 0;
+  int errorBase = 0;
+  int major = 0;
+  int minor = 0;
+  // Without a primary the first screen stands for it.
+  if (XRRQueryExtension(display, &eventBase, &errorBase) &&
+      XRRQueryVersion(display, &major, &minor)) {
+    if (major > 1 || (major == 1 && minor >= 5)) {
+      AddMonitors(display, display_->Root(), dpi, screens);
+    } else if (major == 1 && minor >= 3) {
+      AddCrtcs(display, display_->Root(), dpi, screens);
+    }
+  }
+#endif
+  if (screens.empty()) {
+    screens.push_back({DisplayWidth(display, display_->Screen()),
+                       DisplayHeight(display, display_->Screen()), dpi, 0, 0});
+  }
+  return screens;
 }
 
 HostShowState X11Host::StartupShowState() const {
@@ -372,6 +430,21 @@ void X11Host::TranslatePointer(void* raw) {
   events_.push_back(out);
 }
 
+void X11Host::TranslateKey(void* raw) {
+  auto* event = static_cast<XEvent*>(raw);
+  X11Window* window = Find(event->xkey.window);
+  if (window == nullptr || !window->InputEnabled()) {
+    return;
+  }
+  HostEvent out;
+  out.kind = event->type == kXKeyPress ? HostEventKind::KeyPress : HostEventKind::KeyRelease;
+  out.window = window;
+  out.key = ToHostKey(XLookupKeysym(&event->xkey, 0));
+  out.timeMs = static_cast<std::uint32_t>(event->xkey.time);
+  lastInputTime_ = event->xkey.time;
+  events_.push_back(out);
+}
+
 void X11Host::WatchRestore(X11Window& window, void* raw) {
   auto* event = static_cast<XEvent*>(raw);
   X11Window::RestoreWatch& watch = window.Watch();
@@ -425,6 +498,10 @@ void X11Host::Translate(void* raw) {
     case MotionNotify:
       TranslatePointer(event);
       break;
+    case kXKeyPress:
+    case kXKeyRelease:
+      TranslateKey(event);
+      break;
     case kXExpose:
       if (X11Window* window = Find(event->xexpose.window)) {
         // Repainted here from the kept pixels: the program need not draw again.
@@ -450,7 +527,7 @@ void X11Host::Translate(void* raw) {
       break;
     case ConfigureNotify:
       if (event->xconfigure.window == display_->Root()) {
-        screen_ = MeasureScreen();
+        screen_ = Screens().front();
       }
       break;
     case MapNotify:

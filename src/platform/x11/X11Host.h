@@ -31,6 +31,7 @@ class X11Host : public WindowHost {
   void MinimizeApplication() override;
   void RestoreApplication() override;
   HostScreen PrimaryScreen() const override;
+  std::vector<HostScreen> Screens() const override;
   HostShowState StartupShowState() const override;
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
@@ -58,6 +59,7 @@ class X11Host : public WindowHost {
   void Fill(bool wait);
   void Translate(void* event);
   void TranslatePointer(void* event);
+  void TranslateKey(void* event);
   void WatchRestore(X11Window& window, void* event);
   void RestoredByUser();
   // Queues an event that carries nothing but its kind and window.
@@ -66,7 +68,6 @@ class X11Host : public WindowHost {
   // The shown window of ours that is topmost under a root point, or null.
   X11Window* WindowAtRoot(int rootX, int rootY) const;
   X11Window* MainWindow() const;
-  HostScreen MeasureScreen() const;
 
   std::unique_ptr<X11Display> display_;
   std::unique_ptr<FontconfigFonts> fonts_;
@@ -78,5 +79,6 @@ class X11Host : public WindowHost {
   bool minimized_ = false;
   unsigned long lastInputTime_ = 0;
   // Asked for at every paint of a text: measured once, again when the root window changes size.
+  // The list of screens is measured anew each time (it is asked for only to place a window).
   HostScreen screen_;
 };

@@ -68,7 +68,8 @@ X11Window::X11Window(X11Host& host, const HostWindowParams& params)
   attributes.bit_gravity = NorthWestGravity;
   attributes.colormap = DefaultColormap(display_, screen);
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                          FocusChangeMask | StructureNotifyMask | PropertyChangeMask;
+                          KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask |
+                          PropertyChangeMask;
   window_ = XCreateWindow(display_, connection.Root(), left_, top_, static_cast<unsigned>(width_),
                           static_cast<unsigned>(height_), 0, depth, InputOutput, visual,
                           CWBackPixmap | CWBorderPixel | CWBitGravity | CWColormap | CWEventMask,

@@ -184,6 +184,81 @@ TEST_F(Win32WindowHostTest, PointerMessagesBecomeRawEvents) {
   }
 }
 
+TEST_F(Win32WindowHostTest, KeyMessagesBecomeKeyEvents) {
+  struct Case {
+    UINT message;
+    WPARAM virtualKey;
+    HostEventKind kind;
+    HostKey key;
+  };
+  const Case cases[] = {
+      {WM_KEYDOWN, VK_RETURN, HostEventKind::KeyPress, HostKey::Enter},
+      {WM_KEYUP, VK_RETURN, HostEventKind::KeyRelease, HostKey::Enter},
+      {WM_KEYDOWN, VK_SPACE, HostEventKind::KeyPress, HostKey::Space},
+      {WM_KEYUP, VK_SPACE, HostEventKind::KeyRelease, HostKey::Space},
+      {WM_KEYDOWN, VK_ESCAPE, HostEventKind::KeyPress, HostKey::Escape},
+      {WM_KEYDOWN, VK_TAB, HostEventKind::KeyPress, HostKey::Tab},
+      {WM_KEYDOWN, 'A', HostEventKind::KeyPress, HostKey::Other},
+  };
+  auto window = Make(50, 50, 100, 100);
+  Drain();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "message 0x" << std::hex << c.message << " key 0x" << c.virtualKey);
+    SendMessageA(window->Handle(), c.message, c.virtualKey, 1);
+    const std::vector<HostEvent> events = Drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, c.kind);
+    EXPECT_EQ(events[0].window, window.get());
+    EXPECT_EQ(events[0].key, c.key);
+  }
+}
+
+// What the system sends when a window moves to a screen of another density.
+TEST_F(Win32WindowHostTest, ADensityChangeTakesTheSuggestedRectangleAndTellsTheToolkit) {
+  auto window = Make(50, 60, 435, 299);
+  window->Show();
+  const std::vector<std::uint32_t> pixels(435 * 299, 0x00FF0000u);
+  window->Present(pixels.data(), 435, 299);
+  Drain();
+  RECT suggested{40, 30, 40 + 653, 30 + 449};
+  SendMessageA(window->Handle(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144),
+               reinterpret_cast<LPARAM>(&suggested));
+  RECT outer{};
+  GetWindowRect(window->Handle(), &outer);
+  EXPECT_EQ(outer.left, 40);
+  EXPECT_EQ(outer.top, 30);
+  EXPECT_EQ(outer.right - outer.left, 653);
+  EXPECT_EQ(outer.bottom - outer.top, 449);
+  const std::vector<HostEvent> changes = DrainKind(HostEventKind::DpiChanged);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].window, window.get());
+  EXPECT_EQ(changes[0].dpi, 144);
+  EXPECT_EQ(changes[0].x, 40);
+  EXPECT_EQ(changes[0].y, 30);
+  EXPECT_EQ(changes[0].width, 653);
+  EXPECT_EQ(changes[0].height, 449);
+  // Until the toolkit has drawn it anew, the old pixels cover the larger window.
+  UpdateWindow(window->Handle());
+  HDC dc = GetDC(window->Handle());
+  const COLORREF corner = GetPixel(dc, 640, 440);
+  ReleaseDC(window->Handle(), dc);
+  EXPECT_EQ(corner, RGB(255, 0, 0));
+}
+
+TEST_F(Win32WindowHostTest, ScreensListThePrimaryFirstAtTheDesktopsOrigin) {
+  const std::vector<HostScreen> screens = host_.Screens();
+  ASSERT_FALSE(screens.empty());
+  EXPECT_EQ(screens[0].left, 0);
+  EXPECT_EQ(screens[0].top, 0);
+  EXPECT_EQ(screens[0].width, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(screens[0].height, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_GT(screens[0].dpi, 0);
+  const HostScreen primary = host_.PrimaryScreen();
+  EXPECT_EQ(primary.width, screens[0].width);
+  EXPECT_EQ(primary.dpi, screens[0].dpi);
+}
+
 TEST_F(Win32WindowHostTest, PostedPointerMessageCarriesItsMessageTime) {
   auto window = Make(50, 50, 100, 100);
   Drain();
@@ -283,7 +358,7 @@ TEST_F(Win32WindowHostTest, MinimizingFromOutsideTakesTheWholeApplication) {
   }
 }
 
-TEST(Win32StartupShowState, FollowsTheShowCommandOnlyWhenItIsGiven) {
+TEST(Win32StartupShowState, OnlyMinimizedWithoutActivationStartsMinimized) {
   struct Case {
     unsigned long flags;
     unsigned short show;
@@ -291,8 +366,11 @@ TEST(Win32StartupShowState, FollowsTheShowCommandOnlyWhenItIsGiven) {
   };
   const Case cases[] = {
       {STARTF_USESHOWWINDOW, SW_SHOWMINNOACTIVE, HostShowState::Minimized},
-      {STARTF_USESHOWWINDOW, SW_SHOWMINIMIZED, HostShowState::Minimized},
-      {STARTF_USESHOWWINDOW, SW_MINIMIZE, HostShowState::Minimized},
+      {STARTF_USESHOWWINDOW, SW_SHOWMINIMIZED, HostShowState::Normal},
+      {STARTF_USESHOWWINDOW, SW_MINIMIZE, HostShowState::Normal},
+      {STARTF_USESHOWWINDOW, SW_FORCEMINIMIZE, HostShowState::Normal},
+      {STARTF_USESHOWWINDOW, SW_SHOWNOACTIVATE, HostShowState::Normal},
+      {STARTF_USESHOWWINDOW, SW_SHOWDEFAULT, HostShowState::Normal},
       {STARTF_USESHOWWINDOW, SW_SHOWMAXIMIZED, HostShowState::Maximized},
       {STARTF_USESHOWWINDOW, SW_SHOWNORMAL, HostShowState::Normal},
       {STARTF_USESHOWWINDOW, SW_HIDE, HostShowState::Normal},

@@ -45,6 +45,20 @@ give_up() {
 
 wait_until() { xsession_wait "$@"; }
 
+# run_check NAME: runs the script's check_NAME; true when every expectation held.
+run_check() {
+  if ! declare -F "check_$1" >/dev/null; then
+    echo "no such check: $1" >&2
+    exit 2
+  fi
+  "check_$1"
+  if [ $failures != 0 ] && [ -n "$root" ] && [ -s "$root/out.log" ]; then
+    echo "--- launcher output:"
+    cat "$root/out.log"
+  fi
+  [ $failures = 0 ]
+}
+
 # session [--wm]: a private display 1280x1024, with openbox when asked.
 session() {
   xsession_start --size 1280x1024 || exit 1

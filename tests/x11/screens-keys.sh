@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The Linux program on a desktop of two monitors (RandR monitors on a private Xvfb: the primary
+# on the right and lower), and its message boxes driven by the keyboard, one check per run: each
+# check_NAME below is the ctest test x11_NAME.
+#   screens-keys.sh CHECK DUARELLE CLOSE-HELPER SOURCE-DIR BUILD-DIR (as real-windows.sh; the
+#   helper and the build folder are not needed here)
+set -uo pipefail
+
+check=$1
+duarelle=$2
+source_dir=$4
+# shellcheck source=lib/launcher.sh
+source "$(dirname "$0")/lib/launcher.sh"
+
+command -v xrandr >/dev/null ||
+  { echo "missing tool: xrandr (scripts/install-deps.sh test installs it)" >&2; exit 1; }
+
+# Monitor B, the primary: 480 x 600 at 800,200; monitor A: 800 x 1024 at 0,0.
+primary_left=800 primary_top=200 primary_width=480 primary_height=600
+
+# two_monitors [--wm]: a private display split into the two monitors.
+two_monitors() {
+  session "$@"
+  xrandr --setmonitor A 800/211x1024/271+0+0 screen >/dev/null &&
+    xrandr --setmonitor '*B' 480/127x600/159+800+200 none >/dev/null ||
+    give_up "xrandr sets the monitors"
+}
+# is_centred_on_primary WINDOW: the window's centre is the primary monitor's (to the pixel a
+# centring by halves gives).
+is_centred_on_primary() {
+  local w h
+  read -r w h < <(size "$1")
+  is_origin "$1" $((primary_left + (primary_width - w) / 2)) \
+    $((primary_top + (primary_height - h) / 2))
+}
+open_about() {  # the About window's id, once "Acerca de..." has opened it
+  click_at "$id" $acerca_x $acerca_y
+  wait_until 10 window_named About >/dev/null || give_up "\"Acerca de...\" opens About"
+  window_named About
+}
+
+launcher_and_about_on_monitors() {  # launcher_and_about_on_monitors [--wm]
+  two_monitors "$@"
+  launch screens
+  expect "the launcher is centred on the primary monitor, right of and below the origin" \
+    wait_until 5 is_centred_on_primary "$id"
+  local about
+  about=$(open_about)
+  expect "About comes up centred on the launcher's monitor" is_centred_on_primary "$about"
+}
+check_monitors_bare() { launcher_and_about_on_monitors; }
+check_monitors_openbox() { launcher_and_about_on_monitors --wm; }
+
+# The launcher moved to the other monitor before About's first showing: About follows it.
+about_follows_the_launcher() {  # about_follows_the_launcher [--wm]
+  two_monitors "$@"
+  launch moved
+  xdotool windowmove "$id" 150 300
+  wait_until 5 is_origin "$id" 150 300 || give_up "the launcher is moved to the other monitor"
+  local about
+  about=$(open_about)
+  expect "with the launcher on the other monitor, About is centred there" \
+    is_origin "$about" $(((800 - 434) / 2)) $(((1024 - 299) / 2))
+}
+check_about_follows_bare() { about_follows_the_launcher; }
+check_about_follows_openbox() { about_follows_the_launcher --wm; }
+
+# --- the message boxes and the keyboard ---
+# A data folder whose client key holds a text where a number belongs: the first activation's
+# version synchronisation fails and shows the standard error box.
+failing_root() {
+  local folder
+  folder=$(new_root "$1")
+  sed -i 's/"Version"=dword:000001b0/"Version"="x"/' "$folder/registry.reg"
+  echo "$folder"
+}
+message_box() {  # the window of the program's that is not the launcher
+  local w
+  for w in $(program_windows); do [ "$(size "$w")" != "435 299" ] && echo "$w" && return 0; done
+  return 1
+}
+launcher_window() {
+  local w
+  for w in $(program_windows); do [ "$(size "$w")" = "435 299" ] && echo "$w" && return 0; done
+  return 1
+}
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
+# box_keys BOX [--wm]: the box ("no-version" or "error") comes up centred on the launcher's
+# monitor with the keyboard focus; Return, KP_Enter, space and Escape each close it, Tab and a
+# letter leave it up; after it the program runs on.
+box_keys() {
+  local kind=$1 key box
+  shift
+  two_monitors "$@"
+  for key in Return KP_Enter space Escape Tab a; do
+    if [ "$kind" = no-version ]; then
+      root=$(new_root "$kind-$key" --empty-drive)
+    else
+      root=$(failing_root "$kind-$key")
+    fi
+    start_launcher "$root"
+    wait_until 10 message_box >/dev/null || give_up "the $kind box comes up"
+    box=$(message_box)
+    if [ $key = Return ]; then
+      expect "the $kind box is centred on the launcher's monitor" is_centred_on_primary "$box"
+      expect "the $kind box has the keyboard focus" wait_until 5 has_focus "$box"
+    fi
+    wait_until 5 has_focus "$box"
+    xdotool key $key
+    case $key in
+      Tab | a)
+        sleep 0.5
+        expect "$key leaves the $kind box up" is_viewable "$box"
+        xdotool key Escape
+        wait_until 10 is_unmapped "$box"
+        ;;
+      *) expect "$key closes the $kind box" wait_until 10 is_unmapped "$box" ;;
+    esac
+    wait_until 10 launcher_window >/dev/null && click_at "$(launcher_window)" $salir_x $salir_y
+    expect "after the $kind box and $key the program runs on and ends with 0" ends_with 0
+  done
+}
+check_no_version_box_keys_bare() { box_keys no-version; }
+check_no_version_box_keys_openbox() { box_keys no-version --wm; }
+check_error_box_keys_bare() { box_keys error; }
+check_error_box_keys_openbox() { box_keys error --wm; }
+
+run_check "$check"
