@@ -99,7 +99,7 @@ TEST_F(PosixProgramStarterTest, StartsExactlyTheNamedProgramWhateverItsFolderHol
       {"\"C:\\Juegos\\`touch injected3` & touch injected4 | cat > injected5\\KelLauncher.exe\"",
        "Juegos/`touch injected3` & touch injected4 | cat > injected5/KelLauncher.exe"},
       {"\"C:\\Juegos\\it's 'quoted'\\KelLauncher.exe\"", "Juegos/it's 'quoted'/KelLauncher.exe"},
-      {"\"C:\\Juegos\\Dise\xF1o\\KelLauncher.exe\"", "Juegos/Dise\xF1o/KelLauncher.exe"},
+      {"\"C:\\Juegos\\Dise\xF1o\\KelLauncher.exe\"", "Juegos/Dise\xC3\xB1o/KelLauncher.exe"},
       {"\"c:\\lower\\KelLauncher.exe\"", "lower/KelLauncher.exe"},
       {"\"C:\\args\\KelLauncher.exe\" -silent \"more\"", "args/KelLauncher.exe"},
       {"C:\\No Quotes\\KelLauncher.exe", "No Quotes/KelLauncher.exe"},
