@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/ProfileDecoder.h"
+
 namespace {
 
 // The characters of Windows-1252 bytes 0x80..0x9F; the five it leaves undefined keep their own
@@ -14,17 +16,6 @@ constexpr std::array<char16_t, 32> kHigh = {
 
 constexpr char16_t CodeOf(unsigned char byte) {
   return (byte >= 0x80 && byte < 0xA0) ? kHigh[byte - 0x80] : static_cast<char16_t>(byte);
-}
-
-// The Windows-1252 byte of a code point, or -1.
-int ByteOf(char32_t code) {
-  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-    return static_cast<int>(code);
-  for (std::size_t i = 0; i < kHigh.size(); ++i) {
-    if (kHigh[i] == code)
-      return static_cast<int>(0x80 + i);
-  }
-  return -1;
 }
 
 // The file system's upper case of each Windows-1252 character, in UTF-16.
@@ -124,10 +115,10 @@ std::size_t Windows1252FileName(std::string_view utf8, char* out) {
       if (length == 3 && code < 0x800)
         return 0;
     }
-    const int byte = ByteOf(code);
-    if (byte < 0)
-      return 0;
-    out[size++] = static_cast<char>(byte);
+    const char byte = ToWindows1252(code);
+    if (byte == '?' && code != U'?')
+      return 0;  // no Windows-1252 form
+    out[size++] = byte;
     i += length;
   }
   return IsWindowsFileName(std::string_view(out, size)) ? size : 0;

@@ -15,6 +15,7 @@
 #include "platform/DrivePath.h"
 #include "platform/Wildcard.h"
 #include "platform/WindowsFileName.h"
+#include "platform/posix/Descriptor.h"
 
 namespace {
 
@@ -26,22 +27,6 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 bool IsDots(std::string_view name) {
   return name == "." || name == "..";
 }
-
-// Closes a file descriptor when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // The entry layout that getdents64 fills in.
 struct LinuxDirent64 {

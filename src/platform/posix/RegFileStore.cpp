@@ -8,32 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/Descriptor.h"
 #include "platform/posix/RegFileError.h"
 
 namespace {
-
-// Closes its descriptor on destruction.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0)
-      ::close(fd_);
-  }
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  // Closes now, reporting whether the close succeeded.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   int fd;
