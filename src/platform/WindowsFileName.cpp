@@ -60,29 +60,26 @@ int Compare(std::string_view a, std::string_view b, const std::array<char16_t, 2
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// The characters no Windows file name holds: controls and <>:"/\|?*.
+struct Forbidden {
+  std::array<bool, 256> is{};
+  constexpr Forbidden() {
+    for (int c = 0; c < 0x20; ++c)
+      is[c] = true;
+    for (const char c : std::string_view("<>:\"/\\|?*"))
+      is[static_cast<unsigned char>(c)] = true;
+  }
+};
+constexpr Forbidden kForbidden;
+
 }  // namespace
 
 bool IsWindowsFileName(std::string_view name) {
   if (name.empty() || name.back() == '.' || name.back() == ' ')
     return false;
   for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20)
+    if (kForbidden.is[static_cast<unsigned char>(c)])
       return false;
-    switch (c) {
-      case '<':
-      case '>':
-      case ':':
-      case '"':
-      case '/':
-      case '\\':
-      case '|':
-      case '?':
-      case '*':
-        return false;
-      default:
-        break;
-    }
   }
   return true;
 }
@@ -91,37 +88,45 @@ std::size_t Windows1252FileName(std::string_view utf8, char* out) {
   std::size_t size = 0;
   for (std::size_t i = 0; i < utf8.size();) {
     const auto lead = static_cast<unsigned char>(utf8[i]);
-    char32_t code = lead;
-    std::size_t length = 1;
-    if (lead >= 0x80) {
-      // Only the shortest forms of two- and three-byte sequences can be Windows-1252.
-      if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-      } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-      } else {
+    if (lead < 0x80) {
+      if (kForbidden.is[lead])
         return 0;
-      }
-      if (i + length > utf8.size())
-        return 0;
-      for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(utf8[i + k]);
-        if ((next & 0xC0) != 0x80)
-          return 0;
-        code = (code << 6) | (next & 0x3F);
-      }
-      if (length == 3 && code < 0x800)
-        return 0;
+      out[size++] = static_cast<char>(lead);
+      ++i;
+      continue;
     }
+    // Only the shortest forms of two- and three-byte sequences can be Windows-1252.
+    std::size_t length;
+    char32_t code;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      code = lead & 0x0F;
+    } else {
+      return 0;
+    }
+    if (i + length > utf8.size())
+      return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[i + k]);
+      if ((next & 0xC0) != 0x80)
+        return 0;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (length == 3 && code < 0x800)
+      return 0;
     const char byte = ToWindows1252(code);
     if (byte == '?' && code != U'?')
       return 0;  // no Windows-1252 form
     out[size++] = byte;
     i += length;
   }
-  return IsWindowsFileName(std::string_view(out, size)) ? size : 0;
+  // The forbidden characters are ASCII, checked above; what is left is the name's end.
+  if (size == 0 || out[size - 1] == '.' || out[size - 1] == ' ')
+    return 0;
+  return size;
 }
 
 std::size_t Utf8Of(std::string_view text, char* buffer) {
