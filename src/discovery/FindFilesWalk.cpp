@@ -20,6 +20,7 @@ namespace {
 // Folders read ahead of the one whose matches are given out next, at most: this bounds the
 // memory the walk holds whatever the tree.
 constexpr std::size_t kMostAhead = 16384;
+constexpr std::size_t kResumeAhead = kMostAhead * 3 / 4;
 // Folders held open for the folders below them, at most; past it those are opened by path.
 constexpr std::size_t kMostHeld = 256;
 
@@ -98,12 +99,14 @@ class Walk {
     return folderLength + std::min<std::size_t>(3, rules_.maskLength) <= MaxPathLength;
   }
 
-  // Gives out the folder's matches after those below it, reading what no thread has taken.
+  // Gives out the folder's matches after those below it, reading it unless a thread has.
   void Emit(Folder& folder, FolderEntries& entries, std::string& line) {
-    if (Claim(folder))
-      Read(folder, entries);
-    else
-      AwaitDone(folder, entries);
+    if (Claim(folder)) {
+      Take(folder, entries);
+      Publish(folder, false);
+    } else {
+      AwaitDone(folder);
+    }
     for (std::shared_ptr<Folder>& below : folder.below) {
       Emit(*below, entries, line);
       below.reset();
@@ -113,14 +116,10 @@ class Walk {
       line += name;
       found_.Add(line);
     }
-    if (sharing_) {
-      bool wake;
-      {
-        std::lock_guard lock(mutex_);
-        wake = ahead_-- == kMostAhead;
-      }
-      if (wake)
-        work_.notify_all();
+    // The threads held back start again once the output has caught up by a good part.
+    if (sharing_ && ahead_.fetch_sub(1) == kResumeAhead) {
+      { std::lock_guard lock(mutex_); }
+      work_.notify_all();
     }
   }
 
@@ -135,24 +134,14 @@ class Walk {
     return folder.state.compare_exchange_strong(waiting, Folder::kTaken);
   }
 
-  // Reads other folders while another thread reads this one; waits when there are none.
-  void AwaitDone(Folder& folder, FolderEntries& entries) {
-    while (folder.state.load() != Folder::kDone) {
-      std::shared_ptr<Folder> other;
-      {
-        std::unique_lock lock(mutex_);
-        if (waiting_.empty()) {
-          ++awaiting_;
-          done_.wait(lock,
-                     [&] { return folder.state.load() == Folder::kDone || !waiting_.empty(); });
-          --awaiting_;
-          continue;
-        }
-        other = TakeFirst();
-      }
-      if (Claim(*other))
-        Read(*other, entries);
-    }
+  // Waits for the thread that reads the folder; only that folder's end wakes the output.
+  void AwaitDone(Folder& folder) {
+    if (folder.state.load() == Folder::kDone)
+      return;
+    std::unique_lock lock(mutex_);
+    awaited_.store(&folder);
+    done_.wait(lock, [&] { return folder.state.load() == Folder::kDone; });
+    awaited_.store(nullptr);
   }
 
   std::shared_ptr<Folder> TakeFirst() {
@@ -162,47 +151,59 @@ class Walk {
     return first;
   }
 
+  bool MayTake() const { return !waiting_.empty() && ahead_.load() < kMostAhead; }
+
   void Work() {
     FolderEntries entries;
+    std::shared_ptr<Folder> folder;
     for (;;) {
-      std::shared_ptr<Folder> folder;
-      {
+      if (!folder) {
         std::unique_lock lock(mutex_);
         ++idle_;
-        work_.wait(lock, [&] { return stop_ || (!waiting_.empty() && ahead_ < kMostAhead); });
+        work_.wait(lock, [&] { return stop_ || MayTake(); });
         --idle_;
         if (stop_)
           return;
         folder = TakeFirst();
       }
-      if (Claim(*folder))
-        Read(*folder, entries);
+      if (Claim(*folder)) {
+        Take(*folder, entries);
+        folder = Publish(*folder, true);
+      } else {
+        folder.reset();
+      }
     }
   }
 
-  // Reads one folder, notes its matches and the folders below it, and marks it done.
-  void Read(Folder& folder, FolderEntries& entries) {
-    Take(folder, entries);
+  // Hands the folders below `folder` to the threads and marks it done, under one lock; with
+  // `next`, also takes the next folder to read.
+  std::shared_ptr<Folder> Publish(Folder& folder, bool next) {
     if (!sharing_) {
       folder.state.store(Folder::kDone);
-      return;
+      return nullptr;
     }
+    ahead_.fetch_add(1);
+    std::shared_ptr<Folder> taken;
     std::size_t wake = 0;
     {
       std::lock_guard lock(mutex_);
-      ++ahead_;
       for (const std::shared_ptr<Folder>& below : folder.below) {
         waiting_.push_back(below);
         std::push_heap(waiting_.begin(), waiting_.end(), Later);
       }
-      wake = std::min(folder.below.size(), idle_);
+      if (next && MayTake())
+        taken = TakeFirst();
+      wake = std::min(waiting_.size(), idle_);
       folder.state.store(Folder::kDone);
-      if (awaiting_ > 0)
-        done_.notify_one();
+    }
+    if (awaited_.load() == &folder) {
+      { std::lock_guard lock(mutex_); }
+      done_.notify_one();
     }
     // As many threads as there is new work for: waking them all would cost more than it gives.
     for (; wake > 0; --wake)
       work_.notify_one();
+    return taken;
   }
 
   void Take(Folder& folder, FolderEntries& entries) {
@@ -290,11 +291,11 @@ class Walk {
   // Folders not read yet, the first in search order on top: the threads read what the output
   // needs next.
   std::vector<std::shared_ptr<Folder>> waiting_;
-  std::size_t ahead_ = 0;  // folders read whose matches are not given out yet
-  int awaiting_ = 0;
   std::size_t idle_ = 0;  // threads waiting for work
   bool stop_ = false;
 
+  std::atomic<std::size_t> ahead_{0};      // folders read whose matches are not given out yet
+  std::atomic<Folder*> awaited_{nullptr};  // the folder the output waits for
   std::atomic<std::size_t> held_{0};
   std::mutex identityMutex_;
 };
