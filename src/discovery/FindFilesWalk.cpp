@@ -21,6 +21,8 @@ namespace {
 // memory the walk holds whatever the tree.
 constexpr std::size_t kMostAhead = 16384;
 constexpr std::size_t kResumeAhead = kMostAhead * 3 / 4;
+// How often the output looks whether the folder it needs is read before it sleeps.
+constexpr int kLooksBeforeSleep = 1 << 10;
 // Folders held open for the folders below them, at most; past it those are opened by path.
 constexpr std::size_t kMostHeld = 256;
 
@@ -105,7 +107,7 @@ class Walk {
       Take(folder, entries);
       Publish(folder, false);
     } else {
-      AwaitDone(folder);
+      AwaitDone(folder, entries);
     }
     for (std::shared_ptr<Folder>& below : folder.below) {
       Emit(*below, entries, line);
@@ -134,14 +136,33 @@ class Walk {
     return folder.state.compare_exchange_strong(waiting, Folder::kTaken);
   }
 
-  // Waits for the thread that reads the folder; only that folder's end wakes the output.
-  void AwaitDone(Folder& folder) {
-    if (folder.state.load() == Folder::kDone)
-      return;
-    std::unique_lock lock(mutex_);
-    awaited_.store(&folder);
-    done_.wait(lock, [&] { return folder.state.load() == Folder::kDone; });
-    awaited_.store(nullptr);
+  // Reads the next folders while another thread reads this one, and waits for it when there
+  // are none; only this folder's end wakes the output.
+  void AwaitDone(Folder& folder, FolderEntries& entries) {
+    for (;;) {
+      // A folder is read in microseconds: looking again for a while costs less than sleeping.
+      for (int look = 0; look < kLooksBeforeSleep; ++look) {
+        if (folder.state.load(std::memory_order_acquire) == Folder::kDone)
+          return;
+      }
+      std::shared_ptr<Folder> other;
+      {
+        std::unique_lock lock(mutex_);
+        if (folder.state.load() == Folder::kDone)
+          return;
+        if (!MayTake()) {
+          awaited_.store(&folder);
+          done_.wait(lock, [&] { return folder.state.load() == Folder::kDone; });
+          awaited_.store(nullptr);
+          return;
+        }
+        other = TakeFirst();
+      }
+      if (Claim(*other)) {
+        Take(*other, entries);
+        Publish(*other, false);
+      }
+    }
   }
 
   std::shared_ptr<Folder> TakeFirst() {
