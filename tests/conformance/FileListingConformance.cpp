@@ -261,6 +261,18 @@ TEST_P(FileListingConformance, LinksAreMarkedAndKnownByTheFolderTheyLeadTo) {
   EXPECT_NE(drive.IdentityOf(tree->Base() + "\\"), target);
 }
 
+TEST_P(FileListingConformance, EntriesComeInNtfsOrderWhereTheBackendSorts) {
+  if (!GetParam().ntfsOrder)
+    GTEST_SKIP() << "the backend does not sort";
+  for (const char* name : {"b", "_x", "Z", "a1", "A", "~", "e\xE9", "E"})
+    tree->File(name);
+  std::vector<std::string> names;
+  for (const auto& entry : Listed(tree->Drive(), tree->At("*")))
+    names.push_back(entry.name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{".", "..", "A", "a1", "b", "E", "e\xE9", "Z", "_x", "~"}));
+}
+
 TEST_P(FileListingConformance, FilesOpenForReadingByTheirWindowsPath) {
   const std::string contents =
       std::string("line one\r\n") + std::string(100000, 'x') + '\0' + "end";

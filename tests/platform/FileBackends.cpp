@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/WindowsFileName.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "posix/TempFolder.h"
 #endif
@@ -59,8 +60,10 @@ class MemoryTree : public FileTree {
 };
 
 #ifndef _WIN32
+// The Linux path of a Windows path: slashes, and names in UTF-8.
 std::string Slashed(std::string_view path) {
-  std::string linux(path);
+  std::string linux;
+  AppendUtf8(path, linux);
   for (char& c : linux) {
     if (c == '\\')
       c = '/';
@@ -105,7 +108,9 @@ std::vector<FileListingBackend> Drives() {
   std::vector<FileListingBackend> drives = {
       {"Memory", [] { return std::make_unique<MemoryTree>(); }, true}};
 #ifndef _WIN32
-  drives.push_back({"Posix", [] { return std::make_unique<PosixTree>(); }});
+  FileListingBackend posix{"Posix", [] { return std::make_unique<PosixTree>(); }};
+  posix.ntfsOrder = true;
+  drives.push_back(posix);
 #endif
   return drives;
 }
