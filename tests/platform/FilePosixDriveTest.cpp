@@ -113,5 +113,17 @@ TEST(PosixDrive, NamesWindowsCouldNotHoldAreNotListed) {
   EXPECT_EQ(Names(drive, "C:\\*", faAnyFile), std::vector<std::string>{"kept"});
 }
 
+TEST(PosixDrive, TheKernelsOwnFileSystemsAreNotEntered) {
+  TempFolder folder;
+  std::filesystem::create_directory_symlink("/proc", folder.Path() / "proc");
+  std::filesystem::create_directory_symlink("/sys", folder.Path() / "sys");
+  PosixFileSystem drive(folder.Path().string());
+  // Still listed in their parent, as folders that refuse their listing are.
+  EXPECT_EQ(Names(drive, "C:\\*", faAnyFile), (std::vector<std::string>{"proc", "sys"}));
+  for (const char* pattern : {"C:\\proc\\*", "C:\\sys\\*", "C:\\proc\\self\\*"})
+    EXPECT_EQ(drive.List(pattern), nullptr) << pattern;
+  EXPECT_EQ(drive.OpenFolder(nullptr, "", "C:\\proc\\"), nullptr);
+}
+
 }  // namespace
 #endif

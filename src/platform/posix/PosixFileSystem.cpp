@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -107,11 +109,36 @@ class PosixFolder : public SearchFolder {
   bool root_;
 };
 
+// Whether the folder belongs to one of the kernel's own file systems (/proc, /sys and the
+// like). They hold no files of a program, and their links lead into each other so many ways
+// that a search through them would not end in any time that matters.
+bool OnKernelFileSystem(int fd) {
+  struct statfs info {};
+  if (::fstatfs(fd, &info) != 0)
+    return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::unique_ptr<PosixFolder> OpenAt(int at, const char* path, bool root) {
   const int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0)
     return nullptr;
-  return std::make_unique<PosixFolder>(fd, root);
+  auto folder = std::make_unique<PosixFolder>(fd, root);
+  if (OnKernelFileSystem(fd))
+    return nullptr;
+  return folder;
 }
 
 // Opens a folder by its Windows path.

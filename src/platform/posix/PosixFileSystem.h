@@ -18,7 +18,8 @@ std::optional<std::string> LinuxPathOnDrive(std::string_view driveFolder,
 // Windows-1252 here; a name that Windows could not hold or that Windows-1252 cannot write is
 // not listed. Each folder lists ".", ".." (but the drive root), then its names in NTFS order.
 // A name beginning with "." is hidden, a link to a folder is a folder, a dangling link is not
-// listed, and an entry without write permission is read-only.
+// listed, and an entry without write permission is read-only. Folders of the kernel's own file
+// systems (/proc, /sys and the like) cannot be listed.
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::string driveFolder);
