@@ -40,6 +40,7 @@ struct Folder {
   Folder* parent;
   std::vector<std::uint32_t> order;  // its place in search order: the places in each listing
   bool link;                         // entered through a link
+  bool throughLink = false;          // a link lies on the way to it
 
   enum State : int { kWaiting, kTaken, kDone };
   std::atomic<int> state{kWaiting};
@@ -230,9 +231,9 @@ class Walk {
   void Take(Folder& folder, FolderEntries& entries) {
     Folder* parent = folder.parent;
     const bool through = parent && parent->open;
-    std::unique_ptr<SearchFolder> open =
-        drive_.OpenFolder(through ? parent->open.get() : nullptr,
-                          through ? folder.Name() : std::string_view(), folder.path);
+    std::unique_ptr<SearchFolder> open = drive_.OpenFolder(
+        through ? parent->open.get() : nullptr, through ? folder.Name() : std::string_view(),
+        folder.path, folder.throughLink);
     // The last folder opened through its parent closes it.
     if (through && parent->unopened.fetch_sub(1) == 1) {
       parent->open.reset();
@@ -254,6 +255,7 @@ class Walk {
           path.append(folder.path).append(name) += '\\';
           folder.below.push_back(
               std::make_shared<Folder>(std::move(path), &folder, (attributes & faSymLink) != 0));
+          folder.below.back()->throughLink = folder.throughLink || folder.below.back()->link;
           folder.below.back()->order.reserve(folder.order.size() + 1);
           folder.below.back()->order.assign(folder.order.begin(), folder.order.end());
           folder.below.back()->order.push_back(static_cast<std::uint32_t>(folder.below.size()));

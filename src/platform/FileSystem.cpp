@@ -30,7 +30,7 @@ class ListedFolder : public SearchFolder {
 }  // namespace
 
 std::unique_ptr<SearchFolder> FileSystem::OpenFolder(SearchFolder*, std::string_view,
-                                                     std::string_view path) {
+                                                     std::string_view path, bool) {
   return std::make_unique<ListedFolder>(*this, path);
 }
 

@@ -116,10 +116,11 @@ class FileSystem {
 
   // Opens the folder `path` (a full path ending in a backslash) for the drive search. `parent`
   // is the folder above it, opened here and still held, and `name` its entry there; or null
-  // (and `name` empty), and the folder is found by its path alone. Null when the folder cannot
-  // be opened. By default the folder is read through List().
+  // (and `name` empty), and the folder is found by its path alone. `throughLink`: a link lies
+  // on the way from where the search started. Null when the folder cannot be opened. By default
+  // the folder is read through List().
   virtual std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
-                                                   std::string_view path);
+                                                   std::string_view path, bool throughLink = false);
   // The identity of the folder `path`; nothing when it cannot be told (the default). Asked
   // for the folders a link is found in, on links only.
   virtual std::optional<FolderIdentity> IdentityOf(std::string_view path);

@@ -113,16 +113,14 @@ TEST(PosixDrive, NamesWindowsCouldNotHoldAreNotListed) {
   EXPECT_EQ(Names(drive, "C:\\*", faAnyFile), std::vector<std::string>{"kept"});
 }
 
-TEST(PosixDrive, TheKernelsOwnFileSystemsAreNotEntered) {
+TEST(PosixDrive, TheKernelsOwnFileSystemsAreNotOpenedThroughALink) {
   TempFolder folder;
-  std::filesystem::create_directory_symlink("/proc", folder.Path() / "proc");
-  std::filesystem::create_directory_symlink("/sys", folder.Path() / "sys");
+  std::filesystem::create_directory_symlink("/", folder.Path() / "root");
   PosixFileSystem drive(folder.Path().string());
-  // Still listed in their parent, as folders that refuse their listing are.
-  EXPECT_EQ(Names(drive, "C:\\*", faAnyFile), (std::vector<std::string>{"proc", "sys"}));
-  for (const char* pattern : {"C:\\proc\\*", "C:\\sys\\*", "C:\\proc\\self\\*"})
-    EXPECT_EQ(drive.List(pattern), nullptr) << pattern;
-  EXPECT_EQ(drive.OpenFolder(nullptr, "", "C:\\proc\\"), nullptr);
+  for (const char* path : {"C:\\root\\proc\\", "C:\\root\\sys\\", "C:\\root\\proc\\self\\"})
+    EXPECT_EQ(drive.OpenFolder(nullptr, "", path, true), nullptr) << path;
+  EXPECT_NE(drive.OpenFolder(nullptr, "", "C:\\root\\", true), nullptr);
+  EXPECT_NE(drive.OpenFolder(nullptr, "", "C:\\root\\proc\\", false), nullptr);
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ class MemoryFileSystem::Folder : public SearchFolder {
 };
 
 std::unique_ptr<SearchFolder> MemoryFileSystem::OpenFolder(SearchFolder*, std::string_view,
-                                                           std::string_view path) {
+                                                           std::string_view path, bool) {
   if (path.size() > MaxPathLength)
     return nullptr;
   const Node* node = Resolve(path);

@@ -22,7 +22,8 @@ class MemoryFileSystem : public FileSystem {
   std::unique_ptr<ByteStream> OpenRead(std::string_view path) override;
   // Links are marked, and a folder's identity is its place in memory.
   std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
-                                           std::string_view path) override;
+                                           std::string_view path,
+                                           bool throughLink = false) override;
   std::optional<FolderIdentity> IdentityOf(std::string_view path) override;
   bool ReadsConcurrently() const override { return true; }
 

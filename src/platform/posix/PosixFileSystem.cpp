@@ -110,8 +110,7 @@ class PosixFolder : public SearchFolder {
 };
 
 // Whether the folder belongs to one of the kernel's own file systems (/proc, /sys and the
-// like). They hold no files of a program, and their links lead into each other so many ways
-// that a search through them would not end in any time that matters.
+// like), which hold no files of a program.
 bool OnKernelFileSystem(int fd) {
   struct statfs info {};
   if (::fstatfs(fd, &info) != 0)
@@ -135,10 +134,7 @@ std::unique_ptr<PosixFolder> OpenAt(int at, const char* path, bool root) {
   const int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0)
     return nullptr;
-  auto folder = std::make_unique<PosixFolder>(fd, root);
-  if (OnKernelFileSystem(fd))
-    return nullptr;
-  return folder;
+  return std::make_unique<PosixFolder>(fd, root);
 }
 
 // Opens a folder by its Windows path.
@@ -255,13 +251,19 @@ std::unique_ptr<ByteStream> PosixFileSystem::OpenRead(std::string_view path) {
 
 std::unique_ptr<SearchFolder> PosixFileSystem::OpenFolder(SearchFolder* parent,
                                                           std::string_view name,
-                                                          std::string_view path) {
+                                                          std::string_view path, bool throughLink) {
+  std::unique_ptr<PosixFolder> folder;
   const auto* above = dynamic_cast<const PosixFolder*>(parent);
-  if (!above || name.empty() || name.size() >= kNameBytes)
-    return OpenByPath(*this, path);
-  char linuxName[3 * kNameBytes + 1];
-  linuxName[Utf8Of(name, linuxName)] = '\0';
-  return OpenAt(above->Fd(), linuxName, false);
+  if (!above || name.empty() || name.size() >= kNameBytes) {
+    folder = OpenByPath(*this, path);
+  } else {
+    char linuxName[3 * kNameBytes + 1];
+    linuxName[Utf8Of(name, linuxName)] = '\0';
+    folder = OpenAt(above->Fd(), linuxName, false);
+  }
+  if (folder && throughLink && OnKernelFileSystem(folder->Fd()))
+    return nullptr;
+  return folder;
 }
 
 std::optional<FolderIdentity> PosixFileSystem::IdentityOf(std::string_view path) {

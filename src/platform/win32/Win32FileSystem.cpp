@@ -99,7 +99,7 @@ class Win32Folder : public SearchFolder {
 }  // namespace
 
 std::unique_ptr<SearchFolder> Win32FileSystem::OpenFolder(SearchFolder*, std::string_view,
-                                                          std::string_view path) {
+                                                          std::string_view path, bool) {
   return std::make_unique<Win32Folder>(path);
 }
 
