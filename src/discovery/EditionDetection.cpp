@@ -7,7 +7,9 @@
 #include "editions/KeyPaths.h"
 #include "editions/VersionSync.h"
 #include "platform/IniFile.h"
+#include "platform/MachineNotes.h"
 #include "platform/Registry.h"
+#include "platform/RegistryWrites.h"
 #include "platform/StringList.h"
 
 namespace {
@@ -28,25 +30,26 @@ void Import(TRegistry& registry, const TIniFile& ini, const std::string& path, E
   const EditionProfile& profile = ProfileOf(edition);
   // Whether the key opened is not looked at: if it did not, the first write reports it.
   registry.OpenKey(EditionKeyPath(edition), true);
-  registry.WriteString("Location", FolderOf(path));
-  registry.WriteString("Url_Fetch",
-                       ini.ReadString("KelLauncher", "Url_Fetch", profile.defaultUrlFetch));
-  registry.WriteString("Url_Notice",
-                       ini.ReadString("Skarrow", "Url_Notice", profile.defaultUrlNotice));
-  registry.WriteString("Url_ForgotPwd",
-                       ini.ReadString("KelLauncher", "Url_ForgotPwd", profile.defaultUrlForgotPwd));
-  registry.WriteString("Url_Signup",
-                       ini.ReadString("KelLauncher", "Url_Signup", profile.defaultUrlSignup));
-  registry.WriteString("IP", ini.ReadString("KelLauncher", "Ip", profile.brokerHost));
-  registry.WriteString("BuddyIP", profile.buddyHost);
-  registry.WriteInteger("Version", profile.versionAtDetection);
+  // A write refused part-way puts back what an earlier file of this edition wrote, so the key
+  // never holds values of two installations.
+  WriteValuesOrRestore(
+      registry,
+      {{"Location", FolderOf(path)},
+       {"Url_Fetch", ini.ReadString("KelLauncher", "Url_Fetch", profile.defaultUrlFetch)},
+       {"Url_Notice", ini.ReadString("Skarrow", "Url_Notice", profile.defaultUrlNotice)},
+       {"Url_ForgotPwd",
+        ini.ReadString("KelLauncher", "Url_ForgotPwd", profile.defaultUrlForgotPwd)},
+       {"Url_Signup", ini.ReadString("KelLauncher", "Url_Signup", profile.defaultUrlSignup)},
+       {"IP", ini.ReadString("KelLauncher", "Ip", profile.brokerHost)},
+       {"BuddyIP", std::string(profile.buddyHost)}},
+      profile.versionAtDetection);
   registry.CloseKey();
 }
 
 }  // namespace
 
 void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader& profiles,
-                    DetectionView& view) {
+                    DetectionView& view, MachineNotes* notes) {
   TStringList found;
   TRegistry registry(registryHive);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -69,6 +72,8 @@ void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader
   view.PaintNow();
   FindFiles(drive, "C:\\", kIniName, found, true);
   if (found.Empty()) {
+    if (notes)
+      notes->NoInstallationFound();
     view.ShowMessage(kNoVersionFound);
     return;
   }

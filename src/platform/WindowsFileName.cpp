@@ -2,8 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
-#include "platform/ProfileDecoder.h"
+#include "platform/Windows1252.h"
 
 namespace {
 
@@ -117,10 +118,10 @@ std::size_t Windows1252FileName(std::string_view utf8, char* out) {
     }
     if (length == 3 && code < 0x800)
       return 0;
-    const char byte = ToWindows1252(code);
-    if (byte == '?' && code != U'?')
+    const std::optional<char> byte = Windows1252Exact(code);
+    if (!byte)
       return 0;  // no Windows-1252 form
-    out[size++] = byte;
+    out[size++] = *byte;
     i += length;
   }
   // The forbidden characters are ASCII, checked above; what is left is the name's end.

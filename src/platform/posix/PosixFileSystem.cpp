@@ -17,7 +17,7 @@
 #include "platform/DrivePath.h"
 #include "platform/Wildcard.h"
 #include "platform/WindowsFileName.h"
-#include "platform/posix/Descriptor.h"
+#include "platform/posix/RegFileStore.h"  // Descriptor
 
 namespace {
 

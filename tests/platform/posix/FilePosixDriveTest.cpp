@@ -1,6 +1,5 @@
 // What only the Linux drive does: files that are no regular files, names and order as Windows
 // shows them.
-#ifndef _WIN32
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -124,4 +123,3 @@ TEST(PosixDrive, TheKernelsOwnFileSystemsAreNotOpenedThroughALink) {
 }
 
 }  // namespace
-#endif

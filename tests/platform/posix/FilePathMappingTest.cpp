@@ -1,5 +1,4 @@
 // Windows paths on C: to the Linux folder that stands for the drive.
-#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -38,4 +37,3 @@ TEST(LinuxPathOnDrive, MapsPathsOnCAndRefusesTheRest) {
 }
 
 }  // namespace
-#endif

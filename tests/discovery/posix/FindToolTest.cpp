@@ -1,5 +1,4 @@
 // duarelle-find run as a program on a real folder standing for drive C:.
-#if !defined(_WIN32) && defined(DUARELLE_FIND_PROGRAM)
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -102,4 +101,3 @@ TEST(FindTool, WrongUseIsReportedWithExitCodeTwo) {
 }
 
 }  // namespace
-#endif

@@ -1,6 +1,4 @@
 // The conformance suites run against the real Win32 backends (under Wine in this build's tests).
-#ifdef _WIN32
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -225,5 +223,3 @@ INSTANTIATE_TEST_SUITE_P(Win32, FileListingConformance, testing::Values(Win32Lis
 
 INSTANTIATE_TEST_SUITE_P(Win32, ProfileConformance, testing::Values(Win32Profile()),
                          ProfileBackendName);
-
-#endif
