@@ -103,7 +103,7 @@ TEST_F(PosixProgramStarterTest, StartsExactlyTheNamedProgramWhateverItsFolderHol
       // Linux names may hold quotation marks, which must not end the path.
       {"C:\\Games\"x\\KelLauncher.exe", "Games\"x/KelLauncher.exe"},
       {"C:\\Games\" \"y\\KelLauncher.exe", "Games\" \"y/KelLauncher.exe"},
-      {"C:\\Juegos\\Dise\xF1o\\KelLauncher.exe", "Juegos/Dise\xF1o/KelLauncher.exe"},
+      {"C:\\Juegos\\Dise\xF1o\\KelLauncher.exe", "Juegos/Dise\xC3\xB1o/KelLauncher.exe"},
       {"c:\\lower\\KelLauncher.exe", "lower/KelLauncher.exe"},
   };
   PosixProgramStarter starter(driveC);

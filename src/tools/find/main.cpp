@@ -1,6 +1,7 @@
 // duarelle-find FOLDER MASK: prints, one a line, the Windows paths of the files matching MASK
 // anywhere on the drive that FOLDER stands for, in the order the launcher's search finds them.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "discovery/FindFiles.h"
@@ -20,7 +21,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   TStringList found;
-  FindFiles(*searched.drive, searched.start, argv[2], found, true);
+  // DUARELLE_SEARCH_THREADS sets how many threads read folders, for timing the search.
+  const char* threads = std::getenv("DUARELLE_SEARCH_THREADS");
+  if (threads && *threads)
+    FindFiles(*searched.drive, searched.start, argv[2], found, true,
+              static_cast<unsigned>(std::strtoul(threads, nullptr, 10)));
+  else
+    FindFiles(*searched.drive, searched.start, argv[2], found, true);
   for (const std::string& path : found) {
     std::fwrite(path.data(), 1, path.size(), stdout);
     std::fputc('\n', stdout);

@@ -21,7 +21,7 @@ TEST(LinuxPathOnDrive, MapsPathsOnCAndRefusesTheRest) {
       {"C:\\a\\.\\b", "/drive/a/b"},
       {"C:\\a\\..\\b", "/drive/b"},
       {"C:/a/b", "/drive/a/b"},
-      {"C:\\A\xF1o", "/drive/A\xF1o"},  // names byte for byte
+      {"C:\\A\xF1o\\\x80", "/drive/A\xC3\xB1o/\xE2\x82\xAC"},  // Windows-1252 to UTF-8
       {"C:\\..", std::nullopt},
       {"C:\\a\\..\\..\\etc", std::nullopt},
       {"D:\\a", std::nullopt},

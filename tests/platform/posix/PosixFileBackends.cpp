@@ -10,13 +10,16 @@
 #include <string_view>
 
 #include "conformance/FileListingBackend.h"
+#include "platform/WindowsFileName.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "posix/TempFolder.h"
 
 namespace {
 
+// The Linux path of a Windows path: slashes, and names in UTF-8.
 std::string Slashed(std::string_view path) {
-  std::string linux(path);
+  std::string linux;
+  AppendUtf8(path, linux);
   for (char& c : linux) {
     if (c == '\\')
       c = '/';
@@ -55,9 +58,14 @@ class PosixTree : public FileTree {
   TempFolder folder_;
   PosixFileSystem drive_;
 };
+
+FileListingBackend PosixListing() {
+  FileListingBackend backend{"Posix", [] { return std::make_unique<PosixTree>(); }};
+  backend.ntfsOrder = true;
+  return backend;
+}
+
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Drives, FileListingConformance,
-                         testing::Values(FileListingBackend{
-                             "Posix", [] { return std::make_unique<PosixTree>(); }}),
+INSTANTIATE_TEST_SUITE_P(Drives, FileListingConformance, testing::Values(PosixListing()),
                          FileListingBackendName);

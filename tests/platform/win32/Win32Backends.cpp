@@ -161,6 +161,7 @@ FileListingBackend Win32Listing() {
   if (UnderWine()) {
     backend.pathLimit = MaxPathLength + 1;  // Wine accepts one character more than Windows
     backend.dosWildcards = false;           // Wine matches "*." and "x.t??" its own way
+    backend.ntfsOrder = true;               // Wine sorts every folder as NTFS does
   }
   return backend;
 }
