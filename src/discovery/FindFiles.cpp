@@ -1,8 +1,8 @@
 #include "discovery/FindFiles.h"
 
-#include "platform/FileSearch.h"
-#include "platform/FileSystem.h"
-#include "platform/StringList.h"
+#include "platform/api/FileSearch.h"
+#include "platform/api/StringList.h"
+#include "platform/seams/FileSystem.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "editions/KeyPaths.h"
-#include "platform/ProgramStarter.h"
-#include "platform/Registry.h"
+#include "platform/api/Registry.h"
+#include "platform/seams/ProgramStarter.h"
 
 namespace {
 

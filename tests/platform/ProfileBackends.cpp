@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "conformance/ProfileBackend.h"
-#include "platform/FileProfileReader.h"
 #include "platform/memory/MemoryFileSystem.h"
+#include "platform/rules/FileProfileReader.h"
 
 #ifndef _WIN32
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/Registry.h"
+#include "platform/api/Registry.h"
 #include "toolkit/ToolkitFixture.h"
 
 namespace {
@@ -146,7 +146,7 @@ TEST_F(ErrorBox, WithoutANativeBoxTheToolkitDrawsAModalOneWithAnOkButton) {
       return;
     }
     seen = true;
-    HeadlessWindow* box = host.Windows().back();
+    HeadlessNativeWindow* box = host.Windows().back();
     EXPECT_TRUE(box->Visible());
     EXPECT_EQ(box->Params().title, "Duarelle");
     EXPECT_EQ(box->Params().owner, main->Handle());

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/DrivePath.h"
-#include "platform/Wildcard.h"
+#include "platform/rules/DrivePath.h"
+#include "platform/rules/Wildcard.h"
 
 namespace {
 

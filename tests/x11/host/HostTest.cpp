@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/X11Host.h"
-#include "platform/x11/X11Window.h"
+#include "platform/x11/X11NativeWindow.h"
+#include "platform/x11/X11WindowHost.h"
 
 // X's headers last: their macros (None, Bool, Status, ...) clash with names in those above.
 #include <X11/Xatom.h>
@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 class X11HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_ = X11Host::Open();
+    host_ = X11WindowHost::Open();
     ASSERT_TRUE(host_) << "no X display";
     display_ = host_->Connection().Get();
   }
@@ -49,7 +49,7 @@ class X11HostTest : public ::testing::Test {
   }
 
   static unsigned long Id(const std::unique_ptr<NativeWindow>& window) {
-    return dynamic_cast<X11Window&>(*window).Id();
+    return dynamic_cast<X11NativeWindow&>(*window).Id();
   }
 
   // Takes events until `done` says so, or a few seconds have passed.
@@ -122,7 +122,7 @@ class X11HostTest : public ::testing::Test {
            keep(rgb, visual->blue_mask);
   }
 
-  std::unique_ptr<X11Host> host_;
+  std::unique_ptr<X11WindowHost> host_;
   Display* display_ = nullptr;
 };
 
