@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Registry.h"
+#include "platform/api/Registry.h"
 
 // The message of the registry failure that `action` raises, or "(no failure)".
 inline std::string FailureOf(const std::function<void()>& action) {

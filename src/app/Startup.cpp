@@ -12,8 +12,8 @@
 #include <cstdlib>
 #endif
 
-#include "platform/Machine.h"
-#include "platform/toolkit/Toolkit.h"
+#include "platform/seams/Machine.h"
+#include "platform/toolkit/widgets/Toolkit.h"
 #include "ui/About.h"
 #include "ui/Launcher.h"
 #include "ui/Layout.h"

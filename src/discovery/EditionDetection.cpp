@@ -6,11 +6,11 @@
 #include "discovery/FindFiles.h"
 #include "editions/KeyPaths.h"
 #include "editions/VersionSync.h"
-#include "platform/IniFile.h"
-#include "platform/MachineNotes.h"
-#include "platform/Registry.h"
-#include "platform/RegistryWrites.h"
-#include "platform/StringList.h"
+#include "platform/api/IniFile.h"
+#include "platform/api/Registry.h"
+#include "platform/api/RegistryWrites.h"
+#include "platform/api/StringList.h"
+#include "platform/seams/MachineNotes.h"
 
 namespace {
 

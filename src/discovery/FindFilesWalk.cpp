@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/FileSystem.h"
-#include "platform/StringList.h"
+#include "platform/api/StringList.h"
+#include "platform/seams/FileSystem.h"
 
 namespace {
 

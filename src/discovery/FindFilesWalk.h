@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/Wildcard.h"
+#include "platform/rules/Wildcard.h"
 
 class FileSystem;
 class TStringList;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "editions/KeyPaths.h"
-#include "platform/ProgramStarter.h"
-#include "platform/Registry.h"
-#include "platform/RegistryWrites.h"
+#include "platform/api/Registry.h"
+#include "platform/api/RegistryWrites.h"
+#include "platform/seams/ProgramStarter.h"
 
 namespace {
 

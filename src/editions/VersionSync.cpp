@@ -6,7 +6,7 @@
 
 #include "editions/EditionProfiles.h"
 #include "editions/KeyPaths.h"
-#include "platform/Registry.h"
+#include "platform/api/Registry.h"
 
 void SyncVersions(RegistryHive& registry) {
   TRegistry active(registry);

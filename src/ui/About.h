@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/toolkit/Toolkit.h"
+#include "platform/toolkit/widgets/Toolkit.h"
 
 // Who made the program and whom it thanks. Shown only modally, from the launcher window.
 class TAbout : public TForm {

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "discovery/EditionDetection.h"
-#include "platform/Machine.h"
-#include "platform/toolkit/Toolkit.h"
+#include "platform/seams/Machine.h"
+#include "platform/toolkit/widgets/Toolkit.h"
 
 // Whether the installed editions were looked for in this run; set once, at the first
 // activation of the launcher window.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "assets/Assets.h"
-#include "platform/toolkit/PictureSet.h"
+#include "platform/toolkit/drawing/PictureSet.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/toolkit/Toolkit.h"
+#include "platform/toolkit/widgets/Toolkit.h"
 
 // One label of a window's layout.
 struct LabelLayout {

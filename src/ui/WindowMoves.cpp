@@ -1,6 +1,6 @@
 #include "ui/WindowMoves.h"
 
-#include "platform/toolkit/Toolkit.h"
+#include "platform/toolkit/widgets/Toolkit.h"
 
 void DragWindow(TForm& form) {
   form.ReleaseCapture();

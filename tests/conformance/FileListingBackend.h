@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileSystem.h"
+#include "platform/seams/FileSystem.h"
 
 // A drive on which a test builds its own tree. Paths given to it are relative to Base(), the
 // Windows path of a folder made for the test ("C:\ft"), written with backslashes.

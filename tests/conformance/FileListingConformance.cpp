@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "conformance/FileListingBackend.h"
-#include "platform/FileSearch.h"
-#include "platform/FileSystem.h"
+#include "platform/api/FileSearch.h"
+#include "platform/seams/FileSystem.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ProfileReader.h"
+#include "platform/seams/ProfileReader.h"
 
 // INI files that one test writes for a profile reader, in a folder of the test's own.
 class ProfileFiles {

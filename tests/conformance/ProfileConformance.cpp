@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "conformance/ProfileBackend.h"
-#include "platform/IniFile.h"
+#include "platform/api/IniFile.h"
 
 namespace {
 

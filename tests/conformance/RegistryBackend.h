@@ -9,8 +9,8 @@
 #include <ostream>
 #include <string>
 
-#include "platform/Registry.h"
-#include "platform/RegistryHive.h"
+#include "platform/api/Registry.h"
+#include "platform/seams/RegistryHive.h"
 
 // One registry backend under test: how to make a hive on which each test starts afresh.
 struct RegistryBackend {

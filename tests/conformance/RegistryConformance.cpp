@@ -9,7 +9,7 @@
 
 #include "RegistryFailure.h"
 #include "conformance/RegistryBackend.h"
-#include "platform/Registry.h"
+#include "platform/api/Registry.h"
 
 namespace {
 

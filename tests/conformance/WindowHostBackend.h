@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/toolkit/WindowHost.h"
+#include "platform/seams/WindowHost.h"
 
 // One window host under test, with a user and a screen: where the host has a system under it the
 // driver makes real input and reads what the system shows; where it has none (headless), the

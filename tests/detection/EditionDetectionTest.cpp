@@ -5,9 +5,9 @@
 
 #include "discovery/EditionDetection.h"
 #include "editions/EditionFixture.h"
-#include "platform/FileProfileReader.h"
-#include "platform/MachineNotes.h"
 #include "platform/memory/MemoryFileSystem.h"
+#include "platform/rules/FileProfileReader.h"
+#include "platform/seams/MachineNotes.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "discovery/EditionDetection.h"
 #include "editions/EditionFixture.h"
-#include "platform/FileProfileReader.h"
 #include "platform/memory/MemoryFileSystem.h"
+#include "platform/rules/FileProfileReader.h"
 
 namespace {
 

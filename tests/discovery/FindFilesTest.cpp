@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "discovery/FindFiles.h"
-#include "platform/StringList.h"
+#include "platform/api/StringList.h"
 #include "platform/memory/MemoryFileSystem.h"
 
 namespace {

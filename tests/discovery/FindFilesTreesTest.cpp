@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "discovery/FindFiles.h"
-#include "platform/StringList.h"
+#include "platform/api/StringList.h"
 #include "platform/memory/MemoryFileSystem.h"
 
 #ifndef _WIN32
 #include <filesystem>
 #include <fstream>
 
-#include "platform/WindowsFileName.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/rules/WindowsFileName.h"
 #include "posix/TempFolder.h"
 #endif
 

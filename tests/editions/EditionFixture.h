@@ -8,7 +8,7 @@
 #include "editions/EditionProfiles.h"
 #include "editions/KeyPaths.h"
 #include "editions/memory/EditionKeys.h"
-#include "platform/Registry.h"
+#include "platform/api/Registry.h"
 #include "platform/memory/MemoryHive.h"
 
 // A machine's registry with edition keys and an active key set up by name.

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "faults/FaultPlan.h"
-#include "platform/FileSystem.h"
+#include "platform/seams/FileSystem.h"
 
 // A drive that counts its listing operations (starting a listing, each next entry) and its
 // reading operations (opening a file, each read), failing the one a plan names: the listing

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "faults/FaultPlan.h"
-#include "platform/RegistryHive.h"
+#include "platform/seams/RegistryHive.h"
 
 // A registry that counts its opens and writes and fails the one its plan names: the open finds
 // no key (as for a missing key or one without full access), the write is refused. Reads pass

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "faults/FaultPlan.h"
-#include "platform/ProfileReader.h"
+#include "platform/seams/ProfileReader.h"
 
 // A profile reader that counts the INI reads and fails the one its plan names, as a file that
 // cannot be read: the section has no keys, the value is the default.

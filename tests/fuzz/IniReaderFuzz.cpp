@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileSystem.h"
-#include "platform/IniParser.h"
-#include "platform/ProfileReader.h"
+#include "platform/rules/IniParser.h"
+#include "platform/seams/FileSystem.h"
+#include "platform/seams/ProfileReader.h"
 
 namespace {
 

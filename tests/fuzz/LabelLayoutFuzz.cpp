@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "platform/fonts/FontconfigFonts.h"
-#include "platform/headless/HeadlessHost.h"
-#include "platform/toolkit/TextEngine.h"
-#include "platform/toolkit/Toolkit.h"
+#include "platform/headless/HeadlessWindowHost.h"
+#include "platform/toolkit/drawing/TextEngine.h"
+#include "platform/toolkit/widgets/Toolkit.h"
 
 namespace {
 
 struct Scene {
   FontconfigFonts fonts;
-  HeadlessHost host{fonts};
+  HeadlessWindowHost host{fonts};
   TApplication app{host};
   TForm* form = nullptr;
   TLabel* label = nullptr;

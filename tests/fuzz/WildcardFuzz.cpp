@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Wildcard.h"
+#include "platform/rules/Wildcard.h"
 
 namespace {
 

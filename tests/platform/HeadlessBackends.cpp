@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "conformance/WindowHostBackend.h"
-#include "platform/headless/HeadlessHost.h"
-#include "platform/toolkit/FontSource.h"
+#include "platform/headless/HeadlessWindowHost.h"
+#include "platform/seams/FontSource.h"
 
 namespace {
 
@@ -26,20 +26,20 @@ class HeadlessDriver : public WindowHostDriver {
     pointerY_ = y;
   }
   void Press(HostButton button) override {
-    if (HeadlessWindow* window = Target())
+    if (HeadlessNativeWindow* window = Target())
       host_.Press(window, button, pointerX_ - window->Position().x,
                   pointerY_ - window->Position().y);
   }
   void Release(HostButton button) override {
-    if (HeadlessWindow* window = Target())
+    if (HeadlessNativeWindow* window = Target())
       host_.Release(window, button, pointerX_ - window->Position().x,
                     pointerY_ - window->Position().y);
   }
   void TurnWheel() override {}  // the headless host has no wheel to report
   // The system's move: the window goes with the pointer, and the release is the move's own.
   bool DragWhile(NativeWindow& window, int dx, int dy, const std::function<void()>& move) override {
-    HeadlessWindow& moved = Headless(window);
-    moved.OnDragMove = [&](HeadlessWindow& w) {
+    HeadlessNativeWindow& moved = Headless(window);
+    moved.OnDragMove = [&](HeadlessNativeWindow& w) {
       const HostPoint at = w.Position();
       w.SetBounds(at.x + dx, at.y + dy, w.ClientWidth(), w.ClientHeight());
       pointerX_ += dx;
@@ -64,15 +64,15 @@ class HeadlessDriver : public WindowHostDriver {
   void Settle() override {}
 
  private:
-  static HeadlessWindow& Headless(NativeWindow& window) {
-    return static_cast<HeadlessWindow&>(window);
+  static HeadlessNativeWindow& Headless(NativeWindow& window) {
+    return static_cast<HeadlessNativeWindow&>(window);
   }
 
   // The window that holds the capture, else the topmost one under the pointer (the one made
   // last); none when it takes no input.
-  HeadlessWindow* Target() {
-    HeadlessWindow* target = nullptr;
-    for (HeadlessWindow* window : host_.Windows()) {
+  HeadlessNativeWindow* Target() {
+    HeadlessNativeWindow* target = nullptr;
+    for (HeadlessNativeWindow* window : host_.Windows()) {
       if (window->Captured())
         return window->InputEnabled() ? window : nullptr;
       const HostPoint origin = window->Position();
@@ -86,7 +86,7 @@ class HeadlessDriver : public WindowHostDriver {
   }
 
   NoFonts fonts_;
-  HeadlessHost host_{fonts_};
+  HeadlessWindowHost host_{fonts_};
   int pointerX_ = 0;
   int pointerY_ = 0;
 };

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "RegistryFailure.h"
-#include "platform/Registry.h"
+#include "platform/api/Registry.h"
 #include "platform/memory/MemoryHive.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "conformance/ProfileBackend.h"
-#include "platform/FileProfileReader.h"
 #include "platform/memory/MemoryFileSystem.h"
+#include "platform/rules/FileProfileReader.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "editions/EditionProfiles.h"
 #include "editions/KeyPaths.h"
 #include "editions/VersionSync.h"
-#include "platform/Registry.h"
+#include "platform/api/Registry.h"
 #include "platform/posix/RegFileError.h"
 #include "posix/RegFileFixture.h"
 

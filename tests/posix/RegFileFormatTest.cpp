@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Registry.h"
+#include "platform/api/Registry.h"
 #include "platform/posix/RegFileError.h"
 #include "posix/RegFileFixture.h"
 

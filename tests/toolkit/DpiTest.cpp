@@ -6,9 +6,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/toolkit/Canvas.h"
-#include "platform/toolkit/Dpi.h"
-#include "platform/toolkit/PictureSet.h"
+#include "platform/toolkit/drawing/Dpi.h"
+#include "platform/toolkit/drawing/PictureSet.h"
+#include "platform/toolkit/drawing/Scale.h"
 #include "toolkit/Pictures.h"
 #include "toolkit/ToolkitFixture.h"
 
@@ -66,7 +66,7 @@ TEST_F(FormDpi, SetDpiLaysOutAgainResizesTheWindowAndRepaints) {
 }
 
 TEST_F(FormDpi, AFormTakesTheScreensDpiWhenCreated) {
-  HeadlessHost dense(Fonts(), {2048, 1536, 192});
+  HeadlessWindowHost dense(Fonts(), {2048, 1536, 192});
   TApplication application(dense);
   TForm* form = application.CreateForm<TForm>();
   form->SetClientSize(435, 299);

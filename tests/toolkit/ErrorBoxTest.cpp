@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Registry.h"
+#include "platform/api/Registry.h"
 #include "toolkit/ToolkitFixture.h"
 
 namespace {
@@ -147,7 +147,7 @@ TEST_F(ErrorBox, WithoutANativeBoxTheToolkitDrawsAModalOneWithAnOkButton) {
       return;
     }
     seen = true;
-    HeadlessWindow* box = host.Windows().back();
+    HeadlessNativeWindow* box = host.Windows().back();
     EXPECT_TRUE(box->Visible());
     EXPECT_EQ(box->Params().title, "Duarelle");
     EXPECT_EQ(box->Params().owner, main->Handle());
@@ -228,7 +228,7 @@ TEST_P(DrawnBoxKeys, EnterSpaceAndEscapeCloseTheBox) {
     ++idles;
     if (idles == 1) {
       ASSERT_EQ(host.Windows().size(), 2u);
-      HeadlessWindow* box = host.Windows().back();
+      HeadlessNativeWindow* box = host.Windows().back();
       for (HostEvent event : GetParam().keys) {
         event.window = box;
         host.Queue(event);
@@ -237,7 +237,7 @@ TEST_P(DrawnBoxKeys, EnterSpaceAndEscapeCloseTheBox) {
       stillUp = host.Windows().size() == 2;
       if (stillUp) {
         // Leaves the box by its OK button, so that the run ends.
-        HeadlessWindow* box = host.Windows().back();
+        HeadlessNativeWindow* box = host.Windows().back();
         host.Press(box, HostButton::Left, box->ClientWidth() / 2, box->ClientHeight() - 23);
         host.Release(box, HostButton::Left, box->ClientWidth() / 2, box->ClientHeight() - 23);
       }
@@ -286,10 +286,10 @@ TEST_F(ErrorBox, TheDrawnBoxsOkButtonShowsTheFocusAndSinksWhileSpaceIsHeld) {
   // The row of the focus rectangle's top edge, across the middle of the 75 x 23 OK button.
   TColor restCorner = 0;
   TColor heldCorner = 0;
-  auto corner = [](const HeadlessWindow& box) {
+  auto corner = [](const HeadlessNativeWindow& box) {
     return box.PresentedPixel((box.ClientWidth() - 75) / 2, box.ClientHeight() - 12 - 23);
   };
-  auto focusRow = [](const HeadlessWindow& box) {
+  auto focusRow = [](const HeadlessNativeWindow& box) {
     const int buttonLeft = (box.ClientWidth() - 75) / 2;
     const int buttonTop = box.ClientHeight() - 12 - 23;
     std::vector<TColor> row;
@@ -299,7 +299,7 @@ TEST_F(ErrorBox, TheDrawnBoxsOkButtonShowsTheFocusAndSinksWhileSpaceIsHeld) {
     return row;
   };
   host.OnIdle = [&] {
-    HeadlessWindow* box = host.Windows().size() == 2 ? host.Windows().back() : nullptr;
+    HeadlessNativeWindow* box = host.Windows().size() == 2 ? host.Windows().back() : nullptr;
     ++idles;
     if (idles == 1 && box != nullptr) {
       rest = focusRow(*box);

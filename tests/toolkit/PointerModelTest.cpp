@@ -221,7 +221,7 @@ TEST_F(PointerState, ADragTakesTheReleaseSoNoClickFollowsAndNothingStaysCaptured
     moves.push_back(std::to_string(x));
   };
   form->Show();
-  Window(form).OnDragMove = [](HeadlessWindow& window) {
+  Window(form).OnDragMove = [](HeadlessNativeWindow& window) {
     window.SetBounds(40, 30, window.ClientWidth(), window.ClientHeight());
   };
   host.Press(form->Handle(), L, 10, 10);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit/Dpi.h"
+#include "platform/toolkit/drawing/Dpi.h"
 #include "toolkit/ToolkitFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/toolkit/TextEngine.h"
+#include "platform/toolkit/drawing/TextEngine.h"
 #include "toolkit/ToolkitFixture.h"
 
 namespace {
@@ -119,7 +119,7 @@ TEST_F(Labels, GlyphsAreAsTallAsTheCharacterHeight) {
 
 // Points become pixels at the dots per inch of the screen the program runs on.
 TEST_F(Labels, TextFollowsTheScreensDotsPerInch) {
-  HeadlessHost denser(Fonts(), {1024, 768, 144});
+  HeadlessWindowHost denser(Fonts(), {1024, 768, 144});
   TApplication application(denser);
   TForm* dense = application.CreateForm<TForm>();
   TLabel* big = dense->CreateControl<TLabel>();

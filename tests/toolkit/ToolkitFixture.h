@@ -12,8 +12,8 @@ using SystemFonts = Win32Fonts;
 #include "platform/fonts/FontconfigFonts.h"
 using SystemFonts = FontconfigFonts;
 #endif
-#include "platform/headless/HeadlessHost.h"
-#include "platform/toolkit/Toolkit.h"
+#include "platform/headless/HeadlessWindowHost.h"
+#include "platform/toolkit/widgets/Toolkit.h"
 
 // An application on the headless host, at 96 dpi on a 1024 x 768 screen.
 class ToolkitTest : public ::testing::Test {
@@ -23,7 +23,7 @@ class ToolkitTest : public ::testing::Test {
     return fonts;
   }
 
-  HeadlessHost host{Fonts()};
+  HeadlessWindowHost host{Fonts()};
   TApplication app{host};
 
   // A plain form of the given client size, centred at its first showing.
@@ -34,8 +34,8 @@ class ToolkitTest : public ::testing::Test {
     return form;
   }
 
-  static HeadlessWindow& Window(const TForm* form) {
-    return *static_cast<HeadlessWindow*>(form->Handle());
+  static HeadlessNativeWindow& Window(const TForm* form) {
+    return *static_cast<HeadlessNativeWindow*>(form->Handle());
   }
 
   // Draws the form and gives the colour of one client pixel.

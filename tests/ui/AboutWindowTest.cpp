@@ -26,7 +26,7 @@ TEST_F(AboutWindow, IsCentredAtFirstAndStaysWhereItWasDragged) {
     ASSERT_TRUE(About->Visible());
     EXPECT_EQ(About->Left(), (1024 - 434) / 2);
     EXPECT_EQ(About->Top(), (768 - 299) / 2);
-    WindowOf(About)->OnDragMove = [](HeadlessWindow& window) {
+    WindowOf(About)->OnDragMove = [](HeadlessNativeWindow& window) {
       window.SetBounds(50, 60, window.ClientWidth(), window.ClientHeight());
     };
     Press(About, About->Label1);
@@ -72,7 +72,7 @@ TEST_F(AboutWindow, SalirKeepsItsSizeBetweenShowings) {
 struct ClosingCase {
   const char* name;
   // Queues pointer events on the open About window.
-  void (*acts)(HeadlessHost& host, NativeWindow* about);
+  void (*acts)(HeadlessWindowHost& host, NativeWindow* about);
   std::string expected;  // while the About window is up, after the events
   std::size_t launchesAfter;
 };
@@ -112,32 +112,32 @@ const std::string kClosedBack = "about-visible=0 launcher-enabled=1 glyph=0";
 INSTANTIATE_TEST_SUITE_P(
     Routes, AboutClosing,
     ::testing::Values(ClosingCase{"SalirLabel",
-                                  [](HeadlessHost& host, NativeWindow* about) {
+                                  [](HeadlessWindowHost& host, NativeWindow* about) {
                                     host.Press(about, HostButton::Left, 357, 226);
                                     host.Release(about, HostButton::Left, 357, 226);
                                   },
                                   kClosedBack, 1},
                       ClosingCase{"ExitBarBesideTheLabel",
-                                  [](HeadlessHost& host, NativeWindow* about) {
+                                  [](HeadlessWindowHost& host, NativeWindow* about) {
                                     host.Press(about, HostButton::Left, 300, 212);
                                     host.Release(about, HostButton::Left, 300, 212);
                                   },
                                   kClosedBack, 1},
                       ClosingCase{"CloseButtonReleasedElsewhere",
-                                  [](HeadlessHost& host, NativeWindow* about) {
+                                  [](HeadlessWindowHost& host, NativeWindow* about) {
                                     host.Press(about, HostButton::Left, 410, 17);
                                     host.Move(about, 200, 150);
                                     host.Release(about, HostButton::Left, 200, 150);
                                   },
                                   kClosedBack, 1},
                       ClosingCase{"CloseButtonHeldWithTheRightButtonReleasedElsewhere",
-                                  [](HeadlessHost& host, NativeWindow* about) {
+                                  [](HeadlessWindowHost& host, NativeWindow* about) {
                                     host.Press(about, HostButton::Right, 410, 17);
                                     host.Release(about, HostButton::Right, 200, 150);
                                   },
                                   "about-visible=1 launcher-enabled=0 glyph=1", 0},
                       ClosingCase{"PressOnTheBackgroundDoesNothing",
-                                  [](HeadlessHost& host, NativeWindow* about) {
+                                  [](HeadlessWindowHost& host, NativeWindow* about) {
                                     host.Press(about, HostButton::Left, 200, 270);
                                     host.Release(about, HostButton::Left, 200, 270);
                                   },

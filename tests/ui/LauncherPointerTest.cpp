@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit/TextEngine.h"
+#include "platform/toolkit/drawing/TextEngine.h"
 #include "ui/UiFixture.h"
 
 namespace {

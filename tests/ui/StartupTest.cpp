@@ -146,7 +146,7 @@ class NoFonts : public FontSource {
 
 TEST_F(Startup, FailureBeforeTheLoopIsAnApplicationError) {
   NoFonts fonts;
-  HeadlessHost bare(fonts);
+  HeadlessWindowHost bare(fonts);
   Machine broken{keys.hive, files, profiles, programs, bare};
   EXPECT_EQ(RunDuarelle(broken), 1);
   ASSERT_EQ(bare.MessageBoxes().size(), 1u);

@@ -12,7 +12,7 @@
 #include "editions/memory/EditionKeys.h"
 #include "platform/fonts/FontconfigFonts.h"
 #include "platform/memory/machine/MemoryMachine.h"
-#include "platform/toolkit/Dpi.h"
+#include "platform/toolkit/drawing/Dpi.h"
 #include "ui/About.h"
 #include "ui/Launcher.h"
 

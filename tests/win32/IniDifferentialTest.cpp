@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileProfileReader.h"
+#include "platform/rules/FileProfileReader.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32ProfileReader.h"
 #include "win32/ScratchFolder.h"

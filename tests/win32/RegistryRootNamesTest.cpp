@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Registry.h"
+#include "platform/api/Registry.h"
 #include "platform/win32/Win32Hive.h"
 
 namespace {

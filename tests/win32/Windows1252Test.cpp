@@ -7,7 +7,7 @@
 #endif
 #include <windows.h>
 
-#include "platform/Windows1252.h"
+#include "platform/rules/Windows1252.h"
 
 namespace {
 

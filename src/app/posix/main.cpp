@@ -8,14 +8,14 @@
 #include <string>
 
 #include "app/Startup.h"
-#include "platform/FileProfileReader.h"
-#include "platform/Machine.h"
-#include "platform/MachineNotes.h"
 #include "platform/posix/DataRoot.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixProgramStarter.h"
 #include "platform/posix/RegFileHive.h"
-#include "platform/x11/X11Host.h"
+#include "platform/rules/FileProfileReader.h"
+#include "platform/seams/Machine.h"
+#include "platform/seams/MachineNotes.h"
+#include "platform/x11/X11WindowHost.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ class StandardErrorNotes : public MachineNotes {
 int main() {
   const DataRoot root = DataRoot::FromEnvironment();
   Say(root.Announcement());
-  std::unique_ptr<X11Host> windows = X11Host::Open();
+  std::unique_ptr<X11WindowHost> windows = X11WindowHost::Open();
   if (!windows) {
     const char* display = std::getenv("DISPLAY");
     Say(std::string("cannot open the X display ") +

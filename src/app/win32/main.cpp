@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "app/Startup.h"
-#include "platform/Machine.h"
+#include "platform/seams/Machine.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Hive.h"
 #include "platform/win32/Win32ProfileReader.h"

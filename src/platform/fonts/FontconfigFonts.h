@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/toolkit/FontSource.h"
+#include "platform/seams/FontSource.h"
 
 // Font data found by fontconfig, with substitutes for the Windows families the program names
 // ("Arial", "Arial Black", "MS Sans Serif") when they are not installed.

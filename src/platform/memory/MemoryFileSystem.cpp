@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/DrivePath.h"
-#include "platform/Wildcard.h"
+#include "platform/rules/DrivePath.h"
+#include "platform/rules/Wildcard.h"
 
 namespace {
 // More links than this in a row, or within each other's targets, lead nowhere.

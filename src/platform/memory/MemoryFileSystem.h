@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileSystem.h"
+#include "platform/seams/FileSystem.h"
 
 // A drive C: held in memory: folders and files with attributes of their own, listed in the
 // order they were added, file contents, folder links, and folders or files that refuse access.

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/TextCase.h"
+#include "platform/rules/TextCase.h"
 
 struct MemoryHive::Node {
   std::string name;

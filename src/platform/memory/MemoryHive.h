@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/RegistryHive.h"
+#include "platform/seams/RegistryHive.h"
 
 // A registry held in memory. It keeps each value's type and raw bytes as given, and can be told
 // to refuse what a real registry may refuse: making a key, full access to a key, writing a value.

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ProgramStarter.h"
+#include "platform/seams/ProgramStarter.h"
 
 // Starts nothing: remembers each program and command line it was given.
 class RecordingStarter : public ProgramStarter {

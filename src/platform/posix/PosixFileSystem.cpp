@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/DrivePath.h"
-#include "platform/Wildcard.h"
-#include "platform/WindowsFileName.h"
 #include "platform/posix/RegFileStore.h"  // Descriptor
+#include "platform/rules/DrivePath.h"
+#include "platform/rules/Wildcard.h"
+#include "platform/rules/WindowsFileName.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileSystem.h"
+#include "platform/seams/FileSystem.h"
 
 // The Linux path that the full Windows path `windowsPath` names when the folder `driveFolder`
 // stands for C:\ ("C:\a\b" is `driveFolder`/a/b, each name turned from Windows-1252 into the

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/ProgramStarter.h"
+#include "platform/seams/ProgramStarter.h"
 
 // Starts a program named by its Windows path, from the folder that stands for drive C:. The
 // path goes to the system as one argument, never through a shell; the command line is not passed

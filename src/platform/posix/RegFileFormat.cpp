@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/TextCase.h"
 #include "platform/posix/RegFileError.h"
+#include "platform/rules/TextCase.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/RegistryHive.h"
 #include "platform/posix/RegFileStore.h"
 #include "platform/posix/RegFileTree.h"
+#include "platform/seams/RegistryHive.h"
 
 // HKEY_LOCAL_MACHINE kept in a registry file in the registry editor's text form; the other
 // roots do not exist here. Every change is on disk, whole, when the call returns, and

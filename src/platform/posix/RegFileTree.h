@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/RegistryHive.h"
-#include "platform/TextCase.h"
+#include "platform/rules/TextCase.h"
+#include "platform/seams/RegistryHive.h"
 
 // Positions in a list of named entries by their names, ASCII letter case ignored. It is made
 // again whenever it no longer counts as many entries as the list.

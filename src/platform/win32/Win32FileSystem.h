@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/FileSystem.h"
+#include "platform/seams/FileSystem.h"
 
 // The drives as Windows itself lists and reads them (FindFirstFileA, CreateFileA).
 class Win32FileSystem : public FileSystem {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/toolkit/FontSource.h"
+#include "platform/seams/FontSource.h"
 
 // TrueType data of the installed fonts, read through GDI. Bitmap fonts have none, so a family
 // that is only a bitmap font here ("MS Sans Serif") is served by a TrueType substitute.

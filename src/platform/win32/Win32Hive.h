@@ -3,7 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/RegistryHive.h"
+#include "platform/seams/RegistryHive.h"
 
 // The system registry through Advapi32. Keys are opened with full access in the 32-bit view,
 // where the 32-bit game client keeps its settings.

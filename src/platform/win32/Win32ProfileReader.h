@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ProfileReader.h"
+#include "platform/seams/ProfileReader.h"
 
 // INI files read by Windows itself (GetPrivateProfileStringA).
 class Win32ProfileReader : public ProfileReader {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/ProgramStarter.h"
+#include "platform/seams/ProgramStarter.h"
 
 // Starts programs with CreateProcessA, naming the program as its application and handing it the
 // command line as given, and returns at once: unlike WinExec it does not wait for a windowed child

@@ -4,7 +4,7 @@
 
 #include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Fonts.h"
-#include "platform/win32/Win32WindowHostWindow.h"
+#include "platform/win32/Win32NativeWindow.h"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit/WindowHost.h"
+#include "platform/seams/WindowHost.h"
 
 struct HWND__;
 struct HICON__;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/toolkit/WindowHost.h"
+#include "platform/seams/WindowHost.h"
 
 // What the X11 host puts into window properties, in forms that need no display.
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "discovery/FindFiles.h"
-#include "platform/FileSystem.h"
-#include "platform/StringList.h"
+#include "platform/api/StringList.h"
+#include "platform/seams/FileSystem.h"
 #include "tools/find/Drive.h"
 
 int main(int argc, char** argv) {

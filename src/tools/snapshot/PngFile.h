@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/toolkit/Bitmap.h"
+#include "platform/toolkit/drawing/Bitmap.h"
 
 // Writes `picture` as an opaque RGB PNG file; false when the file cannot be written.
 bool WritePng(const std::string& path, const TBitmap& picture);

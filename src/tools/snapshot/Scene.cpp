@@ -11,7 +11,7 @@
 #include "editions/memory/EditionKeys.h"
 #include "platform/fonts/FontconfigFonts.h"
 #include "platform/memory/machine/MemoryMachine.h"
-#include "platform/toolkit/Canvas.h"
+#include "platform/toolkit/drawing/Canvas.h"
 #include "ui/About.h"
 #include "ui/Launcher.h"
 
@@ -70,9 +70,9 @@ struct Bench {
   }
 
   // The visible windows as the screen shows them, over the smallest area holding them all.
-  void Capture(const std::vector<HeadlessWindow*>& windows) {
-    std::vector<HeadlessWindow*> shown;
-    for (HeadlessWindow* window : windows) {
+  void Capture(const std::vector<HeadlessNativeWindow*>& windows) {
+    std::vector<HeadlessNativeWindow*> shown;
+    for (HeadlessNativeWindow* window : windows) {
       if (window != nullptr && window->Visible() && window->PresentCount() > 0) {
         shown.push_back(window);
       }
@@ -84,7 +84,7 @@ struct Bench {
     int top = shown.front()->Position().y;
     int right = left;
     int bottom = top;
-    for (const HeadlessWindow* window : shown) {
+    for (const HeadlessNativeWindow* window : shown) {
       left = std::min(left, window->Position().x);
       top = std::min(top, window->Position().y);
       right = std::max(right, window->Position().x + window->PresentedWidth());
@@ -92,7 +92,7 @@ struct Bench {
     }
     TBitmap screen(right - left, bottom - top, kDesktop);
     TCanvas canvas(screen);
-    for (const HeadlessWindow* window : shown) {
+    for (const HeadlessNativeWindow* window : shown) {
       TBitmap face(window->PresentedWidth(), window->PresentedHeight());
       face.Pixels() = window->Presented();
       for (std::uint32_t& pixel : face.Pixels()) {

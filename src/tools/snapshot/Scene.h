@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/toolkit/Bitmap.h"
+#include "platform/toolkit/drawing/Bitmap.h"
 
 // The states the snapshot tool can show, by the names its command line takes.
 const std::vector<std::string_view>& SceneNames();

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/WindowsFileName.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/rules/WindowsFileName.h"
 #include "posix/TempFolder.h"
 
 namespace {

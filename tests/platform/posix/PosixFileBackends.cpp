@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "conformance/FileListingBackend.h"
-#include "platform/WindowsFileName.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/rules/WindowsFileName.h"
 #include "posix/TempFolder.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "conformance/ProfileBackend.h"
-#include "platform/FileProfileReader.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/rules/FileProfileReader.h"
 #include "posix/TempFolder.h"
 
 namespace {

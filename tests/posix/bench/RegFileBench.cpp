@@ -15,7 +15,7 @@
 #include <string>
 
 #include "editions/VersionSync.h"
-#include "platform/Registry.h"
+#include "platform/api/Registry.h"
 #include "platform/posix/RegFileHive.h"
 
 namespace fs = std::filesystem;

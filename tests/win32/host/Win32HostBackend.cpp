@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "conformance/WindowHostBackend.h"
+#include "platform/win32/Win32NativeWindow.h"
 #include "platform/win32/Win32WindowHost.h"
-#include "platform/win32/Win32WindowHostWindow.h"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX

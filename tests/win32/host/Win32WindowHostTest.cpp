@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Win32NativeWindow.h"
 #include "platform/win32/Win32WindowHost.h"
-#include "platform/win32/Win32WindowHostWindow.h"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX

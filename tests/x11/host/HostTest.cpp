@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/X11Host.h"
-#include "platform/x11/X11Window.h"
+#include "platform/x11/X11NativeWindow.h"
+#include "platform/x11/X11WindowHost.h"
 
 // X's headers last: their macros (None, Bool, Status, ...) clash with names in those above.
 #include <X11/Xatom.h>
@@ -22,7 +22,7 @@ namespace {
 class X11HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    host_ = X11Host::Open();
+    host_ = X11WindowHost::Open();
     ASSERT_TRUE(host_) << "no X display";
     display_ = host_->Connection().Get();
   }
@@ -40,10 +40,10 @@ class X11HostTest : public ::testing::Test {
   }
 
   static unsigned long Id(const std::unique_ptr<NativeWindow>& window) {
-    return dynamic_cast<X11Window&>(*window).Id();
+    return dynamic_cast<X11NativeWindow&>(*window).Id();
   }
 
-  std::unique_ptr<X11Host> host_;
+  std::unique_ptr<X11WindowHost> host_;
   Display* display_ = nullptr;
 };
 

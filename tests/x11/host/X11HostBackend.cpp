@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "conformance/WindowHostBackend.h"
-#include "platform/x11/X11Host.h"
-#include "platform/x11/X11Window.h"
+#include "platform/x11/X11NativeWindow.h"
+#include "platform/x11/X11WindowHost.h"
 
 // X's headers last: their macros (None, Bool, Status, ...) clash with names in those above.
 #include <X11/Xlib.h>
@@ -25,7 +25,7 @@ namespace {
 
 class X11Driver : public WindowHostDriver {
  public:
-  explicit X11Driver(std::unique_ptr<X11Host> host)
+  explicit X11Driver(std::unique_ptr<X11WindowHost> host)
       : host_(std::move(host)), display_(host_->Connection().Get()) {}
 
   WindowHost& Host() override { return *host_; }
@@ -117,7 +117,7 @@ class X11Driver : public WindowHostDriver {
   }
 
   bool OnScreen(NativeWindow& window) override {
-    return static_cast<X11Window&>(window).Viewable();
+    return static_cast<X11NativeWindow&>(window).Viewable();
   }
   std::uint32_t ShownColour(NativeWindow& window, int x, int y) override {
     XImage* image = XGetImage(display_, Id(window), x, y, 1, 1, AllPlanes, ZPixmap);
@@ -165,7 +165,7 @@ class X11Driver : public WindowHostDriver {
   }
 
  private:
-  static Window Id(NativeWindow& window) { return static_cast<X11Window&>(window).Id(); }
+  static Window Id(NativeWindow& window) { return static_cast<X11NativeWindow&>(window).Id(); }
   static unsigned Number(HostButton button) {
     switch (button) {
       case HostButton::Left:
@@ -182,12 +182,12 @@ class X11Driver : public WindowHostDriver {
     XSync(display_, False);
   }
 
-  std::unique_ptr<X11Host> host_;
+  std::unique_ptr<X11WindowHost> host_;
   Display* display_;
 };
 
 std::unique_ptr<WindowHostDriver> OpenX11() {
-  std::unique_ptr<X11Host> host = X11Host::Open();
+  std::unique_ptr<X11WindowHost> host = X11WindowHost::Open();
   if (!host)
     return nullptr;
   return std::make_unique<X11Driver>(std::move(host));

@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "platform/toolkit/Control.h"
-#include "platform/toolkit/Dpi.h"
-#include "platform/toolkit/Form.h"
+#include "platform/toolkit/drawing/Dpi.h"
+#include "platform/toolkit/widgets/Control.h"
+#include "platform/toolkit/widgets/Form.h"
 
 HostScreen ScreenAtDpi(int dpi) {
   return {ScaleToDpi(1024, dpi), ScaleToDpi(768, dpi), dpi};
@@ -24,8 +24,8 @@ Machine MemoryMachine::Through(FileSystem& drive) {
   return {hive, drive, profiles, programs, host};
 }
 
-HeadlessWindow* MemoryMachine::WindowOf(const TForm* form) {
-  return form == nullptr ? nullptr : static_cast<HeadlessWindow*>(form->Handle());
+HeadlessNativeWindow* MemoryMachine::WindowOf(const TForm* form) {
+  return form == nullptr ? nullptr : static_cast<HeadlessNativeWindow*>(form->Handle());
 }
 
 int MemoryMachine::MiddleX(const TControl* control) {

@@ -4,12 +4,12 @@
 #include <functional>
 #include <utility>
 
-#include "platform/FileProfileReader.h"
-#include "platform/Machine.h"
-#include "platform/headless/HeadlessHost.h"
+#include "platform/headless/HeadlessWindowHost.h"
 #include "platform/memory/MemoryFileSystem.h"
 #include "platform/memory/MemoryHive.h"
 #include "platform/memory/RecordingStarter.h"
+#include "platform/rules/FileProfileReader.h"
+#include "platform/seams/Machine.h"
 
 class TControl;
 class TForm;
@@ -29,7 +29,7 @@ struct MemoryMachine {
   MemoryMachine(const MemoryMachine&) = delete;
   MemoryMachine& operator=(const MemoryMachine&) = delete;
 
-  HeadlessHost host;
+  HeadlessWindowHost host;
   MemoryHive hive;
   MemoryFileSystem files;
   FileProfileReader profiles{files};
@@ -44,7 +44,7 @@ struct MemoryMachine {
   void Then(std::function<void()> step) { steps.push_back(std::move(step)); }
 
   // The headless window that shows `form`, or null without a form.
-  static HeadlessWindow* WindowOf(const TForm* form);
+  static HeadlessNativeWindow* WindowOf(const TForm* form);
 
   // Pointer events at the middle of a control of `form`.
   static int MiddleX(const TControl* control);

@@ -1,0 +1,114 @@
+#include "platform/api/Registry.h"
+
+namespace {
+
+ERegistryException Failure(const char* what, std::string_view name) {
+  return ERegistryException(std::string(what) + " '" + std::string(name) + "'");
+}
+
+ERegistryException GetDataFailure(std::string_view name) {
+  return Failure("Failed to get data for", name);
+}
+ERegistryException SetDataFailure(std::string_view name) {
+  return Failure("Failed to set data for", name);
+}
+ERegistryException InvalidTypeFailure(std::string_view name) {
+  return Failure("Invalid data type for", name);
+}
+
+std::string_view TrimBackslashes(std::string_view path) {
+  while (!path.empty() && path.front() == '\\')
+    path.remove_prefix(1);
+  while (!path.empty() && path.back() == '\\')
+    path.remove_suffix(1);
+  return path;
+}
+
+}  // namespace
+
+TRegistry::TRegistry(RegistryHive& hive) : hive_(hive) {}
+
+TRegistry::~TRegistry() {
+  CloseKey();
+}
+
+void TRegistry::SetRootKey(RegistryRoot root) {
+  CloseKey();
+  root_ = root;
+}
+
+bool TRegistry::OpenKey(std::string_view path, bool canCreate) {
+  const bool fromRoot = !path.empty() && path.front() == '\\';
+  std::string full;
+  if (!fromRoot && key_)
+    full = currentPath_;
+  const std::string_view relative = TrimBackslashes(path);
+  if (!full.empty() && !relative.empty())
+    full += '\\';
+  full += relative;
+
+  std::unique_ptr<RegistryKey> opened = hive_.OpenKey(root_, full, canCreate);
+  if (!opened)
+    return false;
+  key_ = std::move(opened);
+  currentPath_ = std::move(full);
+  return true;
+}
+
+void TRegistry::CloseKey() {
+  key_.reset();
+  currentPath_.clear();
+}
+
+std::string TRegistry::ReadString(std::string_view name) const {
+  if (!key_)
+    return {};
+  const std::optional<RegistryValue> value = key_->QueryValue(name);
+  if (!value || value->data.empty())
+    return {};
+  if (value->type != RegType::Sz && value->type != RegType::ExpandSz) {
+    throw InvalidTypeFailure(name);
+  }
+  const std::string& data = value->data;
+  return data.substr(0, data.find('\0'));
+}
+
+std::int32_t TRegistry::ReadInteger(std::string_view name) const {
+  if (!key_)
+    throw GetDataFailure(name);
+  const std::optional<RegistryValue> value = key_->QueryValue(name);
+  // The data must fit the 4 bytes of an integer before its type is looked at.
+  if (!value || value->data.size() > 4)
+    throw GetDataFailure(name);
+  if (value->type != RegType::Dword)
+    throw InvalidTypeFailure(name);
+  std::uint32_t number = 0;
+  for (std::size_t i = 0; i < value->data.size(); ++i) {
+    number |= std::uint32_t{static_cast<unsigned char>(value->data[i])} << (8 * i);
+  }
+  return static_cast<std::int32_t>(number);
+}
+
+void TRegistry::WriteString(std::string_view name, std::string_view value) {
+  RegistryValue stored{RegType::Sz, std::string(value)};
+  stored.data.push_back('\0');
+  if (!key_ || !key_->SetValue(name, stored))
+    throw SetDataFailure(name);
+}
+
+void TRegistry::WriteInteger(std::string_view name, std::int32_t value) {
+  const auto number = static_cast<std::uint32_t>(value);
+  RegistryValue stored{RegType::Dword, std::string(4, '\0')};
+  for (std::size_t i = 0; i < 4; ++i)
+    stored.data[i] = static_cast<char>((number >> (8 * i)) & 0xFF);
+  if (!key_ || !key_->SetValue(name, stored))
+    throw SetDataFailure(name);
+}
+
+std::optional<RegistryValue> TRegistry::GetData(std::string_view name) const {
+  return key_ ? key_->QueryValue(name) : std::nullopt;
+}
+
+bool TRegistry::PutData(std::string_view name, const RegistryValue& value) {
+  return key_ && key_->SetValue(name, value);
+}

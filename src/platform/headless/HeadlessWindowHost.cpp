@@ -1,0 +1,198 @@
+#include "platform/headless/HeadlessWindowHost.h"
+
+#include <algorithm>
+
+HeadlessNativeWindow::HeadlessNativeWindow(HeadlessWindowHost& host, const HostWindowParams& params)
+    : host_(host),
+      params_(params),
+      left_(params.left),
+      top_(params.top),
+      clientWidth_(params.clientWidth),
+      clientHeight_(params.clientHeight) {}
+
+HeadlessNativeWindow::~HeadlessNativeWindow() {
+  host_.Forget(this);
+}
+
+void HeadlessNativeWindow::SetBounds(int left, int top, int clientWidth, int clientHeight) {
+  left_ = left;
+  top_ = top;
+  clientWidth_ = clientWidth;
+  clientHeight_ = clientHeight;
+}
+
+void HeadlessNativeWindow::Present(const std::uint32_t* pixels, int width, int height) {
+  presented_.assign(pixels, pixels + static_cast<std::ptrdiff_t>(width) * height);
+  presentedWidth_ = width;
+  presentedHeight_ = height;
+  ++presentCount_;
+}
+
+std::uint32_t HeadlessNativeWindow::PresentedPixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= presentedWidth_ || y >= presentedHeight_) {
+    return 0;
+  }
+  return presented_[static_cast<std::size_t>(y) * presentedWidth_ + x] & 0xFFFFFF;
+}
+
+void HeadlessNativeWindow::Focus() {
+  host_.focused_ = this;
+}
+
+void HeadlessNativeWindow::DragMove() {
+  ++dragMoves_;
+  captured_ = false;
+  if (OnDragMove) {
+    OnDragMove(*this);
+  }
+}
+
+HeadlessWindowHost::HeadlessWindowHost(FontSource& fonts, HostScreen screen)
+    : fonts_(fonts), screens_{screen} {}
+
+void HeadlessWindowHost::SetScreens(std::vector<HostScreen> screens) {
+  if (!screens.empty()) {
+    screens_ = std::move(screens);
+  }
+}
+
+HeadlessWindowHost::~HeadlessWindowHost() = default;
+
+std::unique_ptr<NativeWindow> HeadlessWindowHost::CreateNativeWindow(
+    const HostWindowParams& params) {
+  auto window = std::make_unique<HeadlessNativeWindow>(*this, params);
+  windows_.push_back(window.get());
+  return window;
+}
+
+void HeadlessWindowHost::Forget(HeadlessNativeWindow* window) {
+  windows_.erase(std::remove(windows_.begin(), windows_.end(), window), windows_.end());
+  if (focused_ == window) {
+    focused_ = nullptr;
+  }
+  // Events for a window that is gone cannot be delivered.
+  std::erase_if(queue_, [window](const HostEvent& event) { return event.window == window; });
+}
+
+bool HeadlessWindowHost::PollEvent(HostEvent& event) {
+  if (queue_.empty()) {
+    return false;
+  }
+  event = queue_.front();
+  queue_.pop_front();
+  return true;
+}
+
+HostEvent HeadlessWindowHost::WaitEvent() {
+  if (queue_.empty() && OnIdle) {
+    OnIdle();
+  }
+  HostEvent event;
+  if (!PollEvent(event)) {
+    event.kind = HostEventKind::NoMoreEvents;
+  }
+  return event;
+}
+
+void HeadlessWindowHost::PostQuit() {
+  HostEvent event;
+  event.kind = HostEventKind::Quit;
+  queue_.push_back(event);
+}
+
+bool HeadlessWindowHost::ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
+                                              const std::string& caption, HostMessageIcon icon) {
+  if (!nativeMessageBoxes_) {
+    return false;
+  }
+  messageBoxes_.push_back({text, caption, icon, owner});
+  if (OnMessageBox) {
+    // Copied: the hook may show another box, which grows the list.
+    const RecordedMessageBox shown = messageBoxes_.back();
+    OnMessageBox(shown);
+  }
+  return true;
+}
+
+std::uint32_t HeadlessWindowHost::NextTime() {
+  clock_ += 1000;
+  return clock_;
+}
+
+std::uint32_t HeadlessWindowHost::Stamp(std::uint32_t timeMs) {
+  clock_ = timeMs;
+  return timeMs;
+}
+
+void HeadlessWindowHost::Press(NativeWindow* window, HostButton button, int x, int y) {
+  Press(window, button, x, y, NextTime());
+}
+
+void HeadlessWindowHost::Press(NativeWindow* window, HostButton button, int x, int y,
+                               std::uint32_t timeMs) {
+  queue_.push_back({HostEventKind::PointerPress, window, button, x, y, Stamp(timeMs)});
+}
+
+void HeadlessWindowHost::Release(NativeWindow* window, HostButton button, int x, int y) {
+  Release(window, button, x, y, NextTime());
+}
+
+void HeadlessWindowHost::Release(NativeWindow* window, HostButton button, int x, int y,
+                                 std::uint32_t timeMs) {
+  queue_.push_back({HostEventKind::PointerRelease, window, button, x, y, Stamp(timeMs)});
+}
+
+void HeadlessWindowHost::Move(NativeWindow* window, int x, int y) {
+  queue_.push_back({HostEventKind::PointerMove, window, HostButton::Left, x, y, NextTime()});
+}
+
+void HeadlessWindowHost::QueueKey(HostEventKind kind, NativeWindow* window, HostKey key) {
+  HostEvent event{kind, window};
+  event.timeMs = NextTime();
+  event.key = key;
+  queue_.push_back(event);
+}
+
+void HeadlessWindowHost::KeyPress(NativeWindow* window, HostKey key) {
+  QueueKey(HostEventKind::KeyPress, window, key);
+}
+
+void HeadlessWindowHost::KeyRelease(NativeWindow* window, HostKey key) {
+  QueueKey(HostEventKind::KeyRelease, window, key);
+}
+
+void HeadlessWindowHost::Key(NativeWindow* window, HostKey key) {
+  KeyPress(window, key);
+  KeyRelease(window, key);
+}
+
+void HeadlessWindowHost::FocusIn(NativeWindow* window) {
+  queue_.push_back({HostEventKind::FocusIn, window, HostButton::Left, 0, 0, clock_});
+}
+
+void HeadlessWindowHost::CloseRequest(NativeWindow* window) {
+  queue_.push_back({HostEventKind::CloseRequest, window, HostButton::Left, 0, 0, clock_});
+}
+
+void HeadlessWindowHost::Expose(NativeWindow* window) {
+  queue_.push_back({HostEventKind::Expose, window, HostButton::Left, 0, 0, clock_});
+}
+
+void HeadlessWindowHost::DpiChanged(NativeWindow* window, int dpi, int left, int top, int width,
+                                    int height) {
+  // As the system does: the window has the suggested rectangle before the toolkit hears of it.
+  window->SetBounds(left, top, width, height);
+  HostEvent event{HostEventKind::DpiChanged, window};
+  event.timeMs = clock_;
+  event.dpi = dpi;
+  event.x = left;
+  event.y = top;
+  event.width = width;
+  event.height = height;
+  queue_.push_back(event);
+}
+
+void HeadlessWindowHost::RestoreFromTaskbar() {
+  minimized_ = false;
+  queue_.push_back({HostEventKind::Restored, nullptr, HostButton::Left, 0, 0, clock_});
+}

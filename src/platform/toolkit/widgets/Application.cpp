@@ -1,0 +1,303 @@
+#include "platform/toolkit/widgets/Application.h"
+
+#include <algorithm>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "platform/toolkit/drawing/TextEngine.h"
+#include "platform/toolkit/widgets/Form.h"
+#include "platform/toolkit/widgets/MessageBoxForm.h"
+
+TApplication::TApplication(WindowHost& host)
+    : host_(host), text_(std::make_unique<TextEngine>(host.Fonts())) {
+#if defined(__GLIBC__)
+  // Pictures and frames take megabytes each on a dense screen, and a decoded picture passes
+  // through buffers of that size. Buffers that large are mapped on their own, so that freeing
+  // one gives it back to the system; by default the C library raises that bound to the
+  // largest buffer freed so far and then keeps freed ones in its heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
+TApplication::~TApplication() {
+  // Forms go in reverse order of creation, the main form last.
+  while (!owned_.empty()) {
+    owned_.pop_back();
+  }
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
+  if (mainForm_ == nullptr) {
+    mainForm_ = form.get();
+  }
+  owned_.push_back(std::move(form));
+}
+
+void TApplication::Register(TForm& form) {
+  forms_.push_back(&form);
+}
+
+void TApplication::Unregister(TForm& form) {
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), &form), forms_.end());
+  if (focused_ == &form) {
+    focused_ = nullptr;
+  }
+  if (mainForm_ == &form) {
+    mainForm_ = nullptr;
+  }
+}
+
+int TApplication::ScreenDpi() const {
+  return host_.PrimaryScreen().dpi;
+}
+
+void TApplication::Run() {
+  if (mainForm_ != nullptr && !terminated_) {
+    switch (host_.StartupShowState()) {
+      case HostShowState::Minimized:
+        // Nothing is shown, nor activated, until the user restores the application.
+        showMainOnRestore_ = true;
+        Guarded([this] { mainForm_->EnsureNative(); });
+        Minimize();
+        break;
+      case HostShowState::Maximized:
+        mainForm_->SetWindowState(wsMaximized);
+        Guarded([this] { mainForm_->Show(); });
+        break;
+      case HostShowState::Normal:
+        Guarded([this] { mainForm_->Show(); });
+        break;
+    }
+  }
+  LoopUntil([] { return false; });
+}
+
+void TApplication::ProcessMessages() {
+  PaintPending();
+  HostEvent event;
+  while (!terminated_ && host_.PollEvent(event)) {
+    Guarded([&] { HandleEvent(event); });
+  }
+  PaintPending();
+}
+
+void TApplication::Terminate() {
+  quitPosted_ = true;
+  host_.PostQuit();
+}
+
+void TApplication::Minimize() {
+  if (minimized_) {
+    return;
+  }
+  minimized_ = true;
+  host_.MinimizeApplication();
+}
+
+void TApplication::Restore() {
+  if (!minimized_) {
+    return;
+  }
+  host_.RestoreApplication();
+  Restored();
+}
+
+void TApplication::Restored() {
+  minimized_ = false;
+  for (TForm* form : forms_) {
+    form->Invalidate();
+  }
+  if (showMainOnRestore_ && mainForm_ != nullptr) {
+    // Started minimized: the first restore is the main form's first showing.
+    showMainOnRestore_ = false;
+    mainForm_->Show();
+  }
+}
+
+void TApplication::LoopUntil(const std::function<bool()>& done) {
+  while (!terminated_ && !exhausted_ && !done()) {
+    PaintPending();
+    const HostEvent event = host_.WaitEvent();
+    Guarded([&] { HandleEvent(event); });
+  }
+}
+
+void TApplication::PaintPending() {
+  for (TForm* form : forms_) {
+    if (form->NeedsPaint()) {
+      form->Repaint();
+    }
+  }
+}
+
+TForm* TApplication::FormOf(const HostEvent& event) const {
+  if (event.window == nullptr) {
+    return nullptr;
+  }
+  for (TForm* form : forms_) {
+    if (form->Handle() == event.window) {
+      return form;
+    }
+  }
+  return nullptr;
+}
+
+void TApplication::HandleEvent(const HostEvent& event) {
+  switch (event.kind) {
+    case HostEventKind::Quit:
+      terminated_ = true;
+      return;
+    case HostEventKind::NoMoreEvents:
+      exhausted_ = true;
+      return;
+    case HostEventKind::Restored:
+      Restored();
+      return;
+    case HostEventKind::PointerPress:
+    case HostEventKind::PointerRelease:
+    case HostEventKind::PointerMove:
+    case HostEventKind::KeyPress:
+    case HostEventKind::KeyRelease:
+    case HostEventKind::FocusIn:
+    case HostEventKind::CloseRequest:
+      // A quit request goes before the user's input, as on Windows: a second click already
+      // waiting must not start the client twice.
+      if (quitPosted_) {
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  TForm* form = FormOf(event);
+  if (form == nullptr) {
+    return;
+  }
+  switch (event.kind) {
+    case HostEventKind::PointerPress:
+    case HostEventKind::PointerRelease:
+    case HostEventKind::PointerMove:
+      form->HandlePointer(event);
+      break;
+    case HostEventKind::KeyPress:
+    case HostEventKind::KeyRelease:
+      form->HandleKey(event);
+      break;
+    case HostEventKind::FocusIn:
+      if (!form->Visible()) {
+        break;
+      }
+      if (form->Enabled()) {
+        FocusForm(*form, true);
+      } else if (focused_ != nullptr && focused_ != form && focused_->Handle() != nullptr) {
+        // A disabled form cannot take the focus while a modal window is up.
+        focused_->Handle()->Focus();
+      }
+      break;
+    case HostEventKind::CloseRequest:
+      if (form->Enabled()) {
+        form->Close();
+      }
+      break;
+    case HostEventKind::Expose:
+      form->Invalidate();
+      break;
+    case HostEventKind::DpiChanged:
+      // Moved to a screen of another density: laid out anew for it where it is now (the host
+      // gave it the system's rectangle at once, and a drag may have gone on since).
+      form->SetDpi(event.dpi);
+      // Its size is the layout's, whatever the system suggested.
+      form->FitNativeWindow();
+      break;
+    default:
+      break;
+  }
+}
+
+void TApplication::FocusForm(TForm& form, bool raiseActivate) {
+  if (focused_ == &form) {
+    return;
+  }
+  focused_ = &form;
+  if (raiseActivate && form.OnActivate) {
+    form.OnActivate(&form);
+  }
+}
+
+void TApplication::RestoreFocus(TForm* form) {
+  focused_ = form;
+  if (form != nullptr && form->Visible() && form->Handle() != nullptr) {
+    form->Handle()->Focus();
+  }
+}
+
+std::vector<TForm*> TApplication::DisableOthers(const TForm* except) {
+  std::vector<TForm*> disabled;
+  for (TForm* form : forms_) {
+    if (form != except && form->Enabled()) {
+      form->SetEnabled(false);
+      disabled.push_back(form);
+    }
+  }
+  return disabled;
+}
+
+void TApplication::Reenable(const std::vector<TForm*>& forms) {
+  for (TForm* form : forms) {
+    // A form destroyed meanwhile is no longer registered.
+    if (std::find(forms_.begin(), forms_.end(), form) != forms_.end()) {
+      form->SetEnabled(true);
+    }
+  }
+}
+
+void TApplication::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& failure) {
+    ShowException(failure);
+  }
+}
+
+std::string TApplication::ErrorBoxText(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
+    text += '.';
+  }
+  return text;
+}
+
+void TApplication::ShowException(const std::exception& failure) {
+  ShowMessageBox(ErrorBoxText(failure.what()), title_, HostMessageIcon::Stop);
+}
+
+void TApplication::ShowMessage(const std::string& text) {
+  ShowMessageBox(text, title_, HostMessageIcon::None);
+}
+
+void TApplication::ShowMessageBox(const std::string& text, const std::string& caption,
+                                  HostMessageIcon icon) {
+  // The windows are drawn as they are now while the box is up.
+  PaintPending();
+  TForm* previous = focused_;
+  struct Ending {
+    TApplication& application;
+    std::vector<TForm*> disabled;
+    TForm* previous;
+    ~Ending() {
+      application.Reenable(disabled);
+      application.RestoreFocus(previous);
+    }
+  } ending{*this, DisableOthers(nullptr), previous};
+  NativeWindow* owner = nullptr;
+  if (previous != nullptr) {
+    owner = previous->Handle();
+  } else if (mainForm_ != nullptr) {
+    owner = mainForm_->Handle();
+  }
+  if (!host_.ShowNativeMessageBox(owner, text, caption, icon)) {
+    DrawnMessageBox(*this, text, caption, icon);
+  }
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/seams/WindowHost.h"
+#include "platform/toolkit/drawing/Bitmap.h"
+#include "platform/toolkit/drawing/Types.h"
+
+class TForm;
+class TextEngine;
+
+// The application object: its forms, its title, the message loop and the standard error box.
+// Everything runs on the one thread that calls Run.
+class TApplication : public TObject {
+ public:
+  explicit TApplication(WindowHost& host);
+  ~TApplication() override;
+
+  const std::string& Title() const { return title_; }
+  void SetTitle(std::string title) { title_ = std::move(title); }
+  // The icon of the taskbar button, one picture per size (e.g. 32x32 and 16x16).
+  void SetIcon(std::vector<TBitmap> images) { icon_ = std::move(images); }
+  const std::vector<TBitmap>& Icon() const { return icon_; }
+
+  // Creates a form owned by the application, built as F(application, args...). The first form
+  // created is the main form.
+  template <class F, class... Args>
+  F* CreateForm(Args&&... args) {
+    auto form = std::make_unique<F>(*this, std::forward<Args>(args)...);
+    F* raw = form.get();
+    AdoptForm(std::move(form));
+    return raw;
+  }
+  TForm* MainForm() const { return mainForm_; }
+
+  // Shows the main form as the start-up show state asks (minimized: nothing is shown until
+  // the user restores the application) and runs the message loop until the quit request.
+  void Run();
+  // Handles the events already waiting, then returns.
+  void ProcessMessages();
+  // Posts the quit request; the loops end when they take it.
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  // True once the host said it will never report another event (a headless run ran dry).
+  bool EventsExhausted() const { return exhausted_; }
+
+  void Minimize();
+  void Restore();
+  bool Minimized() const { return minimized_; }
+
+  // The standard error box: caption = Title, stop icon, one OK button, text = the failure's
+  // message with a full stop appended when it is not empty and its last character sorts after
+  // "."; the other windows are disabled while it is up.
+  void ShowException(const std::exception& failure);
+  static std::string ErrorBoxText(std::string_view message);
+  // A plain message box: caption = Title, no icon, one OK button, centred on the screen.
+  void ShowMessage(const std::string& text);
+  // A message box with any caption and icon; returns when it is closed.
+  void ShowMessageBox(const std::string& text, const std::string& caption, HostMessageIcon icon);
+
+  // The form that has the application's focus, or null.
+  TForm* FocusedForm() const { return focused_; }
+  WindowHost& Host() const { return host_; }
+  int ScreenDpi() const;
+  TextEngine& Text() const { return *text_; }
+
+  // Runs an event handler; a failure it raises is shown in the standard error box.
+  void Guarded(const std::function<void()>& handler);
+
+ private:
+  friend class TForm;
+  void AdoptForm(std::unique_ptr<TForm> form);
+  void Register(TForm& form);
+  void Unregister(TForm& form);
+  // Runs the loop until `done` says so, the quit request is taken or the host runs dry.
+  void LoopUntil(const std::function<bool()>& done);
+  void HandleEvent(const HostEvent& event);
+  void PaintPending();
+  TForm* FormOf(const HostEvent& event) const;
+  // The form becomes focused; OnActivate when another form, or none, had the focus.
+  void FocusForm(TForm& form, bool raiseActivate);
+  void SetFocusSilently(TForm* form) { focused_ = form; }
+  // Gives the focus back to `form` without an activation (after a modal showing or a box).
+  void RestoreFocus(TForm* form);
+  void Restored();
+  // Disables every form but `except`, returning those it disabled.
+  std::vector<TForm*> DisableOthers(const TForm* except);
+  void Reenable(const std::vector<TForm*>& forms);
+
+  WindowHost& host_;
+  std::unique_ptr<TextEngine> text_;
+  std::string title_;
+  std::vector<TBitmap> icon_;
+  std::vector<std::unique_ptr<TForm>> owned_;
+  std::vector<TForm*> forms_;  // every live form, in creation order
+  TForm* mainForm_ = nullptr;
+  TForm* focused_ = nullptr;
+  bool terminated_ = false;
+  bool quitPosted_ = false;
+  bool exhausted_ = false;
+  bool minimized_ = false;
+  bool showMainOnRestore_ = false;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/seams/WindowHost.h"
+
+struct HWND__;
+struct tagRECT;
+class Win32WindowHost;
+
+// One frameless popup of the Win32 host, owned by the application window (or by the window the
+// toolkit names). It keeps the last presented pixels and repaints them itself.
+class Win32NativeWindow : public NativeWindow {
+ public:
+  Win32NativeWindow(Win32WindowHost& host, const HostWindowParams& params, HWND__* owner);
+  ~Win32NativeWindow() override;
+  Win32NativeWindow(const Win32NativeWindow&) = delete;
+  Win32NativeWindow& operator=(const Win32NativeWindow&) = delete;
+
+  void Show() override;
+  void Hide() override;
+  void SetBounds(int left, int top, int clientWidth, int clientHeight) override;
+  HostPoint Position() const override;
+  void Present(const std::uint32_t* pixels, int width, int height) override;
+  void SetInputEnabled(bool enabled) override;
+  void Focus() override;
+  void CapturePointer() override;
+  void ReleasePointer() override;
+  void DragMove() override;
+
+  HWND__* Handle() const { return handle_; }
+  bool IsMainWindow() const { return isMain_; }
+  // Whether the toolkit wants it on screen (it may be hidden for a minimized application).
+  bool Wanted() const { return wanted_; }
+  // Puts the window on screen or takes it off without changing what the toolkit wants.
+  void Map(bool visible);
+
+ private:
+  friend struct Win32PopupProc;
+  bool HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
+                     std::intptr_t& result);
+  void Paint(void* dc);
+  void QueuePointer(HostEventKind kind, HostButton button, std::intptr_t lParam);
+  // Tells the toolkit when the system scales the window for another density than its own.
+  void CheckDpi();
+  void TakeDpi(int dpi, const tagRECT& suggested);
+
+  Win32WindowHost& host_;
+  HWND__* handle_ = nullptr;
+  bool isMain_ = false;
+  bool wanted_ = false;
+  bool dragging_ = false;
+  int dpi_ = 96;          // the density the toolkit laid the window out for
+  bool stretch_ = false;  // the window has the size of a new density, the pixels not yet
+  std::vector<std::uint32_t> pixels_;
+  int pixelsWidth_ = 0;
+  int pixelsHeight_ = 0;
+};

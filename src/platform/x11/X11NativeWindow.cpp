@@ -1,0 +1,439 @@
+#include "platform/x11/X11NativeWindow.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11Properties.h"
+#include "platform/x11/X11Surface.h"
+#include "platform/x11/X11WindowHost.h"
+
+namespace {
+
+// _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
+constexpr long kMwmHintsDecorations = 2;
+
+// _NET_WM_MOVERESIZE directions and the source "application".
+constexpr long kMoveDirection = 8;
+constexpr long kMoveCancel = 11;
+constexpr long kSourceApplication = 1;
+
+constexpr useconds_t kButtonPollMicros = 10000;
+
+unsigned ButtonMask(unsigned button) {
+  return Button1Mask << (button - 1);
+}
+
+struct ReleaseOf {
+  unsigned button;
+};
+
+Bool IsReleaseOf(Display*, XEvent* event, XPointer argument) {
+  const auto* wanted = reinterpret_cast<const ReleaseOf*>(argument);
+  return event->type == ButtonRelease && event->xbutton.button == wanted->button ? True : False;
+}
+
+Bool IsMoveInput(Display*, XEvent* event, XPointer argument) {
+  const auto window = *reinterpret_cast<const ::Window*>(argument);
+  return (event->type == MotionNotify && event->xmotion.window == window) ||
+                 (event->type == ButtonRelease && event->xbutton.window == window)
+             ? True
+             : False;
+}
+
+}  // namespace
+
+X11NativeWindow::X11NativeWindow(X11WindowHost& host, const HostWindowParams& params)
+    : host_(host),
+      display_(host.Connection().Get()),
+      owned_(params.owner != nullptr),
+      left_(params.left),
+      top_(params.top),
+      width_(std::max(params.clientWidth, 1)),
+      height_(std::max(params.clientHeight, 1)) {
+  X11Display& connection = host.Connection();
+  const X11Atoms& atoms = connection.Atoms();
+  const int screen = connection.Screen();
+  Visual* visual = DefaultVisual(display_, screen);
+  const int depth = DefaultDepth(display_, screen);
+
+  XSetWindowAttributes attributes{};
+  // No background: the kept pixels are put back on every exposure, without a flash between.
+  attributes.background_pixmap = None;
+  attributes.border_pixel = 0;
+  attributes.bit_gravity = NorthWestGravity;
+  attributes.colormap = DefaultColormap(display_, screen);
+  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                          KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask |
+                          PropertyChangeMask;
+  window_ = XCreateWindow(display_, connection.Root(), left_, top_, static_cast<unsigned>(width_),
+                          static_cast<unsigned>(height_), 0, depth, InputOutput, visual,
+                          CWBackPixmap | CWBorderPixel | CWBitGravity | CWColormap | CWEventMask,
+                          &attributes);
+  gc_ = XCreateGC(display_, window_, 0, nullptr);
+  surface_ = std::make_unique<X11Surface>(display_, visual, depth);
+
+  XClassHint classHint{};
+  std::string instance = "duarelle";
+  std::string className = "Duarelle";
+  classHint.res_name = instance.data();
+  classHint.res_class = className.data();
+  XSetClassHint(display_, window_, &classHint);
+
+  const std::string utf8 = Cp1252ToUtf8(params.title);
+  if (IsLatin1Compatible(params.title)) {
+    XChangeProperty(display_, window_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(params.title.data()),
+                    static_cast<int>(params.title.size()));
+  } else {
+    XChangeProperty(display_, window_, XA_WM_NAME, atoms.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(utf8.data()),
+                    static_cast<int>(utf8.size()));
+  }
+  XChangeProperty(display_, window_, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()),
+                  static_cast<int>(utf8.size()));
+
+  Atom protocols[] = {atoms.wmDeleteWindow};
+  XSetWMProtocols(display_, window_, protocols, 1);
+
+  const long motif[5] = {kMwmHintsDecorations, 0, 0, 0, 0};
+  XChangeProperty(display_, window_, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
+
+  const std::vector<long> icon = IconCardinals(params.icon);
+  if (!icon.empty()) {
+    XChangeProperty(display_, window_, atoms.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(icon.data()),
+                    static_cast<int>(icon.size()));
+  }
+
+  if (auto* owner = dynamic_cast<X11NativeWindow*>(params.owner)) {
+    XSetTransientForHint(display_, window_, owner->Id());
+  }
+  Atom type = params.owner != nullptr ? atoms.netWmWindowTypeDialog : atoms.netWmWindowTypeNormal;
+  XChangeProperty(display_, window_, atoms.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&type), 1);
+  if (params.modal) {
+    Atom state = atoms.netWmStateModal;
+    XChangeProperty(display_, window_, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&state), 1);
+  }
+  SetSizeHints();
+  SetWmHints(false);
+  XFlush(display_);
+}
+
+X11NativeWindow::~X11NativeWindow() {
+  host_.Forget(*this);
+  surface_.reset();
+  XFreeGC(display_, gc_);
+  XDestroyWindow(display_, window_);
+  XFlush(display_);
+}
+
+void X11NativeWindow::SetSizeHints() {
+  XSizeHints* hints = XAllocSizeHints();
+  if (hints == nullptr) {
+    return;
+  }
+  // The position is the program's own choice; the size is fixed.
+  hints->flags = USPosition | PPosition | PMinSize | PMaxSize | PWinGravity;
+  hints->x = left_;
+  hints->y = top_;
+  hints->min_width = hints->max_width = width_;
+  hints->min_height = hints->max_height = height_;
+  hints->win_gravity = NorthWestGravity;
+  XSetWMNormalHints(display_, window_, hints);
+  XFree(hints);
+}
+
+void X11NativeWindow::SetWmHints(bool iconic) {
+  XWMHints* hints = XAllocWMHints();
+  if (hints == nullptr) {
+    return;
+  }
+  // A window that takes no input does not take the focus either.
+  hints->flags = InputHint | StateHint;
+  hints->input = inputEnabled_ ? True : False;
+  hints->initial_state = iconic ? IconicState : NormalState;
+  XSetWMHints(display_, window_, hints);
+  XFree(hints);
+}
+
+bool X11NativeWindow::Viewable() const {
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display_, window_, &attributes) == 0) {
+    return false;
+  }
+  return attributes.map_state == IsViewable;
+}
+
+HostPoint X11NativeWindow::ClientOrigin() const {
+  int x = 0;
+  int y = 0;
+  ::Window child = 0;
+  XTranslateCoordinates(display_, window_, host_.Connection().Root(), 0, 0, &x, &y, &child);
+  return {x, y};
+}
+
+unsigned long X11NativeWindow::TopLevel() const {
+  const ::Window root = host_.Connection().Root();
+  ::Window current = window_;
+  for (;;) {
+    ::Window rootReturn = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, current, &rootReturn, &parent, &children, &count) == 0) {
+      return current;
+    }
+    if (children != nullptr) {
+      XFree(children);
+    }
+    if (parent == root || parent == 0) {
+      return current;
+    }
+    current = parent;
+  }
+}
+
+HostPoint X11NativeWindow::Position() const {
+  if (!shown_ || !Viewable()) {
+    return {left_, top_};
+  }
+  // The outer top-left: the client's origin less what the window manager put around it.
+  HostPoint origin = ClientOrigin();
+  const X11Display& connection = host_.Connection();
+  const std::vector<long> extents =
+      connection.ReadLongs(window_, connection.Atoms().netFrameExtents, XA_CARDINAL);
+  if (extents.size() >= 4) {
+    origin.x -= static_cast<int>(extents[0]);
+    origin.y -= static_cast<int>(extents[2]);
+  }
+  return origin;
+}
+
+void X11NativeWindow::Show() {
+  if (host_.DeferWhileMinimized(*this)) {
+    shown_ = true;
+    return;
+  }
+  if (shown_ && Viewable()) {
+    XRaiseWindow(display_, window_);
+    XFlush(display_);
+    return;
+  }
+  shown_ = true;
+  // Shown again after a Hide: back where it was left.
+  XMoveWindow(display_, window_, left_, top_);
+  SetSizeHints();
+  SetWmHints(false);
+  XMapRaised(display_, window_);
+  XFlush(display_);
+}
+
+void X11NativeWindow::Hide() {
+  if (!shown_) {
+    return;
+  }
+  const HostPoint where = Position();
+  left_ = where.x;
+  top_ = where.y;
+  shown_ = false;
+  captured_ = false;
+  watch_ = {};
+  XWithdrawWindow(display_, window_, host_.Connection().Screen());
+  XFlush(display_);
+}
+
+void X11NativeWindow::SetBounds(int left, int top, int clientWidth, int clientHeight) {
+  left_ = left;
+  top_ = top;
+  width_ = std::max(clientWidth, 1);
+  height_ = std::max(clientHeight, 1);
+  SetSizeHints();
+  XMoveResizeWindow(display_, window_, left_, top_, static_cast<unsigned>(width_),
+                    static_cast<unsigned>(height_));
+  XFlush(display_);
+}
+
+void X11NativeWindow::Present(const std::uint32_t* pixels, int width, int height) {
+  surface_->Store(pixels, width, height);
+  Repaint(0, 0, width, height);
+}
+
+void X11NativeWindow::Repaint(int x, int y, int width, int height) {
+  surface_->Put(window_, gc_, x, y, width, height);
+}
+
+void X11NativeWindow::SetInputEnabled(bool enabled) {
+  if (inputEnabled_ == enabled) {
+    return;
+  }
+  inputEnabled_ = enabled;
+  if (!enabled) {
+    captured_ = false;
+  }
+  SetWmHints(false);
+  XFlush(display_);
+}
+
+void X11NativeWindow::Focus() {
+  if (!shown_ || host_.Minimized()) {
+    return;
+  }
+  X11Display& connection = host_.Connection();
+  XRaiseWindow(display_, window_);
+  if (connection.WmSupports(connection.Atoms().netActiveWindow)) {
+    connection.SendToWm(window_, connection.Atoms().netActiveWindow, kSourceApplication,
+                        static_cast<long>(host_.LastInputTime()), 0, 0, 0);
+    return;
+  }
+  // Without a window manager the focus is set directly, once the window is on screen.
+  XSync(display_, False);
+  if (Viewable()) {
+    X11ErrorTrap trap(display_);
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+  }
+  XFlush(display_);
+}
+
+void X11NativeWindow::ReleasePointer() {
+  captured_ = false;
+  // Also ends the grab X started for the press, so that other buttons' input goes where the
+  // pointer is.
+  XUngrabPointer(display_, CurrentTime);
+  XFlush(display_);
+}
+
+X11NativeWindow::PointerState X11NativeWindow::QueryPointer() const {
+  ::Window root = 0;
+  ::Window child = 0;
+  PointerState state;
+  int x = 0;
+  int y = 0;
+  XQueryPointer(display_, window_, &root, &child, &state.rootX, &state.rootY, &x, &y, &state.mask);
+  return state;
+}
+
+void X11NativeWindow::WaitForButtonUp(unsigned button) {
+  while ((QueryPointer().mask & ButtonMask(button)) != 0) {
+    usleep(kButtonPollMicros);
+  }
+}
+
+void X11NativeWindow::DragMove() {
+  captured_ = false;
+  const PointerState pointer = QueryPointer();
+  const unsigned mask = pointer.mask;
+  unsigned button = 0;
+  if (lastButton_ >= 1 && lastButton_ <= 3 && (mask & ButtonMask(lastButton_)) != 0) {
+    button = lastButton_;
+  } else {
+    for (unsigned b = 1; b <= 3 && button == 0; ++b) {
+      if ((mask & ButtonMask(b)) != 0) {
+        button = b;
+      }
+    }
+  }
+  // The window manager cannot take the pointer while our press still holds it.
+  XUngrabPointer(display_, CurrentTime);
+  XFlush(display_);
+  if (button == 0) {
+    return;  // the button is already up: nothing to follow
+  }
+  X11Display& connection = host_.Connection();
+  const Atom moveResize = connection.Atoms().netWmMoveResize;
+  // The release that ends the move belongs to it, wherever it was queued.
+  struct DropReleases {
+    X11WindowHost& host;
+    unsigned button;
+    ~DropReleases() { host.DropQueuedReleases(button); }
+  } dropReleases{host_, button};
+  if (!Viewable() || !connection.WmSupports(moveResize)) {
+    OwnMoveLoop(button, pointer.rootX, pointer.rootY);
+    return;
+  }
+  connection.SendToWm(window_, moveResize, pointer.rootX, pointer.rootY, kMoveDirection, button,
+                      kSourceApplication);
+  WaitForButtonUp(button);
+  // A release that reached us means the window manager missed it and may still be moving.
+  XSync(display_, False);
+  ReleaseOf wanted{button};
+  XEvent event;
+  bool missed = false;
+  while (XCheckIfEvent(display_, &event, IsReleaseOf, reinterpret_cast<XPointer>(&wanted))) {
+    missed = true;
+  }
+  if (missed) {
+    connection.SendToWm(window_, moveResize, pointer.rootX, pointer.rootY, kMoveCancel, button,
+                        kSourceApplication);
+  }
+}
+
+void X11NativeWindow::OwnMoveLoop(unsigned button, int rootX, int rootY) {
+  const HostPoint start = Position();
+  const int grab = XGrabPointer(display_, window_, False, ButtonReleaseMask | PointerMotionMask,
+                                GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+  if (grab != GrabSuccess) {
+    WaitForButtonUp(button);
+    return;
+  }
+  // Released before the grab began: the release went elsewhere and nothing is to follow.
+  if ((QueryPointer().mask & ButtonMask(button)) == 0) {
+    XUngrabPointer(display_, CurrentTime);
+    XFlush(display_);
+    return;
+  }
+  ::Window self = window_;
+  for (;;) {
+    XEvent event;
+    XIfEvent(display_, &event, IsMoveInput, reinterpret_cast<XPointer>(&self));
+    if (event.type == ButtonRelease) {
+      if (event.xbutton.button == button) {
+        break;
+      }
+      continue;
+    }
+    left_ = start.x + event.xmotion.x_root - rootX;
+    top_ = start.y + event.xmotion.y_root - rootY;
+    XMoveWindow(display_, window_, left_, top_);
+    XFlush(display_);
+  }
+  XUngrabPointer(display_, CurrentTime);
+  XFlush(display_);
+}
+
+void X11NativeWindow::Iconify() {
+  X11Display& connection = host_.Connection();
+  if (!Viewable()) {
+    watch_ = {true, false, false};
+    return;
+  }
+  watch_ = {true, true, false};
+  if (connection.WmRunning()) {
+    XIconifyWindow(display_, window_, connection.Screen());
+  } else {
+    XUnmapWindow(display_, window_);
+  }
+}
+
+void X11NativeWindow::MapIconic() {
+  shown_ = true;
+  watch_ = {true, false, false};
+  XMoveWindow(display_, window_, left_, top_);
+  SetSizeHints();
+  SetWmHints(true);
+  XMapWindow(display_, window_);
+}
+
+void X11NativeWindow::MapAgain() {
+  watch_ = {};
+  SetWmHints(false);
+  XMapRaised(display_, window_);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// Internal to the X11 host: one native top-level window. X's own headers stay out of here: they
+// define macros (FocusIn, Expose, ...) that clash with the host seam's names.
+
+#include <memory>
+#include <string>
+
+#include "platform/seams/WindowHost.h"
+
+class X11WindowHost;
+class X11Surface;
+struct _XDisplay;
+struct _XGC;
+
+class X11NativeWindow : public NativeWindow {
+ public:
+  X11NativeWindow(X11WindowHost& host, const HostWindowParams& params);
+  ~X11NativeWindow() override;
+  X11NativeWindow(const X11NativeWindow&) = delete;
+  X11NativeWindow& operator=(const X11NativeWindow&) = delete;
+
+  void Show() override;
+  void Hide() override;
+  void SetBounds(int left, int top, int clientWidth, int clientHeight) override;
+  HostPoint Position() const override;
+  void Present(const std::uint32_t* pixels, int width, int height) override;
+  void SetInputEnabled(bool enabled) override;
+  void Focus() override;
+  void CapturePointer() override { captured_ = true; }
+  void ReleasePointer() override;
+  void DragMove() override;
+
+  // --- for the host ---
+  unsigned long Id() const { return window_; }
+  bool Owned() const { return owned_; }
+  // Shown as far as the toolkit is concerned (mapped, iconified or waiting for the restore).
+  bool Shown() const { return shown_; }
+  bool Viewable() const;
+  bool InputEnabled() const { return inputEnabled_; }
+  bool Captured() const { return captured_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // The client area's top-left in root coordinates.
+  HostPoint ClientOrigin() const;
+  // The child of the root that holds this window (the window manager's frame, or itself).
+  unsigned long TopLevel() const;
+  void Repaint(int x, int y, int width, int height);
+  // Minimizing and restoring, and what tells that the user restored the window.
+  void Iconify();
+  void MapIconic();
+  void MapAgain();
+  struct RestoreWatch {
+    bool iconified = false;     // minimized by us, not yet back
+    bool unmapPending = false;  // it was on screen: an UnmapNotify is still to come
+    bool hiddenSeen = false;    // the window manager has said it is iconic
+  };
+  RestoreWatch& Watch() { return watch_; }
+  // The button that a move follows, as the latest press reported it (X button number).
+  void NotePress(unsigned button) { lastButton_ = button; }
+
+ private:
+  void SetSizeHints();
+  void SetWmHints(bool iconic);
+  void OwnMoveLoop(unsigned button, int rootX, int rootY);
+  struct PointerState {
+    int rootX = 0;
+    int rootY = 0;
+    unsigned mask = 0;  // buttons and modifiers held
+  };
+  PointerState QueryPointer() const;
+  void WaitForButtonUp(unsigned button);
+
+  X11WindowHost& host_;
+  _XDisplay* display_;
+  unsigned long window_ = 0;  // an X window id
+  _XGC* gc_ = nullptr;
+  std::unique_ptr<X11Surface> surface_;
+  bool owned_ = false;
+  bool shown_ = false;
+  bool inputEnabled_ = true;
+  bool captured_ = false;
+  int left_ = 0;
+  int top_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  unsigned lastButton_ = 1;
+  RestoreWatch watch_;
+};

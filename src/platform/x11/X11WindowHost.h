@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/seams/WindowHost.h"
+
+class FontconfigFonts;
+class X11Display;
+class X11NativeWindow;
+
+// The window host of the Linux program: borderless X11 top-level windows that show the
+// toolkit's pixels and report raw pointer input with the server's times. Every window manager
+// request follows the desktop conventions (EWMH/ICCCM); without a window manager the host does
+// what the window manager would (the window move), or what can be done without one.
+// Everything runs on the thread that opened the host.
+//
+// The environment variable DUARELLE_START_MINIMIZED=1 asks for a minimized start.
+class X11WindowHost : public WindowHost {
+ public:
+  // Connects to the display that DISPLAY names; null when it cannot be opened.
+  static std::unique_ptr<X11WindowHost> Open();
+  ~X11WindowHost() override;
+  X11WindowHost(const X11WindowHost&) = delete;
+  X11WindowHost& operator=(const X11WindowHost&) = delete;
+
+  std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) override;
+  void MinimizeApplication() override;
+  void RestoreApplication() override;
+  HostScreen PrimaryScreen() const override;
+  std::vector<HostScreen> Screens() const override;
+  HostShowState StartupShowState() const override;
+  HostEvent WaitEvent() override;
+  bool PollEvent(HostEvent& event) override;
+  void PostQuit() override;
+  bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
+                            const std::string& caption, HostMessageIcon icon) override;
+  FontSource& Fonts() override;
+
+  bool Minimized() const { return minimized_; }
+
+  // --- for the host's own windows ---
+  X11Display& Connection() const { return *display_; }
+  void Forget(X11NativeWindow& window);
+  // A window asks to be shown; while the application is minimized it waits for the restore.
+  bool DeferWhileMinimized(X11NativeWindow& window);
+  // Forgets the releases of an X button already taken from the server (the end of a move).
+  void DropQueuedReleases(unsigned button);
+  // The server time of the latest pointer input (for requests that the window manager judges
+  // by how recent they are).
+  unsigned long LastInputTime() const { return lastInputTime_; }
+
+ private:
+  explicit X11WindowHost(std::unique_ptr<X11Display> display);
+  // Reads events from the connection into the queue; with `wait`, blocks until there is one.
+  void Fill(bool wait);
+  void Translate(void* event);
+  void TranslatePointer(void* event);
+  void TranslateKey(void* event);
+  void WatchRestore(X11NativeWindow& window, void* event);
+  void RestoredByUser();
+  // Queues an event that carries nothing but its kind and window.
+  void QueueEvent(HostEventKind kind, NativeWindow* window = nullptr);
+  X11NativeWindow* Find(unsigned long id) const;
+  // The shown window of ours that is topmost under a root point, or null.
+  X11NativeWindow* WindowAtRoot(int rootX, int rootY) const;
+  X11NativeWindow* MainWindow() const;
+
+  std::unique_ptr<X11Display> display_;
+  std::unique_ptr<FontconfigFonts> fonts_;
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+  std::deque<HostEvent> events_;
+  std::vector<X11NativeWindow*> windows_;  // live windows, in creation order
+  std::vector<X11NativeWindow*> toRestore_;
+  bool minimized_ = false;
+  unsigned long lastInputTime_ = 0;
+  // Asked for at every paint of a text: measured once, again when the root window changes size.
+  // The list of screens is measured anew each time (it is asked for only to place a window).
+  HostScreen screen_;
+};
