@@ -4,6 +4,7 @@
 #include <string>
 
 #include "discovery/FindFiles.h"
+#include "discovery/InstallationFile.h"
 #include "editions/KeyPaths.h"
 #include "editions/VersionSync.h"
 #include "platform/IniFile.h"
@@ -12,32 +13,23 @@
 
 namespace {
 
-constexpr std::string_view kIniName = "KelLauncher.INI";
 constexpr std::string_view kNoVersionFound = "Error: No se Encontro ninguna version de Skarrow WC";
 
 std::string EditionKeyPath(Edition edition) {
   return EditionsKeyPath + EditionSuffix(edition);
 }
 
-// The folder of a found file, ending in a backslash ("C:\" for the drive root).
-std::string FolderOf(const std::string& path) {
-  return path.substr(0, path.rfind('\\') + 1);
-}
-
-void Import(TRegistry& registry, const TIniFile& ini, const std::string& path, Edition edition) {
+void Import(TRegistry& registry, const TIniFile& ini, Edition edition) {
   const EditionProfile& profile = ProfileOf(edition);
+  const ImportValues values = ImportValuesOf(ini, edition);
   // Whether the key opened is not looked at: if it did not, the first write reports it.
   registry.OpenKey(EditionKeyPath(edition), true);
-  registry.WriteString("Location", FolderOf(path));
-  registry.WriteString("Url_Fetch",
-                       ini.ReadString("KelLauncher", "Url_Fetch", profile.defaultUrlFetch));
-  registry.WriteString("Url_Notice",
-                       ini.ReadString("Skarrow", "Url_Notice", profile.defaultUrlNotice));
-  registry.WriteString("Url_ForgotPwd",
-                       ini.ReadString("KelLauncher", "Url_ForgotPwd", profile.defaultUrlForgotPwd));
-  registry.WriteString("Url_Signup",
-                       ini.ReadString("KelLauncher", "Url_Signup", profile.defaultUrlSignup));
-  registry.WriteString("IP", ini.ReadString("KelLauncher", "Ip", profile.brokerHost));
+  registry.WriteString("Location", values.location);
+  registry.WriteString("Url_Fetch", values.urlFetch);
+  registry.WriteString("Url_Notice", values.urlNotice);
+  registry.WriteString("Url_ForgotPwd", values.urlForgotPwd);
+  registry.WriteString("Url_Signup", values.urlSignup);
+  registry.WriteString("IP", values.ip);
   registry.WriteString("BuddyIP", profile.buddyHost);
   registry.WriteInteger("Version", profile.versionAtDetection);
   registry.CloseKey();
@@ -67,7 +59,7 @@ void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader
 
   // The search can take long and handles no messages meanwhile: show the banner before it.
   view.PaintNow();
-  FindFiles(drive, "C:\\", kIniName, found, true);
+  FindFiles(drive, "C:\\", InstallationFileName, found, true);
   if (found.Empty()) {
     view.ShowMessage(kNoVersionFound);
     return;
@@ -75,14 +67,11 @@ void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader
 
   for (const std::string& path : found) {
     const TIniFile ini(profiles, path);
-    if (!ini.SectionExists("KelLauncher"))
-      continue;
-    const std::optional<Edition> edition =
-        EditionByBrokerHost(ini.ReadString("KelLauncher", "Ip", ""));
+    const std::optional<Edition> edition = EditionOfFile(ini).edition;
     if (!edition)
       continue;
     if (!present[static_cast<std::size_t>(*edition)]) {
-      Import(registry, ini, path, *edition);
+      Import(registry, ini, *edition);
       SyncVersions(registryHive);
     }
     view.ShowChoice(*edition);

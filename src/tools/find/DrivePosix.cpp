@@ -1,6 +1,7 @@
 // On Linux the folder named stands for drive C: and the search starts at its root.
 #include <sys/stat.h>
 
+#include "platform/FileProfileReader.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "tools/find/Drive.h"
 
@@ -10,5 +11,7 @@ SearchedDrive OpenDrive(const std::string& folder, std::string& problem) {
     problem = "not a folder: " + folder;
     return {};
   }
-  return {std::make_unique<PosixFileSystem>(folder), "C:\\"};
+  auto drive = std::make_unique<PosixFileSystem>(folder);
+  auto profiles = std::make_unique<FileProfileReader>(*drive);
+  return {std::move(drive), std::move(profiles), "C:\\"};
 }
