@@ -40,6 +40,8 @@ class Win32NativeWindow : public NativeWindow {
   bool HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
                      std::intptr_t& result);
   void Paint(void* dc);
+  // Makes what was drawn into the window reach the screen now, while no messages are handled.
+  void PushToScreen();
   void QueuePointer(HostEventKind kind, HostButton button, std::intptr_t lParam);
 
   Win32WindowHost& host_;
@@ -47,6 +49,7 @@ class Win32NativeWindow : public NativeWindow {
   bool isMain_ = false;
   bool wanted_ = false;
   bool dragging_ = false;
+  unsigned long long mappedAt_ = 0;  // tick count when the window was last put on screen
   std::vector<std::uint32_t> pixels_;
   int pixelsWidth_ = 0;
   int pixelsHeight_ = 0;
