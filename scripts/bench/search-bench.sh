@@ -135,10 +135,15 @@ for name in "${names[@]}"; do
     find) label='find -iname kellauncher.ini' ;;
     duarelle) label='duarelle-find' ;;
     fdfind) label='fdfind -u -i -g' ;;
-    threads*) label="duarelle-find, ${name#threads} search threads" ;;
+    threads*) label="duarelle-find, threads=${name#threads}" ;;
   esac
   printf '  %-36s %9s %8s %9s %6s\n' "$label" "$(seconds "$name")" "$(ratio "$name" find)" \
     "$(peak_mib "$name")" "$(found "$name")"
+done
+first=${thread_counts%% *}
+for count in $thread_counts; do
+  [ "$count" = "$first" ] && continue
+  echo "  speed-up of threads=$count over threads=$first: $(ratio "threads$first" "threads$count")"
 done
 echo
 
@@ -168,7 +173,11 @@ rest_rss() {
     before=$now
   done
   sleep 1
-  awk '/^VmRSS/ { rss = $2 } /^VmHWM/ { hwm = $2 } END { printf "%.1f MiB (peak %.1f MiB)", rss / 1024, hwm / 1024 }' \
+  local size
+  size=$(DISPLAY=$display xdotool search --name '^Duarelle$' getwindowgeometry %@ 2>/dev/null |
+    sed -n 's/^ *Geometry: //p' | sort -n | tail -n1)
+  awk -v size="$size" '/^VmRSS/ { rss = $2 } /^VmHWM/ { hwm = $2 }
+    END { printf "%.1f MiB (peak %.1f MiB), window %s", rss / 1024, hwm / 1024, size }' \
     "/proc/$app_pid/status"
   kill "$app_pid"
   wait "$app_pid" 2>/dev/null || true
