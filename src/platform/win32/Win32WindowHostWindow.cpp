@@ -101,8 +101,10 @@ void Win32NativeWindow::Map(bool visible) {
   if (!handle_ || (IsWindowVisible(handle_) != FALSE) == visible)
     return;
   ShowWindow(handle_, visible ? SW_SHOW : SW_HIDE);
-  if (visible)
-    mappedAt_ = GetTickCount64();
+  // Only the first showing: the program may be busy right after it (the drive search) without
+  // handling messages, while later showings are followed by the message loop.
+  if (visible && firstMappedAt_ == 0)
+    firstMappedAt_ = GetTickCount64();
 }
 
 void Win32NativeWindow::SetBounds(int left, int top, int clientWidth, int clientHeight) {
@@ -150,9 +152,9 @@ void Win32NativeWindow::PushToScreen() {
   MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_PAINT, 0);
   // What reached the server before the window manager put the window on screen is lost; the
   // exposure that follows marks it to be sent again at the next wait. So pictures drawn just
-  // after the window was shown are sent again while the window manager may still be at it.
+  // after the window was first shown are sent again while the window manager may still be at it.
   for (;;) {
-    const ULONGLONG since = GetTickCount64() - mappedAt_;
+    const ULONGLONG since = GetTickCount64() - firstMappedAt_;
     if (since >= kMapSettleMs)
       break;
     MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(kMapSettleMs - since), QS_PAINT, 0);

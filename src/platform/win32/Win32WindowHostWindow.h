@@ -49,7 +49,7 @@ class Win32NativeWindow : public NativeWindow {
   bool isMain_ = false;
   bool wanted_ = false;
   bool dragging_ = false;
-  unsigned long long mappedAt_ = 0;  // tick count when the window was last put on screen
+  unsigned long long firstMappedAt_ = 0;  // tick count when the window was first put on screen
   std::vector<std::uint32_t> pixels_;
   int pixelsWidth_ = 0;
   int pixelsHeight_ = 0;
