@@ -51,16 +51,42 @@ render() { # svg, png [, rsvg options...]
   rsvg-convert "$@" "$svg" -o "$png"
 }
 
-jpeg() { # name: src/name.svg -> name.jpg, baseline JFIF, full colour, no chroma subsampling
-  render "$src/$1.svg" "$work/$1.png"
-  "$IM" "$work/$1.png" -background white -alpha remove -alpha off -colorspace sRGB \
-    -type TrueColor -strip -interlace none -sampling-factor 1x1 -quality 95 "JPEG:$here/$1.jpg"
+# Denser screens get the pictures drawn again at 1.5 and 2 times their size, as name@1.5x.ext
+# and name@2x.ext beside name.ext: suffix and scale as a fraction.
+scales=("@1.5x 3/2" "@2x 2/1")
+scaled() { # size, fraction: the size times the fraction, halves rounded up
+  local num=${2%/*} den=${2#*/}
+  echo $(((2 * $1 * num + den) / (2 * den)))
+}
+# rsvg options for the picture at one scale: suffix, 1x width, 1x height
+size_options() {
+  [ -n "$1" ] || return 0
+  local fraction
+  for entry in "${scales[@]}"; do
+    [ "${entry% *}" = "$1" ] && fraction=${entry#* }
+  done
+  echo -w "$(scaled "$2" "$fraction")" -h "$(scaled "$3" "$fraction")"
+}
+svg_size() { # svg: its width and height in pixels
+  rsvg-convert "$1" | "$IDENTIFY" -format '%w %h' -
 }
 
-opaque_png() { # name: src/name.svg -> name.png, RGBA with every pixel opaque
-  render "$src/$1.svg" "$work/$1.png"
+jpeg() { # name [suffix]: src/name.svg -> name[suffix].jpg, baseline JFIF, full colour, 4:4:4
+  local size
+  read -r -a size <<<"$(svg_size "$src/$1.svg")"
+  # shellcheck disable=SC2046 # the options are words
+  render "$src/$1.svg" "$work/$1.png" $(size_options "${2:-}" "${size[@]}")
+  "$IM" "$work/$1.png" -background white -alpha remove -alpha off -colorspace sRGB \
+    -type TrueColor -strip -interlace none -sampling-factor 1x1 -quality 95 "JPEG:$here/$1${2:-}.jpg"
+}
+
+opaque_png() { # name [suffix]: src/name.svg -> name[suffix].png, RGBA with every pixel opaque
+  local size
+  read -r -a size <<<"$(svg_size "$src/$1.svg")"
+  # shellcheck disable=SC2046
+  render "$src/$1.svg" "$work/$1.png" $(size_options "${2:-}" "${size[@]}")
   "$IM" "$work/$1.png" -background black -alpha remove -alpha opaque "${png_clean[@]}" \
-    "PNG32:$here/$1.png"
+    "PNG32:$here/$1${2:-}.png"
 }
 
 # Icon images for the icon file and the X11 taskbar: on/off transparency (the icon
@@ -72,14 +98,19 @@ icon_image() { # svg, size, out.png
     +dither -treedepth 8 -colors 255 "${png_clean[@]}" "PNG32:$3"
 }
 
-build_all() {
-  jpeg launcher-background
-  jpeg about-background
-  jpeg choice-bar
-  jpeg searching-banner
+# The icon file's images, in their order.
+icon_sizes=(32 16 48 24 64)
 
-  opaque_png pressed-close
-  opaque_png pressed-minimize
+build_all() {
+  for suffix in "" "${scales[@]%% *}"; do
+    jpeg launcher-background "$suffix"
+    jpeg about-background "$suffix"
+    jpeg choice-bar "$suffix"
+    jpeg searching-banner "$suffix"
+
+    opaque_png pressed-close "$suffix"
+    opaque_png pressed-minimize "$suffix"
+  done
 
   # The avatar's grey ground is drawn transparent, so the figure gets a hard edge:
   # an edge pixel half blended into the grey would show as a grey fringe.
@@ -89,8 +120,15 @@ build_all() {
 
   icon_image "$src/duarelle.svg" 32 "$here/icon-32.png"
   icon_image "$src/duarelle-16.svg" 16 "$here/icon-16.png"
-  "$IM" +dither -treedepth 8 \( "$here/icon-32.png" -type PaletteMatte \) \
-    \( "$here/icon-16.png" -type PaletteMatte \) "ICO:$here/duarelle.ico"
+  # The same two at 1.5 and 2 times, for denser screens (32 is both 2 x 16 and itself).
+  for size in 48 24 64; do
+    icon_image "$src/duarelle.svg" $size "$here/icon-$size.png"
+  done
+  local images=()
+  for size in "${icon_sizes[@]}"; do
+    images+=(\( "$here/icon-$size.png" -type PaletteMatte \))
+  done
+  "$IM" +dither -treedepth 8 "${images[@]}" "ICO:$here/duarelle.ico"
 
   # Desktop theme icons keep their smooth edges.
   for size in 48 256; do
@@ -115,8 +153,25 @@ expect() { # file, identify format, expected text
   [ "$got" = "$3" ] || fail "$(basename "$1"): expected '$3', got '$got'"
 }
 
+# Every picture for denser screens has its 1x picture's size times its scale.
+size_at() { # WxH, suffix
+  local w=${1%x*} h=${1#*x} entry
+  for entry in "${scales[@]}"; do
+    if [ "${entry% *}" = "$2" ]; then
+      w=$(scaled "$w" "${entry#* }")
+      h=$(scaled "$h" "${entry#* }")
+    fi
+  done
+  echo "${w}x$h"
+}
+jpegs=()
 for f in launcher-background:435x299 about-background:435x299 choice-bar:390x76 \
   searching-banner:252x62; do
+  for suffix in "" "${scales[@]%% *}"; do
+    jpegs+=("${f%%:*}$suffix:$(size_at "${f#*:}" "$suffix")")
+  done
+done
+for f in "${jpegs[@]}"; do
   file=$here/${f%%:*}.jpg
   expect "$file" '%m %wx%h %[colorspace] %z %[interlace] %[jpeg:sampling-factor]' \
     "JPEG ${f#*:} sRGB 8 None 1x1,1x1,1x1"
@@ -140,10 +195,23 @@ done
 
 # The choice bars and the banner lie on 23..413 x 49..205 and carry the panel purple in
 # their corners: that area must stay one flat colour (up to the JPEG's noise).
-spread=$("$IM" "$here/launcher-background.jpg" -crop 391x157+23+49 -separate \
-  -format '%[fx:round(255*(maxima-minima))] ' info:)
-for channel in $spread; do
-  [ "$channel" -le 24 ] || fail "launcher-background.jpg: the choice bar area is not flat ($spread)"
+# At 1.5 and 2 times, the area is 23..413 x 49..205 scaled (edges rounded up at halves), less a
+# pixel on each side where the outline's smoothing reaches in.
+for suffix in "" "${scales[@]%% *}"; do
+  crop=391x157+23+49
+  if [ -n "$suffix" ]; then
+    left=$(($(size_at 23x49 "$suffix" | cut -dx -f1) + 1))
+    top=$(($(size_at 23x49 "$suffix" | cut -dx -f2) + 1))
+    right=$(($(size_at 414x206 "$suffix" | cut -dx -f1) - 1))
+    bottom=$(($(size_at 414x206 "$suffix" | cut -dx -f2) - 1))
+    crop=$((right - left))x$((bottom - top))+$left+$top
+  fi
+  spread=$("$IM" "$here/launcher-background$suffix.jpg" -crop "$crop" -separate \
+    -format '%[fx:round(255*(maxima-minima))] ' info:)
+  for channel in $spread; do
+    [ "$channel" -le 24 ] ||
+      fail "launcher-background$suffix.jpg: the choice bar area is not flat ($spread)"
+  done
 done
 
 expect "$here/author-avatar.bmp" '%m %wx%h %[channels]' "BMP3 248x255 srgb"
@@ -161,21 +229,26 @@ left=$("$IM" "$here/author-avatar.bmp" -fill 'rgb(0,255,0)' -draw 'color 0,254 f
 [ "$left" = 0 ] || fail "author-avatar.bmp: $left pixels of the ground colour inside the figure"
 
 for f in pressed-close pressed-minimize; do
-  expect "$here/$f.png" '%m %wx%h %[channels] %[opaque]' "PNG 16x16 srgba true"
+  for suffix in "" "${scales[@]%% *}"; do
+    expect "$here/$f$suffix.png" '%m %wx%h %[channels] %[opaque]' \
+      "PNG $(size_at 16x16 "$suffix") srgba true"
+  done
 done
 expect "$here/duarelle-48.png" '%m %wx%h %[channels]' "PNG 48x48 srgba"
 expect "$here/duarelle-256.png" '%m %wx%h %[channels]' "PNG 256x256 srgba"
-expect "$here/icon-32.png" '%m %wx%h %[channels]' "PNG 32x32 srgba"
-expect "$here/icon-16.png" '%m %wx%h %[channels]' "PNG 16x16 srgba"
+for size in "${icon_sizes[@]}"; do
+  expect "$here/icon-$size.png" '%m %wx%h %[channels]' "PNG ${size}x$size srgba"
+done
 
-# Icon file: two images, 32 and 16 pixels, each 8 bits per pixel with a palette of 256
-# entries and a one-bit mask, the same pixels as icon-32.png and icon-16.png.
-python3 - "$here/duarelle.ico" <<'EOF' || fail "duarelle.ico: wrong layout"
+# Icon file: the images of icon_sizes, each 8 bits per pixel with a palette of 256 entries and
+# a one-bit mask, the same pixels as the icon-SIZE.png files.
+python3 - "$here/duarelle.ico" "${icon_sizes[@]}" <<'EOF' || fail "duarelle.ico: wrong layout"
 import struct, sys
 d = open(sys.argv[1], "rb").read()
+sizes = [int(size) for size in sys.argv[2:]]
 reserved, kind, count = struct.unpack("<HHH", d[:6])
-assert (reserved, kind, count) == (0, 1, 2), (reserved, kind, count)
-for i, size in enumerate((32, 16)):
+assert (reserved, kind, count) == (0, 1, len(sizes)), (reserved, kind, count)
+for i, size in enumerate(sizes):
     w, h, colours, _, planes, bits, length, offset = struct.unpack("<BBBBHHII", d[6 + 16 * i:22 + 16 * i])
     assert (w, h, bits) == (size, size, 8), (w, h, bits)
     hsize, hw, hh, hplanes, hbits, comp = struct.unpack("<IiiHHI", d[offset:offset + 20])
@@ -183,10 +256,11 @@ for i, size in enumerate((32, 16)):
     row = lambda bits_per_pixel: (size * bits_per_pixel + 31) // 32 * 4
     assert length == 40 + 256 * 4 + row(8) * size + row(1) * size, length
 EOF
-for size in 32 16; do
-  index=$([ $size = 32 ] && echo 0 || echo 1)
+index=0
+for size in "${icon_sizes[@]}"; do
   diff=$("$COMPARE" -metric AE "$here/duarelle.ico[$index]" "$here/icon-$size.png" null: 2>&1) ||
     fail "duarelle.ico[$index] differs from icon-$size.png in $diff pixels"
+  index=$((index + 1))
 done
 
 if [ $failed != 0 ]; then

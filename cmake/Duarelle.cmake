@@ -34,10 +34,12 @@ function(duarelle_library)
 endfunction()
 
 # duarelle_test(NAME <target> [DEPS <targets...>] [SOURCES <extra files...>])
-# One test program of the .cpp files of the calling folder.
+# One test program of the .cpp files of the calling folder and of its folder for this build's
+# system (posix/ or win32/, named as DUARELLE_SYSTEM), which holds the tests of that system only.
 function(duarelle_test)
   cmake_parse_arguments(ARG "" "NAME" "DEPS;SOURCES" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/${DUARELLE_SYSTEM}/*.cpp)
   add_executable(${ARG_NAME} ${sources} ${ARG_SOURCES})
   target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_compile_options(${ARG_NAME} PRIVATE ${DUARELLE_WARNINGS})

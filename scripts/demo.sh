@@ -2,9 +2,11 @@
 # Tries the launcher on a made-up machine: a data folder with both editions installed on its
 # drive C: and the game client's registry key, then starts the launcher on it.
 #
-#   scripts/demo.sh                     prepare a fresh demo folder and start the launcher
-#   scripts/demo.sh --prepare-only DIR  only lay out the demo machine in DIR (empty or new)
-#   scripts/demo.sh --empty-drive DIR   lay out DIR with the client's key but no installation
+#   scripts/demo.sh [--empty-drive] [--prepare-only] [DIR]
+#
+#   DIR             the demo folder, empty or new (default: a new temporary folder)
+#   --empty-drive   the client's key but no installation: the launcher says no version was found
+#   --prepare-only  only lay the demo machine out in DIR (which must then be given); start nothing
 #
 # The stand-in KelLauncher.exe of each edition appends a line to started.log in the demo folder.
 # Without a usable display the launcher runs on a private Xvfb and a screenshot is saved.
@@ -63,17 +65,41 @@ prepare() {
   fi
 }
 
-case "${1:-}" in
-  --prepare-only) prepare "${2:?folder}" yes; exit 0 ;;
-  --empty-drive) prepare "${2:?folder}" no; exit 0 ;;
-  "") ;;
-  *) echo "usage: $0 [--prepare-only DIR | --empty-drive DIR]" >&2; exit 2 ;;
-esac
+usage() {
+  echo "usage: $0 [--empty-drive] [--prepare-only] [DIR]" >&2
+  exit 2
+}
 
-root=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-demo.XXXXXX")
-prepare "$root" yes
+installations=yes
+prepare_only=no
+root=
+for argument in "$@"; do
+  case "$argument" in
+    --empty-drive) installations=no ;;
+    --prepare-only) prepare_only=yes ;;
+    -*) usage ;;
+    *) [ -z "$root" ] || usage; root=$argument ;;
+  esac
+done
+if [ "$prepare_only" = yes ] && [ -z "$root" ]; then
+  echo "$0: --prepare-only needs the folder to lay the demo machine out in" >&2
+  usage
+fi
+# Never over a data folder in use: its registry would be replaced.
+if [ -n "$root" ] && [ -e "$root/registry.reg" ]; then
+  echo "$0: $root already holds a registry.reg; give a new or empty folder" >&2
+  exit 2
+fi
+
+[ -n "$root" ] || root=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-demo.XXXXXX")
+prepare "$root" "$installations"
+[ "$prepare_only" = yes ] && exit 0
 echo "Demo machine: $root"
-echo "  drive C: $root/drive_c (two installations), registry: $root/registry.reg"
+if [ "$installations" = yes ]; then
+  echo "  drive C: $root/drive_c (two installations), registry: $root/registry.reg"
+else
+  echo "  drive C: $root/drive_c (no installation: the launcher says no version was found)"
+fi
 DUARELLE_ROOT=$root "$here/run.sh"
 if [ -s "$root/started.log" ]; then
   echo "Started by the launcher:"

@@ -6,15 +6,20 @@ set -euo pipefail
 what=${1:-all}
 
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libstb-dev
-  libx11-dev libxext-dev libxrandr-dev libfontconfig-dev fonts-liberation fonts-dejavu-core)
+  libx11-dev libxext-dev libxrandr-dev libxtst-dev libfontconfig-dev fonts-liberation fonts-dejavu-core)
 desktop_packages=(xvfb xdotool openbox x11-utils imagemagick desktop-file-utils)
+# xrdb sets the screen density (Xft.dpi) of a private X server.
+desktop_packages+=(x11-xserver-utils)
+# The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
+fuzz_packages=(clang libclang-rt-14-dev)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64)
 
 case "$what" in
   build) wanted=("${build_packages[@]}") ;;
-  test) wanted=("${build_packages[@]}" "${desktop_packages[@]}") ;;
+  test) wanted=("${build_packages[@]}" "${desktop_packages[@]}" "${fuzz_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
-  all) wanted=("${build_packages[@]}" "${desktop_packages[@]}" "${windows_packages[@]}") ;;
+  all) wanted=("${build_packages[@]}" "${desktop_packages[@]}" "${fuzz_packages[@]}"
+    "${windows_packages[@]}") ;;
   *) echo "usage: $0 [build|test|windows|all]" >&2; exit 2 ;;
 esac
 

@@ -34,42 +34,17 @@ fi
 echo "Starting the launcher on a private Xvfb instead, to take a screenshot."
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-run.XXXXXX")
-xvfb_pid=
-wm_pid=
 app_pid=
 cleanup() {
-  for pid in $app_pid $wm_pid $xvfb_pid; do
-    kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-  done
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-wait_until() {  # wait_until SECONDS COMMAND...
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -ge $deadline ] && return 1
-    sleep 0.1
-  done
-}
-
-# No reset when the last client leaves: a reset refuses the next connections for a while.
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-if ! wait_until 10 test -s "$work/display"; then
-  echo "Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-DISPLAY=:$(head -n1 "$work/display")
-export DISPLAY
-wait_until 10 xdpyinfo >/dev/null 2>&1
-XDG_CONFIG_HOME=$work/config openbox >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-# A window mapped while the window manager is still starting may be lost by it.
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_until 10 wm_ready || echo "openbox did not start; going on without a window manager."
+# shellcheck source=lib/xsession.sh
+source scripts/lib/xsession.sh
+xsession_start --size 1024x768
+xsession_start_wm || echo "openbox did not start; going on without a window manager."
 
 "$program" >"$work/launcher.log" 2>&1 &
 app_pid=$!
@@ -81,7 +56,7 @@ drawn() {
   id=$(launcher_window)
   [ -n "$id" ] && [ "$(import -window "$id" png:- 2>/dev/null | identify -format '%k' - 2>/dev/null)" -gt 1 ] 2>/dev/null
 }
-if ! wait_until 60 drawn; then
+if ! xsession_wait 60 drawn; then
   if ! kill -0 "$app_pid" 2>/dev/null; then
     wait "$app_pid" || true
     app_pid=

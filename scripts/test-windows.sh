@@ -9,11 +9,9 @@ scripts/install-deps.sh test    # cmake, ninja, GoogleTest; Xvfb, openbox, xdoto
 scripts/install-deps.sh windows
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-wine.XXXXXX")
-xvfb_pid=
 cleanup() {
-  # Only this prefix's wineserver and our own Xvfb are stopped.
+  # Only this prefix's wineserver is stopped (the private X server goes after it).
   WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -24,19 +22,13 @@ export WINEARCH=win64
 # No Mono or Gecko: the tests need neither, and their installers would ask.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
-# Tests that open windows get a private X server; console tests need no display at all.
+# Tests that open windows get a private X server; console tests need no display at all. With a
+# window manager Wine shows a window at once; without one, each showing waits seconds for it.
 unset DISPLAY
-if command -v Xvfb >/dev/null; then
-  exec 3>"$scratch/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  exec 3>&-
-  for _ in $(seq 50); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-  done
-  if [ -s "$scratch/display" ]; then export DISPLAY=":$(head -n1 "$scratch/display")"; fi
-fi
+# shellcheck source=lib/xsession.sh
+source scripts/lib/xsession.sh
+xsession_start --size 1024x768
+xsession_start_wm
 
 echo "Preparing a Wine prefix in $WINEPREFIX"
 wineboot -i >/dev/null 2>&1

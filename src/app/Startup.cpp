@@ -70,7 +70,10 @@ int RunDuarelle(Machine& machine) {
   try {
     application = std::make_unique<TApplication>(machine.windows);
     application->SetTitle("Duarelle");
-    application->SetIcon({AssetBitmap("icon-32.png"), AssetBitmap("icon-16.png")});
+    // Both sizes, and each at 1.5 and 2 times for denser screens: the system picks.
+    application->SetIcon({AssetBitmap("icon-32.png"), AssetBitmap("icon-16.png"),
+                          AssetBitmap("icon-48.png"), AssetBitmap("icon-24.png"),
+                          AssetBitmap("icon-64.png")});
     Launcher = application->CreateForm<TLauncher>(machine);
     About = application->CreateForm<TAbout>();
   } catch (const std::exception& failure) {

@@ -8,7 +8,9 @@
 #include "editions/KeyPaths.h"
 #include "editions/VersionSync.h"
 #include "platform/IniFile.h"
+#include "platform/MachineNotes.h"
 #include "platform/Registry.h"
+#include "platform/RegistryWrites.h"
 #include "platform/StringList.h"
 
 namespace {
@@ -24,21 +26,24 @@ void Import(TRegistry& registry, const TIniFile& ini, Edition edition) {
   const ImportValues values = ImportValuesOf(ini, edition);
   // Whether the key opened is not looked at: if it did not, the first write reports it.
   registry.OpenKey(EditionKeyPath(edition), true);
-  registry.WriteString("Location", values.location);
-  registry.WriteString("Url_Fetch", values.urlFetch);
-  registry.WriteString("Url_Notice", values.urlNotice);
-  registry.WriteString("Url_ForgotPwd", values.urlForgotPwd);
-  registry.WriteString("Url_Signup", values.urlSignup);
-  registry.WriteString("IP", values.ip);
-  registry.WriteString("BuddyIP", profile.buddyHost);
-  registry.WriteInteger("Version", profile.versionAtDetection);
+  // A write refused part-way puts back what an earlier file of this edition wrote, so the key
+  // never holds values of two installations.
+  WriteValuesOrRestore(registry,
+                       {{"Location", values.location},
+                        {"Url_Fetch", values.urlFetch},
+                        {"Url_Notice", values.urlNotice},
+                        {"Url_ForgotPwd", values.urlForgotPwd},
+                        {"Url_Signup", values.urlSignup},
+                        {"IP", values.ip},
+                        {"BuddyIP", std::string(profile.buddyHost)}},
+                       profile.versionAtDetection);
   registry.CloseKey();
 }
 
 }  // namespace
 
 void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader& profiles,
-                    DetectionView& view) {
+                    DetectionView& view, MachineNotes* notes) {
   TStringList found;
   TRegistry registry(registryHive);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -61,6 +66,8 @@ void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader
   view.PaintNow();
   FindFiles(drive, "C:\\", InstallationFileName, found, true);
   if (found.Empty()) {
+    if (notes)
+      notes->NoInstallationFound();
     view.ShowMessage(kNoVersionFound);
     return;
   }

@@ -6,6 +6,7 @@
 
 class RegistryHive;
 class FileSystem;
+class MachineNotes;
 class ProfileReader;
 
 // What edition detection drives in the launcher window.
@@ -24,6 +25,7 @@ class DetectionView {
 
 // Finds the installed editions: from the edition keys when both exist, else from the client's
 // INI files on drive C:, importing each file of an edition whose key was missing.
-// Raises ERegistryException; what was done before a failure stays done.
+// Raises ERegistryException; what was done before a failure stays done. `notes`, when given,
+// hears of a search that found nothing, before the user's message is shown.
 void DetectEditions(RegistryHive& registry, FileSystem& drive, ProfileReader& profiles,
-                    DetectionView& view);
+                    DetectionView& view, MachineNotes* notes = nullptr);

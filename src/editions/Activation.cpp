@@ -3,10 +3,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editions/KeyPaths.h"
 #include "platform/ProgramStarter.h"
 #include "platform/Registry.h"
+#include "platform/RegistryWrites.h"
 
 namespace {
 
@@ -37,10 +40,11 @@ void ActivateEdition(RegistryHive& registry, std::string_view editionSuffix) {
   }
   const std::int32_t version = edition.ReadInteger("Version");
 
-  for (std::size_t i = 0; i < kCopiedStrings.size(); ++i) {
-    active.WriteString(kCopiedStrings[i], texts[i]);
-  }
-  active.WriteInteger("Version", version);
+  // A write refused part-way puts back the values written before it.
+  std::vector<std::pair<std::string_view, std::string>> copied;
+  for (std::size_t i = 0; i < kCopiedStrings.size(); ++i)
+    copied.emplace_back(kCopiedStrings[i], std::move(texts[i]));
+  WriteValuesOrRestore(active, copied, version);
 }
 
 void LaunchEdition(RegistryHive& registry, ProgramStarter& programs,
@@ -48,8 +52,11 @@ void LaunchEdition(RegistryHive& registry, ProgramStarter& programs,
   TRegistry active(registry);
   ActivateEdition(registry, editionSuffix);
   active.SetRootKey(HKEY_LOCAL_MACHINE);
-  active.OpenKey(ActiveKeyPath, false);
+  // Without the key the folder would read as empty, and a bare program name is looked for in
+  // the current folder and along the search path: a program other than the client would start.
+  if (!active.OpenKey(ActiveKeyPath, false))
+    throw ERegistryException("Failed to get data for 'Location'");
   const std::string executable = active.ReadString("Location") + "KelLauncher.exe";
-  // Quoted, so that blanks in folder names stay part of the path.
-  programs.Start("\"" + executable + "\"");
+  // The client is told its path quoted, so that blanks in folder names stay part of it.
+  programs.Start(executable, "\"" + executable + "\"");
 }

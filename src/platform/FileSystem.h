@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Attribute bits of a directory entry, valued as the toolkit values them.
 inline constexpr int faReadOnly = 1;
@@ -14,6 +17,8 @@ inline constexpr int faVolumeID = 8;
 inline constexpr int faDirectory = 16;
 inline constexpr int faArchive = 32;
 inline constexpr int faAnyFile = 63;
+// A folder that is a link or a mount point (a reparse point); only folder reading reports it.
+inline constexpr int faSymLink = 0x400;
 
 // The longest path or search pattern the drive accepts, without the terminating character.
 inline constexpr std::size_t MaxPathLength = 259;
@@ -41,6 +46,59 @@ class ByteStream {
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
 };
 
+// Every entry of one folder as the drive search reads it. The names share one buffer, so that
+// reading folder after folder into the same object allocates nothing per entry.
+class FolderEntries {
+ public:
+  void Clear() {
+    names_.clear();
+    entries_.clear();
+  }
+  void Add(std::string_view name, int attributes) {
+    entries_.push_back({static_cast<std::uint32_t>(names_.size()),
+                        static_cast<std::uint32_t>(name.size()), attributes});
+    names_.append(name);
+  }
+  std::size_t Count() const { return entries_.size(); }
+  std::string_view Name(std::size_t i) const {
+    return std::string_view(names_).substr(entries_[i].offset, entries_[i].size);
+  }
+  int Attributes(std::size_t i) const { return entries_[i].attributes; }
+  // Puts the entries from `first` on in the order `less` gives their names.
+  template <class Less>
+  void Sort(std::size_t first, Less less);
+
+ private:
+  struct Entry {
+    std::uint32_t offset;
+    std::uint32_t size;
+    int attributes;
+  };
+  std::string names_;
+  std::vector<Entry> entries_;
+};
+
+// What tells one folder from every other on the machine, whatever path leads to it (device and
+// inode; volume serial number and file index).
+struct FolderIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
+};
+
+// A folder opened for the drive search. The folders below it are opened through it while it is
+// held; closing it is destroying it.
+class SearchFolder {
+ public:
+  virtual ~SearchFolder() = default;
+  // Reads every entry into `entries` (cleared first), as List(folder + "*.*", faDirectory) gives
+  // them, faSymLink set on links to folders where the backend knows it. False when the listing
+  // cannot be started; a listing that fails on the way keeps the entries read before.
+  virtual bool Read(FolderEntries& entries) = 0;
+  // The folder's identity where the backend can tell it from the open folder.
+  virtual std::optional<FolderIdentity> Identity() const { return std::nullopt; }
+};
+
 // Drive C: as Windows paths see it ("C:\dir\name"). Every entry that matches is listed,
 // whatever its attributes; leaving entries out by attribute is the caller's business.
 class FileSystem {
@@ -55,4 +113,29 @@ class FileSystem {
                                                  int wanted = faAnyFile) = 0;
   // Opens the file at `path` for reading; null when it is missing, a folder, or unreadable.
   virtual std::unique_ptr<ByteStream> OpenRead(std::string_view path) = 0;
+
+  // Opens the folder `path` (a full path ending in a backslash) for the drive search. `parent`
+  // is the folder above it, opened here and still held, and `name` its entry there; or null
+  // (and `name` empty), and the folder is found by its path alone. `throughLink`: a link lies
+  // on the way from where the search started. Null when the folder cannot be opened. By default
+  // the folder is read through List().
+  virtual std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
+                                                   std::string_view path, bool throughLink = false);
+  // The identity of the folder `path`; nothing when it cannot be told (the default). Asked
+  // for the folders a link is found in, on links only.
+  virtual std::optional<FolderIdentity> IdentityOf(std::string_view path);
+  // Whether the drive may be read on several threads at once. By default it may not, so that a
+  // drive that counts or stages what it is asked sees one call at a time, in search order.
+  virtual bool ReadsConcurrently() const { return false; }
 };
+
+template <class Less>
+void FolderEntries::Sort(std::size_t first, Less less) {
+  if (first >= entries_.size())
+    return;
+  std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(first), entries_.end(),
+            [&](const Entry& a, const Entry& b) {
+              const std::string_view names(names_);
+              return less(names.substr(a.offset, a.size), names.substr(b.offset, b.size));
+            });
+}

@@ -13,10 +13,10 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 // Besides blanks and tabs, vertical tabs, form feeds and the DOS end-of-file mark are trimmed
 // from names and values.
-bool IsBlank(char c) {
+bool IsBlank(ProfileChar c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A';
 }
-bool IsLineEnd(char c) {
+bool IsLineEnd(ProfileChar c) {
   return c == '\r' || c == '\n';
 }
 
@@ -30,7 +30,8 @@ std::string_view Trimmed(std::string_view text) {
 
 // Text trimmed of blanks and tabs at both ends as it arrives one character at a time, keeping
 // at most `limit` characters of it. Blanks count as text only once a later character shows
-// they are inside it, so a run of blanks of any length costs no more than the limit.
+// they are inside it, so a run of blanks of any length costs no more than the limit. It is kept
+// in the code page; whether a stand-in for a character the code page lacks came in is noted.
 class TrimmedText {
  public:
   void Reset(std::size_t limit) {
@@ -40,15 +41,16 @@ class TrimmedText {
     length_ = 0;
     blanks_ = 0;
     first_ = last_ = '\0';
+    approximate_ = false;
   }
 
-  void Add(char c) {
+  void Add(ProfileChar c) {
     if (IsBlank(c)) {
       if (length_ == 0)
         return;
       ++blanks_;
       if (kept_.size() + blanksKept_.size() < limit_)
-        blanksKept_ += c;
+        blanksKept_ += static_cast<char>(c);
       return;
     }
     if (blanks_ > 0) {
@@ -60,7 +62,9 @@ class TrimmedText {
     if (length_++ == 0)
       first_ = c;
     if (kept_.size() < limit_)
-      kept_ += c;
+      kept_ += static_cast<char>(c & 0xFF);
+    if (c & ProfileCharApproximate)
+      approximate_ = true;
     last_ = c;
   }
 
@@ -79,8 +83,10 @@ class TrimmedText {
   // True when nothing of the text was left out.
   bool Whole() const { return length_ == kept_.size(); }
   const std::string& Kept() const { return kept_; }
-  char First() const { return first_; }
-  char Last() const { return last_; }
+  ProfileChar First() const { return first_; }
+  ProfileChar Last() const { return last_; }
+  // True when a stand-in came in: such a name matches no name asked for.
+  bool Approximate() const { return approximate_; }
 
  private:
   std::size_t limit_ = 0;
@@ -88,7 +94,8 @@ class TrimmedText {
   std::string blanksKept_;
   std::size_t length_ = 0;
   std::size_t blanks_ = 0;
-  char first_ = '\0', last_ = '\0';
+  ProfileChar first_ = '\0', last_ = '\0';
+  bool approximate_ = false;
 };
 
 }  // namespace
@@ -105,7 +112,7 @@ class IniParser::Scan {
   void Run(ByteStream& stream) {
     ProfileDecoder decoder;
     std::vector<char> bytes(kChunk);
-    std::string text;
+    ProfileText text;
     text.reserve(kChunk);
     while (!done_) {
       const std::size_t count = stream.Read(bytes.data(), bytes.size());
@@ -129,7 +136,7 @@ class IniParser::Scan {
  private:
   enum class State { LineStart, Name, ValueStart, Value, Skip };
 
-  void Take(char c) {
+  void Take(ProfileChar c) {
     if (IsLineEnd(c)) {
       EndLine();
       return;
@@ -174,21 +181,21 @@ class IniParser::Scan {
     headerEnded_ = false;
     headerText_.Reset(section_.size() + 1);
     headerClosed_ = false;
-    headerTooLong_ = true;
+    headerUnmatchable_ = true;
   }
 
   // The section's name runs up to the line's last ']'.
-  void Header(char c) {
+  void Header(ProfileChar c) {
     if (c == ']') {
       headerClosed_ = true;
-      headerTooLong_ = !headerText_.Whole();
+      headerUnmatchable_ = !headerText_.Whole() || headerText_.Approximate();
       headerName_ = headerText_.Kept();
     }
     AddToName(headerText_, headerEnded_, c);
   }
 
   // Names end at their first NUL; what follows it up to the '=' or ']' is no part of them.
-  static void AddToName(TrimmedText& text, bool& ended, char c) {
+  static void AddToName(TrimmedText& text, bool& ended, ProfileChar c) {
     if (ended)
       return;
     if (c == '\0') {
@@ -199,27 +206,32 @@ class IniParser::Scan {
     text.Add(c);
   }
 
-  void Name(char c) {
+  void Name(ProfileChar c) {
     if (c != '=') {
       AddToName(name_, nameEnded_, c);
       return;
     }
-    if (name_.Length() == 0 && !(key_ && key_->empty())) {
-      state_ = State::Skip;  // "=value" names no key in a listing, but is read by an empty name
-    } else if (!key_) {
-      namesKey_ = name_.First() != ';';
-      state_ = State::Skip;
-    } else if (name_.Whole() && SameTextAscii(name_.Kept(), *key_)) {
+    state_ = State::Skip;
+    if (!key_) {
+      // A key listing names the entry; a nameless one ends the list at its start, so when no
+      // key came before it, the section holds none.
+      if (name_.Length() == 0)
+        done_ = true;
+      else
+        namesKey_ = name_.First() != ';';
+    } else if (NameIsKey()) {
       value_.Reset(MaxProfileValueLength + 1);
       valueEnded_ = false;
       state_ = State::ValueStart;
-    } else {
-      state_ = State::Skip;
     }
   }
 
+  bool NameIsKey() const {
+    return name_.Whole() && !name_.Approximate() && SameTextAscii(name_.Kept(), *key_);
+  }
+
   // A value ends at its first NUL; its quotes are looked for in what comes before.
-  void Value(char c) {
+  void Value(ProfileChar c) {
     if (valueEnded_)
       return;
     if (c == '\0') {
@@ -235,7 +247,7 @@ class IniParser::Scan {
       if (inSection_) {
         done_ = true;  // later sections of the same name are not searched
       } else {
-        inSection_ = !headerTooLong_ && SameTextAscii(headerName_, section_);
+        inSection_ = !headerUnmatchable_ && SameTextAscii(headerName_, section_);
       }
     } else if (namesKey_) {
       hasKeys = true;
@@ -243,6 +255,8 @@ class IniParser::Scan {
     } else if (state_ == State::ValueStart || state_ == State::Value) {
       value = FinishValue();
       done_ = true;
+    } else if (state_ == State::Name && key_ && NameIsKey()) {
+      done_ = true;  // the name alone is the key, without a value: it reads as absent
     }
     state_ = State::LineStart;
     header_ = false;
@@ -251,7 +265,7 @@ class IniParser::Scan {
 
   std::string FinishValue() const {
     std::string_view text = value_.Kept();
-    const char first = value_.First();
+    const ProfileChar first = value_.First();
     if (value_.Length() >= 2 && (first == '"' || first == '\'') && value_.Last() == first) {
       text.remove_prefix(1);
       if (value_.Length() - 2 < text.size())
@@ -276,7 +290,7 @@ class IniParser::Scan {
   TrimmedText headerText_;
   bool headerEnded_ = false;
   bool headerClosed_ = false;
-  bool headerTooLong_ = true;
+  bool headerUnmatchable_ = true;
   std::string headerName_;
 };
 

@@ -14,11 +14,13 @@ class IniParser {
  public:
   explicit IniParser(std::string_view section);
 
-  // Whether the section holds a key that a key listing names: a line with a name before its
-  // first '=' that does not begin with ';'. Here the section's name is not trimmed.
+  // Whether a key listing of the section names a key: its first entry (a line with an '=' that
+  // does not begin with ';') has a name. A nameless entry ("=value") ends the listing at once.
+  // Here the section's name is not trimmed.
   bool HasKeys(ByteStream& stream);
   // The value of the section's first key named `key`, trimmed, with one pair of matching quotes
-  // around it removed and cut to the longest value read; nothing when there is no such key.
+  // around it removed and cut to the longest value read; nothing when there is no such key, or
+  // when the first line of that name holds the name alone, without '='.
   std::optional<std::string> Find(ByteStream& stream, std::string_view key);
 
  private:

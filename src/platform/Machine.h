@@ -1,5 +1,6 @@
 #pragma once
 
+class MachineNotes;
 class RegistryHive;
 class FileSystem;
 class ProfileReader;
@@ -14,4 +15,5 @@ struct Machine {
   ProfileReader& profiles;  // INI files on that drive
   ProgramStarter& programs;
   WindowHost& windows;
+  MachineNotes* notes = nullptr;  // none: nothing is passed on
 };

@@ -1,52 +1,48 @@
 #include "platform/ProfileDecoder.h"
 
-#include <array>
+#include "platform/Windows1252.h"
 
 namespace {
 
-// The characters that Windows-1252 places at 0x80..0x9F.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr ProfileChar kUnknown = ProfileCharApproximate | '?';
+
+ProfileChar Exact(unsigned char byte) {
+  return byte;
+}
 
 }  // namespace
 
-char ToWindows1252(char32_t code) {
-  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
-    return static_cast<char>(code);
-  for (std::size_t i = 0; i < kHighControls.size(); ++i) {
-    if (kHighControls[i] == code)
-      return static_cast<char>(0x80 + i);
-  }
-  return '?';
-}
-
-void ProfileDecoder::Feed(const char* bytes, std::size_t size, std::string& text) {
+void ProfileDecoder::Feed(const char* bytes, std::size_t size, ProfileText& text) {
   std::size_t i = 0;
   while (form_ == Form::Undecided && i < size) {
     start_ += bytes[i++];
     Decide(false, text);
   }
   if (form_ == Form::Bytes) {
-    text.append(bytes + i, size - i);
+    const auto* plain = reinterpret_cast<const unsigned char*>(bytes);
+    text.append(plain + i, plain + size);
     return;
   }
-  for (; i < size; ++i)
-    Take(static_cast<unsigned char>(bytes[i]), text);
+  if (form_ == Form::Utf8) {
+    for (; i < size; ++i)
+      TakeUtf8(static_cast<unsigned char>(bytes[i]), text);
+  } else {
+    for (; i < size; ++i)
+      TakeUtf16(static_cast<unsigned char>(bytes[i]), text);
+  }
 }
 
-void ProfileDecoder::Finish(std::string& text) {
+void ProfileDecoder::Finish(ProfileText& text) {
   if (form_ == Form::Undecided)
     Decide(true, text);
   // A character cut off by the end of the file.
   if (missing_ > 0 || unitBytes_ > 0 || highSurrogate_ != 0)
-    text += '?';
+    text += kUnknown;
   missing_ = unitBytes_ = 0;
   highSurrogate_ = 0;
 }
 
-void ProfileDecoder::Decide(bool atEnd, std::string& text) {
+void ProfileDecoder::Decide(bool atEnd, ProfileText& text) {
   const auto byte = [this](std::size_t i) { return static_cast<unsigned char>(start_[i]); };
   const std::size_t n = start_.size();
   if (n >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
@@ -62,57 +58,66 @@ void ProfileDecoder::Decide(bool atEnd, std::string& text) {
     if (!atEnd && (maybeUtf16 || maybeUtf8))
       return;
     form_ = Form::Bytes;
-    text += start_;
+    for (char c : start_)
+      text += Exact(static_cast<unsigned char>(c));
   }
   start_.clear();
 }
 
-void ProfileDecoder::Take(unsigned char byte, std::string& text) {
-  if (form_ == Form::Utf8) {
-    if (missing_ > 0) {
-      if ((byte & 0xC0) == 0x80) {
-        const bool fits = byte >= lower_ && byte <= upper_;
-        lower_ = 0x80, upper_ = 0xBF;
-        if (!fits) {
-          // A continuation that this start cannot take is part of the bad character.
-          missing_ = 0;
-          text += '?';
-          return;
-        }
-        code_ = (code_ << 6) | (byte & 0x3F);
-        if (--missing_ == 0)
-          Emit(code_, text);
-        return;
-      }
-      // The sequence broke off: what was read of it is one '?', the byte starts afresh.
-      missing_ = 0;
-      text += '?';
-    }
-    // The second byte's range rules out overlong forms, surrogates and codes past U+10FFFF.
-    lower_ = 0x80, upper_ = 0xBF;
-    if (byte < 0x80) {
-      text += static_cast<char>(byte);
-    } else if (byte >= 0xC2 && byte <= 0xDF) {
-      code_ = byte & 0x1F, missing_ = 1;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      code_ = byte & 0x0F, missing_ = 2;
-      if (byte == 0xE0)
-        lower_ = 0xA0;
-      else if (byte == 0xED)
-        upper_ = 0x9F;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      code_ = byte & 0x07, missing_ = 3;
-      if (byte == 0xF0)
-        lower_ = 0x90;
-      else if (byte == 0xF4)
-        upper_ = 0x8F;
-    } else {
-      text += '?';
-    }
+void ProfileDecoder::TakeUtf8(unsigned char byte, ProfileText& text) {
+  if (missing_ > 0 && ContinueUtf8(byte, text))
     return;
-  }
+  StartUtf8(byte, text);
+}
 
-  // UTF-16, two bytes a unit.
+// True when `byte` continues the character being read.
+bool ProfileDecoder::ContinueUtf8(unsigned char byte, ProfileText& text) {
+  if ((byte & 0xC0) != 0x80) {
+    // The sequence broke off: what was read of it is one '?', the byte starts afresh.
+    missing_ = 0;
+    text += kUnknown;
+    return false;
+  }
+  const bool fits = byte >= lower_ && byte <= upper_;
+  lower_ = 0x80, upper_ = 0xBF;
+  if (!fits) {
+    // A continuation that this start cannot take is part of the bad character.
+    missing_ = 0;
+    text += kUnknown;
+    return true;
+  }
+  code_ = (code_ << 6) | (byte & 0x3F);
+  if (--missing_ == 0)
+    Emit(code_, text);
+  return true;
+}
+
+void ProfileDecoder::StartUtf8(unsigned char byte, ProfileText& text) {
+  // The second byte's range rules out overlong forms, surrogates and codes past U+10FFFF.
+  lower_ = 0x80, upper_ = 0xBF;
+  if (byte < 0x80) {
+    text += Exact(byte);
+  } else if (byte >= 0xC2 && byte <= 0xDF) {
+    code_ = byte & 0x1F, missing_ = 1;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    code_ = byte & 0x0F, missing_ = 2;
+    if (byte == 0xE0)
+      lower_ = 0xA0;
+    else if (byte == 0xED)
+      upper_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    code_ = byte & 0x07, missing_ = 3;
+    if (byte == 0xF0)
+      lower_ = 0x90;
+    else if (byte == 0xF4)
+      upper_ = 0x8F;
+  } else {
+    text += kUnknown;
+  }
+}
+
+// Two bytes a unit.
+void ProfileDecoder::TakeUtf16(unsigned char byte, ProfileText& text) {
   if (unitBytes_ == 0) {
     lowByte_ = byte;
     unitBytes_ = 1;
@@ -128,20 +133,25 @@ void ProfileDecoder::Take(unsigned char byte, std::string& text) {
       Emit(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), text);
       return;
     }
-    text += '?';
+    text += kUnknown;
   }
   if (unit >= 0xD800 && unit <= 0xDBFF)
     highSurrogate_ = unit;
   else if (unit >= 0xDC00 && unit <= 0xDFFF)
-    text += '?';
+    text += kUnknown;
   else
     Emit(unit, text);
 }
 
-void ProfileDecoder::Emit(char32_t code, std::string& text) {
+void ProfileDecoder::Emit(char32_t code, ProfileText& text) {
   // A character beyond the 16-bit range is two UTF-16 units on its way to the code page: "??".
   if (code > 0xFFFF && code <= 0x10FFFF)
-    text += '?';
-  const bool surrogate = code >= 0xD800 && code <= 0xDFFF;
-  text += (surrogate || code > 0x10FFFF) ? '?' : ToWindows1252(code);
+    text += kUnknown;
+  if ((code >= 0xD800 && code <= 0xDFFF) || code > 0xFFFF) {
+    text += kUnknown;
+  } else if (const std::optional<char> exact = Windows1252Exact(code)) {
+    text += Exact(static_cast<unsigned char>(*exact));
+  } else {
+    text += ProfileCharApproximate | static_cast<unsigned char>(Windows1252BestFit(code));
+  }
 }

@@ -9,7 +9,8 @@ inline constexpr std::size_t MaxProfileValueLength = 2047;
 
 // Reading INI files ("private profiles") as Windows reads them. Files are given as Windows
 // paths; section and key names match without regard to ASCII letter case and are trimmed of
-// blanks, tabs and the like. A missing or unreadable file reads as empty.
+// blanks, tabs and the like. A missing or unreadable file reads as empty. Characters outside
+// Windows-1252 in UTF-8 and UTF-16 files read as the system's best-fit letters.
 class ProfileReader {
  public:
   virtual ~ProfileReader() = default;

@@ -1,12 +1,23 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
-// Starts a program from a Windows command line in a normal window, without waiting for it.
-// The command line's first element is the program's full path, quoted when it holds blanks.
+#include "platform/Exception.h"
+
+// Raised when a program cannot be started; the message names the program and the system's
+// reason, as in "Failed to start 'C:\Juegos\KelLauncher.exe': File not found."
+class EProgramStartError : public Exception {
+ public:
+  EProgramStartError(std::string_view program, std::string_view reason);
+};
+
+// Starts a program in a normal window, without waiting for it. The program is named by its full
+// Windows path alone, so nothing in the command line can change which file starts; the command
+// line is what the program is told it was started with.
 class ProgramStarter {
  public:
   virtual ~ProgramStarter() = default;
-  // True when the program was started; callers may ignore it.
-  virtual bool Start(std::string_view commandLine) = 0;
+  // Raises EProgramStartError when the program does not start.
+  virtual void Start(std::string_view program, std::string_view commandLine) = 0;
 };

@@ -104,3 +104,11 @@ void TRegistry::WriteInteger(std::string_view name, std::int32_t value) {
   if (!key_ || !key_->SetValue(name, stored))
     throw SetDataFailure(name);
 }
+
+std::optional<RegistryValue> TRegistry::GetData(std::string_view name) const {
+  return key_ ? key_->QueryValue(name) : std::nullopt;
+}
+
+bool TRegistry::PutData(std::string_view name, const RegistryValue& value) {
+  return key_ && key_->SetValue(name, value);
+}

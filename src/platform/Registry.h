@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Exception.h"
 #include "platform/RegistryHive.h"
 
-// <windows.h> defines these as macros; code that includes it names RegistryRoot instead.
+// <windows.h> defines these as macros of handle values. Whichever of the two headers comes first,
+// `SetRootKey(HKEY_LOCAL_MACHINE)` means the same key: the handle form is taken by its value.
 #ifndef HKEY_LOCAL_MACHINE
 inline constexpr RegistryRoot HKEY_CLASSES_ROOT = RegistryRoot::ClassesRoot;
 inline constexpr RegistryRoot HKEY_CURRENT_USER = RegistryRoot::CurrentUser;
@@ -35,6 +38,13 @@ class TRegistry {
   RegistryRoot RootKey() const { return root_; }
   // Changing the root closes the current key.
   void SetRootKey(RegistryRoot root);
+  template <class Handle>
+  requires std::is_pointer_v<Handle>
+  void SetRootKey(Handle root) {
+    // A predefined handle's low 32 bits are its RegistryRoot value (Windows sign-extends them).
+    SetRootKey(static_cast<RegistryRoot>(
+        static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(root))));
+  }
 
   // A path with a leading backslash counts from the root; one without, from the current key
   // when one is open. On failure the accessor is left as it was.
@@ -48,6 +58,10 @@ class TRegistry {
   std::int32_t ReadInteger(std::string_view name) const;
   void WriteString(std::string_view name, std::string_view value);
   void WriteInteger(std::string_view name, std::int32_t value);
+  // The value as the key holds it (nothing when missing or no key is open), and writing one
+  // back as it was; false when no key is open or the write is refused.
+  std::optional<RegistryValue> GetData(std::string_view name) const;
+  bool PutData(std::string_view name, const RegistryValue& value);
 
  private:
   RegistryHive& hive_;

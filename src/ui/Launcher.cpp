@@ -89,7 +89,7 @@ void TLauncher::FormActivate(TObject*) {
   }
   Versiones->Show();
   DetectionDone = true;
-  DetectEditions(machine_.registry, machine_.drive, machine_.profiles, *this);
+  DetectEditions(machine_.registry, machine_.drive, machine_.profiles, *this, machine_.notes);
   Versiones->Hide();
 }
 

@@ -200,6 +200,6 @@ void TLauncher::CreateLayout() {
   Label4 = AddLabel(*this, kLabel4);
   Label4->OnMouseDown = std::bind_front(&TLauncher::Label1MouseDown, this);
 
-  Images.Add(AssetBitmap("pressed-close.png"));
-  Images.Add(AssetBitmap("pressed-minimize.png"));
+  Images.Add(AssetPicture("pressed-close.png"));
+  Images.Add(AssetPicture("pressed-minimize.png"));
 }

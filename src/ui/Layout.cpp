@@ -1,8 +1,12 @@
 #include "ui/Layout.h"
 
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/Assets.h"
+#include "platform/toolkit/PictureSet.h"
 
 namespace {
 
@@ -14,7 +18,39 @@ std::span<const unsigned char> BytesOf(std::string_view asset) {
   return bytes;
 }
 
+// The pictures drawn for denser screens beside "name.ext": "name@1.5x.ext" and "name@2x.ext".
+constexpr std::string_view kScaleSuffixes[] = {"@1.5x", "@2x"};
+
 }  // namespace
+
+std::shared_ptr<const TPictureSource> AssetPicture(std::string_view asset) {
+  // One set per picture, shared by every control that shows it.
+  static std::map<std::string, std::weak_ptr<const TPictureSource>, std::less<>> loaded;
+  const auto found = loaded.find(asset);
+  if (found != loaded.end()) {
+    if (std::shared_ptr<const TPictureSource> held = found->second.lock()) {
+      return held;
+    }
+  }
+  std::vector<std::span<const unsigned char>> files{BytesOf(asset)};
+  const std::size_t dot = asset.rfind('.');
+  const std::string_view stem = asset.substr(0, dot);
+  const std::string_view extension = dot == std::string_view::npos ? "" : asset.substr(dot);
+  for (const std::string_view suffix : kScaleSuffixes) {
+    const std::span<const unsigned char> bytes =
+        AssetBytes(std::string(stem) + std::string(suffix) + std::string(extension));
+    if (!bytes.empty()) {
+      files.push_back(bytes);
+    }
+  }
+  auto picture = std::make_shared<const TPictureSet>(files);
+  if (picture->IsBitmap() == asset.ends_with(".jpg")) {
+    throw EInvalidGraphic(asset.ends_with(".jpg") ? "JPEG image is not valid"
+                                                  : "Bitmap image is not valid");
+  }
+  loaded[std::string(asset)] = picture;
+  return picture;
+}
 
 TBitmap AssetBitmap(std::string_view asset) {
   TBitmap bitmap;
@@ -23,13 +59,7 @@ TBitmap AssetBitmap(std::string_view asset) {
 }
 
 void LoadAsset(TPicture& picture, std::string_view asset) {
-  if (asset.ends_with(".jpg")) {
-    TJPEGImage jpeg;
-    jpeg.LoadFromBytes(BytesOf(asset));
-    picture.Assign(jpeg);
-  } else {
-    picture.Assign(AssetBitmap(asset));
-  }
+  picture.Assign(AssetPicture(asset));
 }
 
 TLabel* AddLabel(TForm& form, const LabelLayout& layout) {

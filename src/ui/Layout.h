@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "platform/toolkit/Toolkit.h"
@@ -39,7 +40,10 @@ struct PictureLayout {
 TLabel* AddLabel(TForm& form, const LabelLayout& layout);
 TImage* AddPicture(TForm& form, const PictureLayout& layout);
 
-// Loads a compiled-in picture file by name: a ".jpg" as JPEG, anything else as bitmap or PNG.
-// Raises EInvalidGraphic when it is missing or cannot be decoded.
+// Loads a compiled-in picture file by name: a ".jpg" as JPEG, anything else as bitmap or PNG,
+// with its versions for denser screens (1.5 and 2 times the size) where the program has them.
+// Raises EInvalidGraphic when it is missing or cannot be read.
 void LoadAsset(TPicture& picture, std::string_view asset);
+std::shared_ptr<const TPictureSource> AssetPicture(std::string_view asset);
+// One compiled-in picture file as it is.
 TBitmap AssetBitmap(std::string_view asset);

@@ -8,7 +8,9 @@ void DragWindow(TForm& form) {
 }
 
 void ShowPressedGlyph(TImage& button, const TImageList& images, int index) {
-  TBitmap glyph(images.Width(), images.Height());
-  images.GetBitmap(index, glyph);
-  button.Picture().Assign(glyph);
+  // The bitmap has the glyph's size on this screen, so it is shown without scaling.
+  TBitmap glyph;
+  images.GetBitmap(index, glyph, button.ScaledWidth(images.Width()),
+                   button.ScaledHeight(images.Height()));
+  button.Picture().Assign(glyph, images.Width(), images.Height());
 }

@@ -8,5 +8,6 @@ class TImageList;
 // the move has ended.
 void DragWindow(TForm& form);
 
-// Shows image `index` of `images` in `button`, drawn into a new bitmap of the list's size.
+// Shows image `index` of `images` in `button`, drawn into a new bitmap of the list's size (on
+// the button's screen).
 void ShowPressedGlyph(TImage& button, const TImageList& images, int index);

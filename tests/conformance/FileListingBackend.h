@@ -37,6 +37,7 @@ struct FileListingBackend {
   std::string name;
   std::function<std::unique_ptr<FileTree>()> make;
   bool insertionOrder = false;            // lists entries in the order they were made
+  bool ntfsOrder = false;                 // lists entries in NTFS order, as Windows does
   std::size_t pathLimit = MaxPathLength;  // longest pattern that can be listed
   bool dosWildcards = true;               // "*." and "x.t??" as Windows matches them
 };

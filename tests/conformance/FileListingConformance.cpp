@@ -205,6 +205,74 @@ TEST_P(FileListingConformance, EntriesComeInTheBackendsOwnOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{".", "..", "zeta", "Alpha", "mid", "beta"}));
 }
 
+// Name and folder bit of each entry, as the drive search looks at them.
+std::vector<std::pair<std::string, int>> Folders(const FolderEntries& entries) {
+  std::vector<std::pair<std::string, int>> seen;
+  for (std::size_t i = 0; i < entries.Count(); ++i)
+    seen.emplace_back(std::string(entries.Name(i)), entries.Attributes(i) & faDirectory);
+  return seen;
+}
+
+TEST_P(FileListingConformance, AFolderReadForTheSearchHoldsWhatItsListingDoes) {
+  tree->Folder("sub");
+  tree->File("sub\\inner.txt");
+  tree->File("plain.txt");
+  tree->File(".hidden");
+  std::vector<std::pair<std::string, int>> listed;
+  for (const auto& entry : Listed(tree->Drive(), tree->At("*.*")))
+    listed.emplace_back(entry.name, entry.attributes & faDirectory);
+
+  auto folder = tree->Drive().OpenFolder(nullptr, "", tree->Base() + "\\");
+  ASSERT_NE(folder, nullptr);
+  FolderEntries entries;
+  ASSERT_TRUE(folder->Read(entries));
+  EXPECT_EQ(Folders(entries), listed);
+  // The folder below, opened through this one.
+  auto sub = tree->Drive().OpenFolder(folder.get(), "sub", tree->At("sub\\"));
+  ASSERT_NE(sub, nullptr);
+  ASSERT_TRUE(sub->Read(entries));
+  EXPECT_EQ(Folders(entries), (std::vector<std::pair<std::string, int>>{
+                                  {".", faDirectory}, {"..", faDirectory}, {"inner.txt", 0}}));
+  // A missing folder opens not at all, or cannot be read.
+  auto missing = tree->Drive().OpenFolder(nullptr, "", tree->At("missing\\"));
+  EXPECT_TRUE(!missing || !missing->Read(entries));
+}
+
+TEST_P(FileListingConformance, LinksAreMarkedAndKnownByTheFolderTheyLeadTo) {
+  tree->Folder("target");
+  tree->Folder("other");
+  if (!tree->Link("toTarget", "target"))
+    GTEST_SKIP() << "the backend makes no links";
+  auto folder = tree->Drive().OpenFolder(nullptr, "", tree->Base() + "\\");
+  ASSERT_NE(folder, nullptr);
+  FolderEntries entries;
+  ASSERT_TRUE(folder->Read(entries));
+  std::map<std::string, int> attributes;
+  for (std::size_t i = 0; i < entries.Count(); ++i)
+    attributes[std::string(entries.Name(i))] = entries.Attributes(i);
+  EXPECT_EQ(attributes["toTarget"] & (faDirectory | faSymLink), faDirectory | faSymLink);
+  EXPECT_EQ(attributes["target"] & faSymLink, 0);
+
+  FileSystem& drive = tree->Drive();
+  const auto target = drive.IdentityOf(tree->At("target\\"));
+  ASSERT_TRUE(target.has_value());
+  EXPECT_EQ(drive.IdentityOf(tree->At("toTarget\\")), target);
+  EXPECT_NE(drive.IdentityOf(tree->At("other\\")), target);
+  EXPECT_NE(drive.IdentityOf(tree->Base() + "\\"), target);
+}
+
+TEST_P(FileListingConformance, EntriesComeInNtfsOrderWhereTheBackendSorts) {
+  if (!GetParam().ntfsOrder)
+    GTEST_SKIP() << "the backend does not sort";
+  for (const char* name : {"b", "_x", "Z", "a1", "A", "~", "e\xE9", "E"})
+    tree->File(name);
+  std::vector<std::string> names;
+  for (const auto& entry : Listed(tree->Drive(), tree->At("*")))
+    names.push_back(entry.name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{".", "..", "A", "a1", "b", "E", "e\xE9", "Z", "_x", "~"}));
+}
+
 TEST_P(FileListingConformance, FilesOpenForReadingByTheirWindowsPath) {
   const std::string contents =
       std::string("line one\r\n") + std::string(100000, 'x') + '\0' + "end";

@@ -23,6 +23,24 @@ std::string Utf16(const std::string& text, bool bigEndian) {
   return bytes;
 }
 
+// UTF-16 little-endian with a byte order mark.
+std::string Utf16(const std::u16string& text) {
+  std::string bytes = "\xFF\xFE"s;
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+// Characters outside Windows-1252 in UTF-8: A with macron, an em space, the minus sign, a
+// full-width A, '=', '"' and 'S', an ideographic space.
+const std::string kMacronA = "\xC4\x80", kEmSpace = "\xE2\x80\x83", kMinus = "\xE2\x88\x92",
+                  kWideA = "\xEF\xBC\xA1", kWideEquals = "\xEF\xBC\x9D",
+                  kWideQuote = "\xEF\xBC\x82", kWideS = "\xEF\xBC\xB3",
+                  kIdeographicSpace = "\xE3\x80\x80";
+const std::string kUtf8Mark = "\xEF\xBB\xBF";
+
 const std::string kLong3000 =
     std::string(1000, 'a') + std::string(1000, 'b') + std::string(1000, 'c');
 const std::string kHuge = std::string(5 * 1024 * 1024, 'z');
@@ -93,6 +111,35 @@ const std::vector<ReadCase>& ReadCases() {
        "Ip", "DEF", "h\xF1"},
       {"Utf16BigEndianIsDecoded", Utf16("[KelLauncher]\r\nIp=h\xF1\r\n", true), "KelLauncher", "Ip",
        "DEF", "h\xF1"},
+      {"ANameAloneHidesALaterKey", "[s]\r\nIp\r\nIp=host\r\n", "s", "Ip", "DEF", "DEF"},
+      {"ANameAloneIsTrimmedAndMatchesInAnyCase", "[s]\r\n  IP \t\r\nip=host\r\n", "s", "Ip", "DEF",
+       "DEF"},
+      {"ANameAloneEndsAtANul", "[s]\r\nIp\0junk\r\nIp=host\r\n"s, "s", "Ip", "DEF", "DEF"},
+      {"ANameAloneAfterTheKeyChangesNothing", "[s]\r\nIp=host\r\nIp\r\n", "s", "Ip", "DEF", "host"},
+      {"ASemicolonNameAloneHidesToo", "[s]\r\n;Ip\r\n;Ip=host\r\n", "s", ";Ip", "DEF", "DEF"},
+      {"AnUnclosedHeaderAloneHidesItsName", "[s]\r\n[Ip\r\n[Ip=host\r\n", "s", "[Ip", "DEF", "DEF"},
+      {"ANulLineHidesTheNamelessEntry", "[s]\r\n\0\r\n=v\r\n"s, "s", "", "DEF", "DEF"},
+      {"ABlankLineHidesNothing", "[s]\r\n  \r\n=v\r\n", "s", "", "DEF", "v"},
+      {"ANamelessEntryHidesNoKey", "[s]\r\n=v\r\nk=x\r\n", "s", "k", "DEF", "x"},
+      {"Utf8BestFitLetters", kUtf8Mark + "[s]\r\nk=" + kMacronA + kEmSpace + "x" + kMinus + kWideA,
+       "s", "k", "DEF", "A x-A"},
+      {"Utf16BestFitLetters", Utf16(u"[s]\r\nk=\u0100\u2003x\u2212\uFF21\u65E5\r\n"), "s", "k",
+       "DEF", "A x-A?"},
+      {"BestFitBlanksAreNotTrimmed",
+       kUtf8Mark + "[s]\r\nk=" + kEmSpace + "v" + kIdeographicSpace + "\r\nj=\xC2\xA0w\xC2\xA0\r\n",
+       "s", "k", "DEF", " v "},
+      {"BestFitQuotesStay", kUtf8Mark + "[s]\r\nk=" + kWideQuote + "x" + kWideQuote + "\r\n", "s",
+       "k", "DEF", "\"x\""},
+      {"ABestFitEqualsSplitsNothing", kUtf8Mark + "[s]\r\nk" + kWideEquals + "v\r\nk=w\r\n", "s",
+       "k", "DEF", "w"},
+      {"AKeyNameWithABestFitLetterMatchesNone", kUtf8Mark + "[s]\r\n" + kMacronA + "=v\r\n", "s",
+       "A", "DEF", "DEF"},
+      {"AKeyNameOutsideTheCodePageMatchesNoQuestionMark", kUtf8Mark + "[s]\r\n\xE6\x97\xA5=v\r\n",
+       "s", "?", "DEF", "DEF"},
+      {"ASectionNameWithABestFitLetterMatchesNone",
+       kUtf8Mark + "[" + kWideS + "]\r\nk=v\r\n[S]\r\nk=w\r\n", "S", "k", "DEF", "w"},
+      {"ExactCodePageLettersInNamesMatch", kUtf8Mark + "[s]\r\n\xCB\x9C\xE2\x82\xAC=v\r\n", "s",
+       "\x98\x80", "DEF", "v"},
       {"QuotesAreLookedForBeforeANul", "[s]\r\nk=\"a\0b\"\r\nj=' a '\0b\r\n"s, "s", "k", "DEF",
        "\"a"},
       {"AKeyNameEndsAtANul", "[s]\r\nk\0x=v\r\n"s, "s", "k", "DEF", "v"},
@@ -160,6 +207,18 @@ TEST_P(ProfileConformance, ASectionExistsWhenItHoldsAKeyThatWouldBeListed) {
       {"Utf16", Utf16("[KelLauncher]\r\nIp=h\r\n", false), "KelLauncher", true},
       {"AfterAHugeLine", "[KelLauncher]\r\n" + kHuge + "\r\nIp=h\r\n", "KelLauncher", true},
       {"ANameMadeEmptyByANul", "[KelLauncher]\r\n\0Ip=h\r\n"s, "KelLauncher", false},
+      {"ANamelessEntryFirst", "[KelLauncher]\r\n=v\r\nIp=h\r\n", "KelLauncher", false},
+      {"ANamelessEntryAfterBlanks", "[KelLauncher]\r\n \t\v\x1A=v\r\nIp=h\r\n", "KelLauncher",
+       false},
+      {"ANamelessEntryAfterANul", "[KelLauncher]\r\n\0x=v\r\nIp=h\r\n"s, "KelLauncher", false},
+      {"ANamelessEntryAfterLinesThatAreNotListed",
+       "[KelLauncher]\r\n;c=1\r\nword\r\n\r\n=\r\nIp=h\r\n", "KelLauncher", false},
+      {"ANamelessEntryAfterAKey", "[KelLauncher]\r\nIp=h\r\n=v\r\n", "KelLauncher", true},
+      {"AControlCharacterIsAName", "[KelLauncher]\r\n\x01=v\r\nIp=h\r\n", "KelLauncher", true},
+      {"ABestFitBlankIsAName", kUtf8Mark + "[KelLauncher]\r\n" + kEmSpace + "=v\r\nIp=h\r\n",
+       "KelLauncher", true},
+      {"ABestFitEqualsMakesNoEntry", kUtf8Mark + "[KelLauncher]\r\nIp" + kWideEquals + "h\r\n",
+       "KelLauncher", false},
       {"EmptyFile", "", "KelLauncher", false},
   };
   for (const auto& c : cases) {

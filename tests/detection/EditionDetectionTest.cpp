@@ -6,6 +6,7 @@
 #include "discovery/EditionDetection.h"
 #include "editions/EditionFixture.h"
 #include "platform/FileProfileReader.h"
+#include "platform/MachineNotes.h"
 #include "platform/memory/MemoryFileSystem.h"
 
 namespace {
@@ -15,9 +16,10 @@ using namespace std::string_literals;
 const EditionProfile& kLatino = ProfileOf(Edition::Latino);
 const EditionProfile& kInter = ProfileOf(Edition::Internacional);
 
-// What detection did to the window, in order.
-class RecordingView : public DetectionView {
+// What detection did to the window and told the machine's notes, in order.
+class RecordingView : public DetectionView, public MachineNotes {
  public:
+  void NoInstallationFound() override { events.push_back("no installation"); }
   void PaintNow() override { events.push_back("paint"); }
   void ShowChoice(Edition edition) override {
     events.push_back("show " + std::string(ProfileOf(edition).subkeyName));
@@ -36,7 +38,7 @@ class Detection : public testing::Test, protected EditionFixture {
  protected:
   std::vector<std::string> Detect() {
     RecordingView view;
-    DetectEditions(hive, drive, profiles, view);
+    DetectEditions(hive, drive, profiles, view, &view);
     return view.events;
   }
   std::string Text(Edition edition, std::string_view name) {
@@ -71,7 +73,8 @@ TEST_F(Detection, WithBothKeysPresentTheDriveIsNotSearched) {
 TEST_F(Detection, NothingFoundTellsTheUserAndCreatesNoKey) {
   drive.AddFile("C:\\Juegos\\readme.txt", "KelLauncher.INI");
   EXPECT_EQ(Detect(), (std::vector<std::string>{
-                          "paint", "message Error: No se Encontro ninguna version de Skarrow WC"}));
+                          "paint", "no installation",
+                          "message Error: No se Encontro ninguna version de Skarrow WC"}));
   EXPECT_FALSE(hive.KeyExists(EditionsKeyPath));
 }
 

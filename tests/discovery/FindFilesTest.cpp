@@ -19,9 +19,9 @@ std::vector<std::string> Paths(const TStringList& list) {
 }
 
 std::vector<std::string> Search(FileSystem& drive, const std::string& folder, bool recursive = true,
-                                const std::string& mask = kMask) {
+                                const std::string& mask = kMask, unsigned threads = 4) {
   TStringList found;
-  FindFiles(drive, folder, mask, found, recursive);
+  FindFiles(drive, folder, mask, found, recursive, threads);
   return Paths(found);
 }
 
@@ -142,28 +142,71 @@ TEST(FindFiles, AListingThatFailsKeepsWhatWasFoundBeforeIt) {
   EXPECT_EQ(Search(drive, "C:\\"), std::vector<std::string>{"C:\\Games\\One\\KelLauncher.INI"});
 }
 
-TEST(FindFiles, ALinkLoopEndsAtThePathLimit) {
-  MemoryFileSystem drive;
-  drive.AddFile("C:\\a\\f.ini");
-  drive.AddLink("C:\\a\\up", "C:\\a");
-  const std::vector<std::string> paths = Search(drive, "C:\\", true, "f.ini");
-  // "C:\a\" then "up\" for each turn of the loop, as long as "f.ini" still fits.
-  const std::size_t turns = (MaxPathLength - std::string("C:\\a\\f.ini").size()) / 3;
-  ASSERT_EQ(paths.size(), turns + 1);
-  EXPECT_EQ(paths.back(), "C:\\a\\f.ini");
-  std::string deepest = "C:\\a\\";
-  for (std::size_t i = 0; i < turns; ++i)
-    deepest += "up\\";
-  EXPECT_EQ(paths.front(), deepest + "f.ini");
-  EXPECT_LE(paths.front().size(), MaxPathLength);
+// Loops are told by the folder a link leads to, not by its name: a link back into the folders
+// the search is inside is not entered; every other link is.
+TEST(FindFiles, LinksBackIntoTheDescentAreNotEnteredAndTheOthersAre) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> links;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"two links to the folder itself",
+       {{"C:\\a\\x", "C:\\a"}, {"C:\\a\\y", "C:\\a"}},
+       {"C:\\a\\b\\f.ini", "C:\\a\\f.ini", "C:\\c\\f.ini", "C:\\f.ini"}},
+      {"a link to the folder above",
+       {{"C:\\a\\b\\up", "C:\\a"}},
+       {"C:\\a\\b\\f.ini", "C:\\a\\f.ini", "C:\\c\\f.ini", "C:\\f.ini"}},
+      {"a link to the drive root",
+       {{"C:\\a\\b\\top", "C:\\"}},
+       {"C:\\a\\b\\f.ini", "C:\\a\\f.ini", "C:\\c\\f.ini", "C:\\f.ini"}},
+      {"links that lead elsewhere",
+       {{"C:\\a\\toB", "C:\\a\\b"}, {"C:\\c\\toA", "C:\\a"}},
+       {"C:\\a\\b\\f.ini", "C:\\a\\toB\\f.ini", "C:\\a\\f.ini", "C:\\c\\toA\\b\\f.ini",
+        "C:\\c\\toA\\toB\\f.ini", "C:\\c\\toA\\f.ini", "C:\\c\\f.ini", "C:\\f.ini"}},
+      {"two folders linked to each other",
+       {{"C:\\a\\toC", "C:\\c"}, {"C:\\c\\toA", "C:\\a"}},
+       {"C:\\a\\b\\f.ini", "C:\\a\\toC\\f.ini", "C:\\a\\f.ini", "C:\\c\\toA\\b\\f.ini",
+        "C:\\c\\toA\\f.ini", "C:\\c\\f.ini", "C:\\f.ini"}},
+  };
+  for (const auto& c : cases) {
+    for (unsigned threads : {1u, 4u}) {
+      MemoryFileSystem drive;
+      drive.AddFile("C:\\a\\b\\f.ini");
+      drive.AddFile("C:\\a\\f.ini");
+      drive.AddFolder("C:\\c");
+      for (const auto& [link, target] : c.links)
+        drive.AddLink(link, target);
+      drive.AddFile("C:\\c\\f.ini");
+      drive.AddFile("C:\\f.ini");
+      std::vector<std::string> paths = Search(drive, "C:\\", true, "f.ini", threads);
+      EXPECT_EQ(paths, c.paths) << c.what << ", threads: " << threads;
+    }
+  }
 }
 
-TEST(FindFiles, OneListingIsOpenForEachLevelOfDepth) {
+// Each folder added is one more element below the last; the deepest fit the path limit exactly.
+TEST(FindFiles, MatchesCountOnlyWhereTheirPathFitsThePathLimit) {
+  MemoryFileSystem drive;
+  std::string folder = "C:\\";
+  while (folder.size() + 10 < MaxPathLength) {
+    folder += std::string(9, 'd') + "\\";
+    drive.AddFile(folder + "f.ini");
+  }
+  const std::vector<std::string> paths = Search(drive, "C:\\", true, "f.ini");
+  ASSERT_FALSE(paths.empty());
+  EXPECT_LE(paths.front().size(), MaxPathLength);
+  EXPECT_GT(paths.front().size() + 10, MaxPathLength);
+  for (std::size_t i = 1; i < paths.size(); ++i)
+    EXPECT_EQ(paths[i].size() + 10, paths[i - 1].size());
+}
+
+TEST(FindFiles, EachFoldersListingIsClosedBeforeTheFoldersBelowAreRead) {
   MemoryFileSystem drive;
   drive.AddFile("C:\\1\\2\\3\\4\\KelLauncher.INI");
   drive.AddFile("C:\\1\\side\\KelLauncher.INI");
-  EXPECT_EQ(Search(drive, "C:\\").size(), 2u);
-  EXPECT_EQ(drive.MostOpenListings(), 5);  // C:\, 1, 2, 3 and 4
+  EXPECT_EQ(Search(drive, "C:\\", true, kMask, 1).size(), 2u);
+  EXPECT_EQ(drive.MostOpenListings(), 1);
   EXPECT_EQ(drive.OpenListings(), 0);
 }
 
@@ -198,7 +241,7 @@ class EmptyNameDrive : public FileSystem {
 TEST(FindFiles, EntriesWithoutANameAreNeitherEnteredNorFound) {
   EmptyNameDrive drive;
   EXPECT_EQ(Search(drive, "C:\\", true, "x.ini"), std::vector<std::string>{"C:\\x.ini"});
-  EXPECT_EQ(drive.listings, 2);
+  EXPECT_EQ(drive.listings, 1);  // one listing gives the folders and the matches
 }
 
 }  // namespace

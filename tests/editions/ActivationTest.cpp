@@ -43,6 +43,8 @@ TEST_F(Activation, CopiesTheSevenClientValuesAndStartsTheQuotedLauncher) {
   }
   EXPECT_EQ(hive.Value(ActiveKeyPath, "Url_Signup")->data, "client's own signup\0"s);
   EXPECT_EQ(hive.Value(ActiveKeyPath, "Language")->data, "es\0"s);
+  EXPECT_EQ(starter.Programs(),
+            std::vector<std::string>{"C:\\Juegos\\Skarrow WC Latino\\KelLauncher.exe"});
   EXPECT_EQ(starter.Started(),
             std::vector<std::string>{"\"C:\\Juegos\\Skarrow WC Latino\\KelLauncher.exe\""});
 }
@@ -110,11 +112,21 @@ TEST_F(Activation, AFailureWritesNothingAndStartsNothing) {
   }
 }
 
-TEST_F(Activation, AProgramThatDoesNotStartIsNoFailure) {
-  starter.FailStarts();
-  EXPECT_EQ(FailureOf([&] { LaunchEdition(hive, starter, "\\Internacional"); }), "(no failure)");
-  EXPECT_EQ(starter.Started(),
-            std::vector<std::string>{"\"C:\\Program Files\\Skarrow Inter\\KelLauncher.exe\""});
+TEST_F(Activation, AClientThatDoesNotStartIsReportedAfterTheActiveKeyIsWritten) {
+  starter.RefuseStarts("File not found.");
+  std::string message = "(no failure)";
+  try {
+    LaunchEdition(hive, starter, "\\Internacional");
+  } catch (const EProgramStartError& failure) {
+    message = failure.Message();
+  }
+  EXPECT_EQ(message,
+            "Failed to start 'C:\\Program Files\\Skarrow Inter\\KelLauncher.exe': File not found.");
+  const std::string inter = KeyOf(Edition::Internacional);
+  for (const char* name :
+       {"Location", "BuddyIP", "IP", "Url_Fetch", "Url_ForgotPwd", "Url_Notice", "Version"}) {
+    EXPECT_EQ(hive.Value(ActiveKeyPath, name), hive.Value(inter, name)) << name;
+  }
 }
 
 }  // namespace

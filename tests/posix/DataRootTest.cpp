@@ -1,5 +1,4 @@
 // Where the Linux machine's registry file and drive C: live.
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -61,29 +60,13 @@ TEST(DataRootTest, ReadsTheProcessEnvironment) {
   EXPECT_EQ(chosen, folder.Path());
 }
 
-TEST(DataRootTest, PrepareMakesAPrivateRootWithDriveC) {
-  TempFolder folder;
-  const DataRoot root(folder.Path() / "a" / "duarelle");
-  root.Prepare();
-  EXPECT_TRUE(fs::is_directory(root.DriveC()));
-  struct stat info;
-  ASSERT_EQ(::stat(root.Root().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
-
-  // A root that exists already keeps what it has and the permissions it was given.
-  fs::permissions(root.Root(),
-                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
-  fs::remove(root.DriveC());
-  {
-    std::FILE* file = std::fopen(root.RegistryFile().c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fclose(file);
-  }
-  root.Prepare();
-  EXPECT_TRUE(fs::is_directory(root.DriveC()));
-  EXPECT_TRUE(fs::exists(root.RegistryFile()));
-  ASSERT_EQ(::stat(root.Root().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0750u);
+TEST(DataRootTest, TheLinesForTheUserNameTheFolders) {
+  const DataRoot root("/srv/m");
+  EXPECT_EQ(root.Announcement(), "data folder /srv/m (registry.reg, drive_c/)");
+  const std::string hint = root.NoInstallationHint();
+  EXPECT_NE(hint.find(" /srv/m/drive_c/"), std::string::npos) << hint;
+  EXPECT_NE(hint.find("scripts/demo.sh"), std::string::npos) << hint;
+  EXPECT_EQ(hint.find('\n'), std::string::npos) << hint;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -87,39 +88,53 @@ class PosixProgramStarterTest : public testing::Test {
 
 TEST_F(PosixProgramStarterTest, StartsExactlyTheNamedProgramWhateverItsFolderHolds) {
   struct Case {
-    std::string commandLine;
+    std::string program;
     std::string linuxPath;  // below drive C:
   };
   const Case cases[] = {
-      {"\"C:\\Juegos\\Skarrow WC\\KelLauncher.exe\"", "Juegos/Skarrow WC/KelLauncher.exe"},
-      {"\"C:\\Juegos\\$(touch injected) x\\KelLauncher.exe\"",
+      {"C:\\Juegos\\Skarrow WC\\KelLauncher.exe", "Juegos/Skarrow WC/KelLauncher.exe"},
+      {"C:\\Juegos\\$(touch injected) x\\KelLauncher.exe",
        "Juegos/$(touch injected) x/KelLauncher.exe"},
-      {"\"C:\\Juegos\\a; touch injected2 ;\\KelLauncher.exe\"",
+      {"C:\\Juegos\\a; touch injected2 ;\\KelLauncher.exe",
        "Juegos/a; touch injected2 ;/KelLauncher.exe"},
-      {"\"C:\\Juegos\\`touch injected3` & touch injected4 | cat > injected5\\KelLauncher.exe\"",
+      {"C:\\Juegos\\`touch injected3` & touch injected4 | cat > injected5\\KelLauncher.exe",
        "Juegos/`touch injected3` & touch injected4 | cat > injected5/KelLauncher.exe"},
-      {"\"C:\\Juegos\\it's 'quoted'\\KelLauncher.exe\"", "Juegos/it's 'quoted'/KelLauncher.exe"},
-      {"\"C:\\Juegos\\Dise\xF1o\\KelLauncher.exe\"", "Juegos/Dise\xF1o/KelLauncher.exe"},
-      {"\"c:\\lower\\KelLauncher.exe\"", "lower/KelLauncher.exe"},
-      {"\"C:\\args\\KelLauncher.exe\" -silent \"more\"", "args/KelLauncher.exe"},
-      {"C:\\No Quotes\\KelLauncher.exe", "No Quotes/KelLauncher.exe"},
+      {"C:\\Juegos\\it's 'quoted'\\KelLauncher.exe", "Juegos/it's 'quoted'/KelLauncher.exe"},
+      // Linux names may hold quotation marks, which must not end the path.
+      {"C:\\Games\"x\\KelLauncher.exe", "Games\"x/KelLauncher.exe"},
+      {"C:\\Games\" \"y\\KelLauncher.exe", "Games\" \"y/KelLauncher.exe"},
+      {"C:\\Juegos\\Dise\xF1o\\KelLauncher.exe", "Juegos/Dise\xC3\xB1o/KelLauncher.exe"},
+      {"c:\\lower\\KelLauncher.exe", "lower/KelLauncher.exe"},
   };
   PosixProgramStarter starter(driveC);
+  // A program at the path cut at the quotation mark, which must not be the one that starts.
+  Script(driveC / "Games", Marker("cut").string());
   int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.commandLine);
+    SCOPED_TRACE(c.program);
     const std::string marker = Marker("started" + std::to_string(n++)).string();
     const fs::path program = Script(driveC / c.linuxPath, marker);
-    ASSERT_TRUE(starter.Start(c.commandLine));
+    starter.Start(c.program, "\"" + c.program + "\" -silent \"more\"");
     const std::vector<std::string> lines = LinesOnceWritten(marker);
     EXPECT_EQ(lines, (std::vector<std::string>{work.string(), program.string(), "0", "inherited"}));
   }
+  EXPECT_FALSE(fs::exists(Marker("cut")));
   // Had any name gone through a shell, its commands would have run before the program did.
   for (const auto& entry : fs::directory_iterator(work))
     ADD_FAILURE() << entry.path();
 }
 
-TEST_F(PosixProgramStarterTest, WhatCannotBeStartedReportsFailure) {
+// The message a start raises, or "(started)".
+std::string StartFailure(ProgramStarter& starter, const std::string& program) {
+  try {
+    starter.Start(program, "\"" + program + "\"");
+  } catch (const EProgramStartError& failure) {
+    return failure.Message();
+  }
+  return "(started)";
+}
+
+TEST_F(PosixProgramStarterTest, WhatCannotBeStartedRaisesTheSystemsReason) {
   Script(driveC / "Juegos" / "KelLauncher.exe", Marker("ran").string());
   Script(folder.Path() / "Outside.exe", Marker("ran").string());
   fs::create_directories(driveC / "Juegos" / "Folder.exe");
@@ -128,15 +143,27 @@ TEST_F(PosixProgramStarterTest, WhatCannotBeStartedReportsFailure) {
     plain << "#!/bin/sh\ntouch '" << Marker("ran").string() << "'\n";
   }
   fs::permissions(driveC / "Juegos" / "Plain.exe", fs::perms::owner_read | fs::perms::owner_write);
-  const std::string commandLines[] = {
-      "\"C:\\Juegos\\Missing.exe\"",     "\"C:\\Nowhere\\KelLauncher.exe\"",
-      "\"C:\\Juegos\\Folder.exe\"",      "\"C:\\Juegos\\Plain.exe\"",
-      "\"D:\\Juegos\\KelLauncher.exe\"", "\"C:\\Juegos\\..\\..\\Outside.exe\"",
-      "\"Juegos\\KelLauncher.exe\"",     "",
+  { std::ofstream(driveC / "Juegos" / "Text.exe") << "neither a script nor a program\n"; }
+  fs::permissions(driveC / "Juegos" / "Text.exe", fs::perms::owner_all);
+  struct Case {
+    std::string program;
+    int error;
+  };
+  const Case cases[] = {
+      {"C:\\Juegos\\Missing.exe", ENOENT},
+      {"C:\\Nowhere\\KelLauncher.exe", ENOENT},
+      {"C:\\Juegos\\Folder.exe", EACCES},
+      {"C:\\Juegos\\Plain.exe", EACCES},
+      {"C:\\Juegos\\Text.exe", ENOEXEC},
+      {"D:\\Juegos\\KelLauncher.exe", ENOENT},
+      {"C:\\Juegos\\..\\..\\Outside.exe", ENOENT},
+      {"Juegos\\KelLauncher.exe", ENOENT},
+      {"", ENOENT},
   };
   PosixProgramStarter starter(driveC);
-  for (const std::string& commandLine : commandLines) {
-    EXPECT_FALSE(starter.Start(commandLine)) << commandLine;
+  for (const Case& c : cases) {
+    EXPECT_EQ(StartFailure(starter, c.program),
+              "Failed to start '" + c.program + "': " + std::strerror(c.error));
   }
   EXPECT_FALSE(fs::exists(Marker("ran")));
 }
@@ -151,7 +178,7 @@ TEST_F(PosixProgramStarterTest, AWindowsProgramRunsThroughWineFromPath) {
     fs::create_directories(driveC / "Skarrow WC");
     std::ofstream(driveC / "Skarrow WC" / "KelLauncher.exe") << "MZ\x90";
     PosixProgramStarter starter(driveC);
-    ASSERT_TRUE(starter.Start("\"C:\\Skarrow WC\\KelLauncher.exe\""));
+    starter.Start("C:\\Skarrow WC\\KelLauncher.exe", "\"C:\\Skarrow WC\\KelLauncher.exe\"");
   }
   // The fake wine reports its own path and its argument count; the program is its argument.
   EXPECT_EQ(LinesOnceWritten(marker),
@@ -167,14 +194,16 @@ TEST_F(PosixProgramStarterTest, AWindowsProgramWithoutWineDoesNotStart) {
   fs::create_directories(driveC / "Skarrow WC");
   std::ofstream(driveC / "Skarrow WC" / "KelLauncher.exe") << "MZ\x90";
   PosixProgramStarter starter(driveC);
-  EXPECT_FALSE(starter.Start("\"C:\\Skarrow WC\\KelLauncher.exe\""));
+  EXPECT_EQ(
+      StartFailure(starter, "C:\\Skarrow WC\\KelLauncher.exe"),
+      "Failed to start 'C:\\Skarrow WC\\KelLauncher.exe': " + std::string(std::strerror(EACCES)));
 }
 
 TEST_F(PosixProgramStarterTest, TheStartedProgramIsNotTheLaunchersChild) {
   const std::string marker = Marker("orphan").string();
   Script(driveC / "KelLauncher.exe", marker);
   PosixProgramStarter starter(driveC);
-  ASSERT_TRUE(starter.Start("\"C:\\KelLauncher.exe\""));
+  starter.Start("C:\\KelLauncher.exe", "\"C:\\KelLauncher.exe\"");
   // Nothing is left to reap, now or once the program has finished.
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);

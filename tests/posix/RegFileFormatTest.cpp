@@ -1,6 +1,9 @@
 // What the registry file holds and how it reads a file written by someone else.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -258,6 +261,28 @@ TEST_F(RegFileFormat, AFileThatCannotBeReadIsReportedWithItsLineAndLeftAlone) {
     EXPECT_THROW(hive->OpenKey(RegistryRoot::LocalMachine, "Software\\New", true),
                  RegistryFileError);
     EXPECT_EQ(FileText(), c.text);
+  }
+}
+
+TEST_F(RegFileFormat, SomethingElseInTheFilesPlaceIsReportedWithoutWaitingAndLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"named pipe", [&] { ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0); }},
+      {"folder", [&] { std::filesystem::create_directory(File()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(File());
+    c.make();
+    auto hive = FreshHive();
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(hive->OpenKey(RegistryRoot::LocalMachine, "Software", false), RegistryFileError);
+    EXPECT_THROW(hive->OpenKey(RegistryRoot::LocalMachine, "Software", true), RegistryFileError);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(std::filesystem::is_regular_file(File()));
   }
 }
 

@@ -37,23 +37,40 @@ TEST_P(ProgramPicture, DecodesAtItsSize) {
   EXPECT_EQ(pixels.Height(), GetParam().height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Toolkit, ProgramPicture,
-                         ::testing::Values(PictureCase{"launcher-background.jpg", true, 435, 299},
-                                           PictureCase{"about-background.jpg", true, 435, 299},
-                                           PictureCase{"choice-bar.jpg", true, 390, 76},
-                                           PictureCase{"searching-banner.jpg", true, 252, 62},
-                                           PictureCase{"author-avatar.bmp", false, 248, 255},
-                                           PictureCase{"pressed-close.png", false, 16, 16},
-                                           PictureCase{"pressed-minimize.png", false, 16, 16},
-                                           PictureCase{"icon-32.png", false, 32, 32},
-                                           PictureCase{"icon-16.png", false, 16, 16}),
-                         [](const ::testing::TestParamInfo<PictureCase>& param) {
-                           std::string name;
-                           for (const char* c = param.param.file; *c != '\0'; ++c) {
-                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Toolkit, ProgramPicture,
+    ::testing::Values(PictureCase{"launcher-background.jpg", true, 435, 299},
+                      PictureCase{"about-background.jpg", true, 435, 299},
+                      PictureCase{"choice-bar.jpg", true, 390, 76},
+                      PictureCase{"searching-banner.jpg", true, 252, 62},
+                      PictureCase{"author-avatar.bmp", false, 248, 255},
+                      PictureCase{"pressed-close.png", false, 16, 16},
+                      PictureCase{"pressed-minimize.png", false, 16, 16},
+                      PictureCase{"icon-32.png", false, 32, 32},
+                      PictureCase{"icon-16.png", false, 16, 16},
+                      // 1.5 and 2 times, halves rounded up
+                      PictureCase{"launcher-background@1.5x.jpg", true, 653, 449},
+                      PictureCase{"launcher-background@2x.jpg", true, 870, 598},
+                      PictureCase{"about-background@1.5x.jpg", true, 653, 449},
+                      PictureCase{"about-background@2x.jpg", true, 870, 598},
+                      PictureCase{"choice-bar@1.5x.jpg", true, 585, 114},
+                      PictureCase{"choice-bar@2x.jpg", true, 780, 152},
+                      PictureCase{"searching-banner@1.5x.jpg", true, 378, 93},
+                      PictureCase{"searching-banner@2x.jpg", true, 504, 124},
+                      PictureCase{"pressed-close@1.5x.png", false, 24, 24},
+                      PictureCase{"pressed-close@2x.png", false, 32, 32},
+                      PictureCase{"pressed-minimize@1.5x.png", false, 24, 24},
+                      PictureCase{"pressed-minimize@2x.png", false, 32, 32},
+                      PictureCase{"icon-24.png", false, 24, 24},
+                      PictureCase{"icon-48.png", false, 48, 48},
+                      PictureCase{"icon-64.png", false, 64, 64}),
+    [](const ::testing::TestParamInfo<PictureCase>& param) {
+      std::string name;
+      for (const char* c = param.param.file; *c != '\0'; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      }
+      return name;
+    });
 
 class AvatarOnTheLauncher : public ToolkitTest {};
 

@@ -252,6 +252,14 @@ TEST_F(Labels, LinesBreakOnlyAtBlanksAndAtLineBreaks) {
   EXPECT_EQ(Text().Lines(font, 96, "a b", narrow, false), std::vector<std::string>{"a b"});
   EXPECT_EQ(Text().Lines(font, 96, "one\r\ntwo", 1000, false),
             (std::vector<std::string>{"one", "two"}));
+  // A CR or an LF alone breaks the line too, wrapped or not, and LF CR is one break as CR LF
+  // is (found by fuzzing the layout; the breaks are those DrawText makes under Wine).
+  for (const bool wrap : {false, true}) {
+    EXPECT_EQ(
+        Text().Lines(font, 96, "one\rtwo\nthree\n\rfour\r\rfive\n\nsix\n\r\nseven", 1000, wrap),
+        (std::vector<std::string>{"one", "two", "three", "four", "", "five", "", "six", "",
+                                  "seven"}));
+  }
 }
 
 TEST_F(Labels, ATransparentLabelShowsWhatIsBelowAndAnOpaqueOneFillsItsBox) {

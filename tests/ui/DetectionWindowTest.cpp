@@ -9,12 +9,6 @@
 
 namespace {
 
-// A client INI file naming the edition's broker host.
-void PutIniFile(MemoryFileSystem& files, const std::string& folder, Edition edition) {
-  files.AddFile(folder + "KelLauncher.INI",
-                "[KelLauncher]\r\nIp=" + std::string(ProfileOf(edition).brokerHost) + "\r\n");
-}
-
 class DetectionWindow : public UiTest {
  protected:
   // What the launcher shows of the banner and the choices.
@@ -56,8 +50,8 @@ TEST_F(DetectionWindow, NothingFoundIsSaidOverTheBannerBeforeTheLoop) {
   EXPECT_TRUE(bannerPresented);
   EXPECT_EQ(Shown(), "");
   EXPECT_NE(PresentedAtBanner(), BannerPixel());
-  EXPECT_FALSE(keys.hive.KeyExists(EditionFixture::KeyOf(Edition::Latino)));
-  EXPECT_FALSE(keys.hive.KeyExists(EditionFixture::KeyOf(Edition::Internacional)));
+  EXPECT_FALSE(keys.hive.KeyExists(EditionKeys::KeyOf(Edition::Latino)));
+  EXPECT_FALSE(keys.hive.KeyExists(EditionKeys::KeyOf(Edition::Internacional)));
 }
 
 struct FoundCase {
@@ -74,7 +68,7 @@ class DetectionFinds : public DetectionWindow, public ::testing::WithParamInterf
 
 TEST_P(DetectionFinds, ShowsTheChoicesOfWhatWasFound) {
   for (const Edition edition : GetParam().installed) {
-    PutIniFile(files, edition == Edition::Latino ? kLatinoFolder : kInterFolder, edition);
+    PutClientIni(files, edition == Edition::Latino ? kLatinoFolder : kInterFolder, edition);
   }
   Start();
   EXPECT_EQ(Shown(), GetParam().shown);
@@ -95,7 +89,7 @@ TEST_F(DetectionWindow, LaterActivationsDoNothing) {
   Start();
   ASSERT_EQ(Shown(), "BSKLatino BSKInter SKLatino SKInter");
   const int opens = keys.hive.OpenCount();
-  keys.hive.RemoveKey(EditionFixture::KeyOf(Edition::Latino));
+  keys.hive.RemoveKey(EditionKeys::KeyOf(Edition::Latino));
   Launcher->FormActivate(Launcher);
   EXPECT_EQ(keys.hive.OpenCount(), opens);
   EXPECT_EQ(Shown(), "BSKLatino BSKInter SKLatino SKInter");
@@ -104,7 +98,7 @@ TEST_F(DetectionWindow, LaterActivationsDoNothing) {
 
 struct FailureCase {
   const char* name;
-  void (*setup)(EditionFixture& keys, MemoryFileSystem& files);
+  void (*setup)(EditionKeys& keys, MemoryFileSystem& files);
   std::string box;
 };
 
@@ -129,17 +123,17 @@ TEST_P(DetectionFailure, ShowsTheErrorAndLeavesTheBannerUp) {
 INSTANTIATE_TEST_SUITE_P(
     Registry, DetectionFailure,
     ::testing::Values(FailureCase{"VersionCannotBeRaised",
-                                  [](EditionFixture& keys, MemoryFileSystem&) {
+                                  [](EditionKeys& keys, MemoryFileSystem&) {
                                     keys.PutEditionKey(Edition::Latino, kLatinoFolder, 427);
                                     keys.PutEditionKey(Edition::Internacional, kInterFolder, 400);
                                     keys.PutActiveKey(ProfileOf(Edition::Latino).buddyHost, 500);
-                                    keys.hive.RefuseWrites(EditionFixture::KeyOf(Edition::Latino));
+                                    keys.hive.RefuseWrites(EditionKeys::KeyOf(Edition::Latino));
                                   },
                                   "Duarelle|stop|Failed to set data for 'Version'"},
                       FailureCase{"EditionKeyCannotBeCreated",
-                                  [](EditionFixture& keys, MemoryFileSystem& files) {
-                                    PutIniFile(files, kLatinoFolder, Edition::Latino);
-                                    keys.hive.RefuseCreate(EditionFixture::KeyOf(Edition::Latino));
+                                  [](EditionKeys& keys, MemoryFileSystem& files) {
+                                    PutClientIni(files, kLatinoFolder, Edition::Latino);
+                                    keys.hive.RefuseCreate(EditionKeys::KeyOf(Edition::Latino));
                                   },
                                   "Duarelle|stop|Failed to set data for 'Location'"}),
     [](const auto& param) { return std::string(param.param.name); });

@@ -22,7 +22,8 @@ TEST_F(Startup, TypicalRoadCopiesTheEditionStartsItAndEnds) {
     for (const HostIconImage& image : WindowOf(Launcher)->Params().icon) {
       icon.emplace_back(image.width, image.height);
     }
-    EXPECT_EQ(icon, (std::vector<std::pair<int, int>>{{32, 32}, {16, 16}}));
+    EXPECT_EQ(icon,
+              (std::vector<std::pair<int, int>>{{32, 32}, {16, 16}, {48, 48}, {24, 24}, {64, 64}}));
     EXPECT_EQ(Launcher->Left(), (1024 - 435) / 2);
     EXPECT_EQ(Launcher->Top(), (768 - 299) / 2);
     EXPECT_FALSE(About->Visible());
@@ -30,7 +31,7 @@ TEST_F(Startup, TypicalRoadCopiesTheEditionStartsItAndEnds) {
   });
   EXPECT_EQ(RunDuarelle(machine), 0);
 
-  const std::string latino = EditionFixture::KeyOf(Edition::Latino);
+  const std::string latino = EditionKeys::KeyOf(Edition::Latino);
   for (const char* name :
        {"Location", "BuddyIP", "IP", "Url_Fetch", "Url_ForgotPwd", "Url_Notice", "Version"}) {
     EXPECT_EQ(keys.hive.Value(ActiveKeyPath, name), keys.hive.Value(latino, name)) << name;
@@ -93,6 +94,28 @@ TEST_F(Startup, FailedActivationKeepsTheWindowOpenUntilALaterClickSucceeds) {
   EXPECT_EQ(programs.Started(),
             std::vector<std::string>{"\"" + kLatinoFolder + "KelLauncher.exe\""});
   EXPECT_EQ(host.MessageBoxes().size(), 1u);
+}
+
+TEST_F(Startup, AClientThatCannotStartIsShownAndTheWindowStaysOpen) {
+  BothEditionsInstalled();
+  programs.RefuseStarts("File not found.");
+  Then([this] { Click(Launcher, Launcher->SKInter); });
+  Then([this] {
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Duarelle|stop|Failed to start '" + kInterFolder +
+                                                "KelLauncher.exe': File not found."});
+    EXPECT_TRUE(Launcher->Visible());
+    EXPECT_TRUE(Launcher->Enabled());
+    // The edition was made current before the start was tried.
+    EXPECT_EQ(keys.hive.Value(ActiveKeyPath, "Location"),
+              keys.hive.Value(EditionKeys::KeyOf(Edition::Internacional), "Location"));
+    programs.RefuseStarts("");
+    Click(Launcher, Launcher->SKInter);
+  });
+  EXPECT_EQ(RunDuarelle(machine), 0);
+  EXPECT_EQ(programs.Started(),
+            std::vector<std::string>(2, "\"" + kInterFolder + "KelLauncher.exe\""));
+  EXPECT_EQ(host.MessageBoxes().size(), 1u);
+  EXPECT_TRUE(host.Windows().empty());
 }
 
 TEST_F(Startup, StartedMinimizedDetectsAtTheFirstRestore) {

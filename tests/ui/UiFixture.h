@@ -2,19 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Startup.h"
-#include "editions/EditionFixture.h"
-#include "platform/FileProfileReader.h"
-#include "platform/Machine.h"
+#include "editions/KeyPaths.h"
+#include "editions/memory/ClientIni.h"
+#include "editions/memory/EditionKeys.h"
 #include "platform/fonts/FontconfigFonts.h"
-#include "platform/headless/HeadlessHost.h"
-#include "platform/memory/MemoryFileSystem.h"
-#include "platform/memory/RecordingStarter.h"
+#include "platform/memory/machine/MemoryMachine.h"
+#include "platform/toolkit/Dpi.h"
 #include "ui/About.h"
 #include "ui/Launcher.h"
 
@@ -23,24 +21,17 @@ inline const std::string kLatinoFolder = "C:\\Juegos\\Skarrow Latino\\";
 inline const std::string kInterFolder = "C:\\Juegos\\Skarrow Inter\\";
 
 // The program's windows on a machine held in memory, shown by the headless host on a 1024 x 768
-// screen at 96 dpi. What the user does is a script of steps: each runs when the program waits
-// for input, and the run ends when the script is used up.
-class UiTest : public ::testing::Test {
+// screen at 96 dpi unless told otherwise.
+class UiTest : public ::testing::Test, protected MemoryMachine {
  protected:
   static FontconfigFonts& Fonts() {
     static FontconfigFonts fonts;
     return fonts;
   }
 
-  UiTest() {
+  // On another screen: the windows are laid out at its dpi.
+  explicit UiTest(HostScreen screen = ScreenAtDpi(96)) : MemoryMachine(Fonts(), screen) {
     DetectionDone = false;
-    host.OnIdle = [this] {
-      if (!steps.empty()) {
-        const std::function<void()> step = std::move(steps.front());
-        steps.pop_front();
-        step();
-      }
-    };
   }
   ~UiTest() override {
     app.reset();
@@ -48,16 +39,8 @@ class UiTest : public ::testing::Test {
     Launcher = nullptr;
   }
 
-  HeadlessHost host{Fonts()};
-  EditionFixture keys;
-  MemoryFileSystem files;
-  FileProfileReader profiles{files};
-  RecordingStarter programs;
-  Machine machine{keys.hive, files, profiles, programs, host};
+  EditionKeys keys{hive};
   std::unique_ptr<TApplication> app;
-  std::deque<std::function<void()>> steps;
-
-  void Then(std::function<void()> step) { steps.push_back(std::move(step)); }
 
   // Both edition keys and an active key that names the Latino edition at its version.
   void BothEditionsInstalled() {
@@ -74,27 +57,6 @@ class UiTest : public ::testing::Test {
     Launcher = app->CreateForm<TLauncher>(machine);
     About = app->CreateForm<TAbout>();
     app->Run();
-  }
-
-  static HeadlessWindow* WindowOf(const TForm* form) {
-    return static_cast<HeadlessWindow*>(form->Handle());
-  }
-
-  // Pointer events at the middle of a control of `form`, or at a client point.
-  static int MiddleX(const TControl* control) { return control->Left() + control->Width() / 2; }
-  static int MiddleY(const TControl* control) { return control->Top() + control->Height() / 2; }
-  void Press(const TForm* form, const TControl* control, HostButton button = HostButton::Left) {
-    host.Press(WindowOf(form), button, MiddleX(control), MiddleY(control));
-  }
-  void Release(const TForm* form, const TControl* control, HostButton button = HostButton::Left) {
-    host.Release(WindowOf(form), button, MiddleX(control), MiddleY(control));
-  }
-  void Click(const TForm* form, const TControl* control) {
-    Press(form, control);
-    Release(form, control);
-  }
-  void MoveOver(const TForm* form, const TControl* control) {
-    host.Move(WindowOf(form), MiddleX(control), MiddleY(control));
   }
 
   // The messages of the message boxes shown so far, "caption|icon|text" each.

@@ -13,6 +13,7 @@ namespace {
 
 class WindowPixels : public UiTest {
  protected:
+  explicit WindowPixels(HostScreen screen = ScreenAtDpi(96)) : UiTest(screen) {}
   void SetUp() override { BothEditionsInstalled(); }
 
   static TBitmap Frame(const TForm* form) {
@@ -27,16 +28,23 @@ struct GlyphCase {
   bool inAbout;
   const char* button;
   int glyph;
+  int dpi = 96;
 };
 
 void PrintTo(const GlyphCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class PressedGlyph : public WindowPixels, public ::testing::WithParamInterface<GlyphCase> {};
+class PressedGlyph : public WindowPixels, public ::testing::WithParamInterface<GlyphCase> {
+ protected:
+  PressedGlyph()
+      : WindowPixels(
+            {ScaleToDpi(1024, GetParam().dpi), ScaleToDpi(768, GetParam().dpi), GetParam().dpi}) {}
+};
 
-// The glyph covers the button's top-left 16 x 16 pixels; the rest of the box shows the
-// background picture as before.
+// The glyph covers the button's top-left 16 x 16 pixels (at 96 dpi; scaled as the layout's
+// edges are on a denser screen, drawn from the glyph made for that size); the rest of the box
+// shows the background picture as before.
 TEST_P(PressedGlyph, CoversTheButtonsCornerOnly) {
   const TForm* form = nullptr;
   TBitmap before;
@@ -53,9 +61,13 @@ TEST_P(PressedGlyph, CoversTheButtonsCornerOnly) {
   Then([&] { pressed = Frame(form); });
   Start();
 
-  const TControl* button = ControlNamed(*form, GetParam().button);
+  const auto* button = dynamic_cast<const TImage*>(ControlNamed(*form, GetParam().button));
+  ASSERT_NE(button, nullptr);
+  const int size = button->ScaledWidth(16);
+  EXPECT_EQ(button->ScaledHeight(16), size);
+  EXPECT_EQ(size, ScaleToDpi(16, GetParam().dpi));
   TBitmap glyph;
-  Launcher->Images.GetBitmap(GetParam().glyph, glyph);
+  Launcher->Images.GetBitmap(GetParam().glyph, glyph, size, size);
   ASSERT_EQ(pressed.Width(), before.Width());
   int glyphMismatches = 0;
   int restChanges = 0;
@@ -63,7 +75,7 @@ TEST_P(PressedGlyph, CoversTheButtonsCornerOnly) {
     for (int x = 0; x < button->Width(); ++x) {
       const int fx = button->Left() + x;
       const int fy = button->Top() + y;
-      if (x < 16 && y < 16) {
+      if (x < size && y < size) {
         glyphMismatches += pressed.Color(fx, fy) != glyph.Color(x, y);
       } else {
         restChanges += pressed.Color(fx, fy) != before.Color(fx, fy);
@@ -77,11 +89,15 @@ TEST_P(PressedGlyph, CoversTheButtonsCornerOnly) {
             before.Color(button->Left() + 8, button->Top() + 8));
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, PressedGlyph,
-                         ::testing::Values(GlyphCase{"LauncherMinimize", false, "BtMin", 1},
-                                           GlyphCase{"LauncherClose", false, "BtClose", 0},
-                                           GlyphCase{"AboutClose", true, "BtClose", 0}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, PressedGlyph,
+    ::testing::Values(GlyphCase{"LauncherMinimize", false, "BtMin", 1},
+                      GlyphCase{"LauncherClose", false, "BtClose", 0},
+                      GlyphCase{"AboutClose", true, "BtClose", 0},
+                      GlyphCase{"LauncherMinimizeAt144", false, "BtMin", 1, 144},
+                      GlyphCase{"LauncherCloseAt192", false, "BtClose", 0, 192},
+                      GlyphCase{"AboutCloseAt120", true, "BtClose", 0, 120}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 // The corners of the avatar's box are its light grey ground: the background shows there, while
 // the middle is the picture.

@@ -200,6 +200,62 @@ std::vector<IniCase> Corpus() {
        ipRead},
       {"Utf16BigEndianWithMark", Utf16(u"[S]\r\nIp=h\u00F1\r\n", true, true), {"S"}, ipRead},
       {"Utf16WithoutMark", Utf16(u"[S]\r\nIp=h\u00F1\r\n", false, false), {"S"}, ipRead},
+      {"NamelessEntryBeforeTheKeys",
+       "[S]\r\n=v\r\nIp=h\r\n[T]\r\n \t=v\r\nIp=h\r\n[U]\r\n\0x=v\r\nIp=h\r\n[V]\r\n;c=1\r\n"
+       "word\r\n\r\n=\r\nIp=h\r\n[W]\r\nIp=h\r\n=v\r\nk=x\r\n[X]\r\n\x01=v\r\nIp=h\r\n"s,
+       {"S", "T", "U", "V", "W", "X"},
+       {{"S", "Ip"}, {"S", ""}, {"U", "Ip"}, {"W", "k"}, {"W", ""}, {"X", "Ip"}}},
+      {"NamelessEntriesOfEveryControlCharacter",
+       [] {
+         std::string text;
+         for (char c = 1; c < 0x20; ++c) {
+           if (c != '\r' && c != '\n')
+             text += "[S" + std::to_string(c) + "]\r\n" + c + "=v\r\nIp=h\r\n";
+         }
+         return text;
+       }(),
+       [] {
+         std::vector<std::string> sections;
+         for (int c = 1; c < 0x20; ++c)
+           sections.push_back("S" + std::to_string(c));
+         return sections;
+       }(),
+       {}},
+      {"NamesAlone",
+       "[S]\r\nIp\r\nIp=host\r\n  URL \t\r\nurl=x\r\nNul\0junk\r\nNul=y\r\nk=v\r\nk\r\n"
+       ";c\r\n;c=1\r\n[Open\r\n[Open=2\r\n[T]\r\n\0\r\n=v\r\n[U]\r\n  \r\n=w\r\n"s,
+       {"S", "T", "U"},
+       {{"S", "Ip"},
+        {"S", "Ip", ""},
+        {"S", "url"},
+        {"S", "Nul"},
+        {"S", "k"},
+        {"S", ";c"},
+        {"S", "[Open"},
+        {"T", ""},
+        {"U", ""}}},
+      {"Utf8BestFit",
+       "\xEF\xBB\xBF[S]\r\nk=\xC4\x80\xE2\x80\x83x\xE2\x88\x92\xEF\xBC\xA1\r\n"
+       "e=\xE2\x80\x83v\xE3\x80\x80\r\nq=\xEF\xBC\x82x\xEF\xBC\x82\r\nw\xEF\xBC\x9Dv\r\n"
+       "\xC4\x80=a\r\n\xE6\x97\xA5=b\r\n\xCB\x9C\xE2\x82\xAC=c\r\n\xE2\x80\x83=d\r\n"
+       "[\xEF\xBC\xB3]\r\nk=s\r\n\xEF\xBC\xBBT\xEF\xBC\xBD\r\nk=t\r\n",
+       {"S", "T"},
+       {{"S", "k"},
+        {"S", "e"},
+        {"S", "q"},
+        {"S", "w"},
+        {"S", "A"},
+        {"S", "?"},
+        {"S", "\x98\x80"},
+        {"S", " "},
+        {"S", ""},
+        {"T", "k"}}},
+      {"Utf8BestFitNamelessFirst", "\xEF\xBB\xBF[S]\r\n\xE2\x80\x83=v\r\nIp=h\r\n", {"S"}, ipRead},
+      {"Utf16BestFit",
+       Utf16(u"[S]\r\nIp=\u0100\u2003x\u2212\uFF21\u65E5\u0141\u2500\u00A0\r\n\u0100=a\r\n", false,
+             true),
+       {"S"},
+       {{"S", "Ip"}, {"S", "A"}}},
       {"EmptyFile", "", {"S"}, {{"S", "Ip"}}},
   };
 }

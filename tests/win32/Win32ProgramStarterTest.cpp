@@ -91,7 +91,7 @@ TEST_F(Win32ProgramStarterTest, StartsTheQuotedPathInANormalWindowWithoutWaiting
   const std::string commandLine = "\"" + program + "\"";
 
   // The probe holds on until it is let go, so a starter that waited for it would never return.
-  ASSERT_TRUE(starter.Start(commandLine));
+  starter.Start(program, commandLine);
   const auto fields = Report();
 
   EXPECT_EQ(fields.at("commandLine"), commandLine);
@@ -105,22 +105,56 @@ TEST_F(Win32ProgramStarterTest, TheProgramInheritsNoHandles) {
   Event inheritable{"", true};
   SetEvent(inheritable.Handle());
   SetEnvironmentVariableA("DUARELLE_PROBE_INHERIT", Hex(inheritable.Handle()).c_str());
-  ASSERT_TRUE(starter.Start("\"" + program + "\""));
+  starter.Start(program, "\"" + program + "\"");
   Report();
   SetEnvironmentVariableA("DUARELLE_PROBE_INHERIT", nullptr);
   // Had the probe inherited the event, its reset would have reached this one.
   EXPECT_TRUE(inheritable.Signalled());
 }
 
-TEST_F(Win32ProgramStarterTest, AProgramThatCannotStartIsReportedAsNotStarted) {
-  const std::string lines[] = {
-      "\"" + folder + "Missing.exe\"",
-      "\"" + scratch.Path() + "no such folder\\KelLauncher.exe\"",
-      "\"" + folder + "\"",
-      "",
+TEST_F(Win32ProgramStarterTest, TheProgramIsTheNamedFileWhateverTheCommandLineSays) {
+  const std::string other = scratch.Path() + "other.exe";
+  starter.Start(program, "\"" + other + "\" -x");
+  const auto fields = Report();
+  EXPECT_EQ(fields.at("commandLine"), "\"" + other + "\" -x");
+  EXPECT_TRUE(SameTextPath(fields.at("module"), program)) << fields.at("module");
+}
+
+// The system's text for `error`, its inserts filled with `program`.
+std::string SystemMessage(DWORD error, const std::string& program) {
+  DWORD_PTR inserts[9];
+  for (DWORD_PTR& insert : inserts)
+    insert = reinterpret_cast<DWORD_PTR>(program.c_str());
+  char text[1024] = {};
+  FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY, nullptr, error, 0,
+                 text, sizeof(text), reinterpret_cast<va_list*>(inserts));
+  std::string message(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
+    message.pop_back();
+  return message;
+}
+
+TEST_F(Win32ProgramStarterTest, AProgramThatCannotStartRaisesTheSystemsReason) {
+  struct Case {
+    std::string program;
+    DWORD error;
   };
-  for (const std::string& line : lines)
-    EXPECT_FALSE(starter.Start(line)) << line;
+  const Case cases[] = {
+      {folder + "Missing.exe", ERROR_FILE_NOT_FOUND},
+      {scratch.Path() + "no such folder\\KelLauncher.exe", ERROR_PATH_NOT_FOUND},
+      {"", ERROR_PATH_NOT_FOUND},
+      {folder + "Text.exe", ERROR_BAD_EXE_FORMAT},
+  };
+  std::ofstream(folder + "Text.exe") << "neither a script nor a program\r\n";
+  for (const Case& c : cases) {
+    std::string message = "(started)";
+    try {
+      starter.Start(c.program, "\"" + c.program + "\"");
+    } catch (const EProgramStartError& failure) {
+      message = failure.Message();
+    }
+    EXPECT_EQ(message, "Failed to start '" + c.program + "': " + SystemMessage(c.error, c.program));
+  }
 }
 
 }  // namespace

@@ -19,12 +19,8 @@ for tool in Xvfb openbox xdotool xprop xwininfo wineboot wineserver; do
 done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-e2e.XXXXXX")
-xvfb_pid=
-openbox_pid=
 cleanup() {
   WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
-  if [ -n "$openbox_pid" ]; then kill "$openbox_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -36,26 +32,13 @@ fail() {
 }
 
 # wait_for SECONDS COMMAND...: retries COMMAND until it succeeds; false once the time is up.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
+wait_for() { xsession_wait "$@"; }
 
 # --- display and window manager ---
-exec 3>"$scratch/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-wait_for 20 test -s "$scratch/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$scratch/display")"
-openbox --sm-disable >"$scratch/openbox.log" 2>&1 &
-openbox_pid=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 20 wm_running || { echo "openbox did not start" >&2; exit 1; }
+# shellcheck source=../../scripts/lib/xsession.sh
+source "$(dirname "$0")/../../scripts/lib/xsession.sh"
+xsession_start --size 1024x768 || exit 1
+xsession_start_wm || exit 1
 
 # --- Wine prefix ---
 # Wine links the user's folders on drive C: to $HOME; an empty home keeps the drive search to

@@ -1,40 +1,55 @@
 // The Linux program: the machine is a data folder (registry file and drive C: folder) and the
-// X display.
+// X display. Nothing is written at start-up: the data folder is made by the first registry
+// write.
 
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <memory>
+#include <string>
 
 #include "app/Startup.h"
 #include "platform/FileProfileReader.h"
 #include "platform/Machine.h"
+#include "platform/MachineNotes.h"
 #include "platform/posix/DataRoot.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixProgramStarter.h"
 #include "platform/posix/RegFileHive.h"
 #include "platform/x11/X11Host.h"
 
+namespace {
+
+void Say(const std::string& line) {
+  std::fprintf(stderr, "duarelle: %s\n", line.c_str());
+}
+
+// A first run on an empty drive explains itself on standard error, beside the message box.
+class StandardErrorNotes : public MachineNotes {
+ public:
+  explicit StandardErrorNotes(const DataRoot& root) : root_(root) {}
+  void NoInstallationFound() override { Say(root_.NoInstallationHint()); }
+
+ private:
+  const DataRoot& root_;
+};
+
+}  // namespace
+
 int main() {
   const DataRoot root = DataRoot::FromEnvironment();
-  try {
-    root.Prepare();
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "duarelle: cannot prepare the data folder %s: %s\n", root.Root().c_str(),
-                 failure.what());
-    return 1;
-  }
+  Say(root.Announcement());
   std::unique_ptr<X11Host> windows = X11Host::Open();
   if (!windows) {
     const char* display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "duarelle: cannot open the X display %s\n",
-                 display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)");
+    Say(std::string("cannot open the X display ") +
+        (display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)"));
     return 1;
   }
   RegFileHive registry(root.RegistryFile());
   PosixFileSystem drive(root.DriveC().string());
   FileProfileReader profiles(drive);
   PosixProgramStarter programs(root.DriveC());
-  Machine machine{registry, drive, profiles, programs, *windows};
+  StandardErrorNotes notes(root);
+  Machine machine{registry, drive, profiles, programs, *windows, &notes};
   return RunDuarelle(machine);
 }

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -102,11 +103,20 @@ FontSource::FontBytes ReadFile(const std::string& path) {
 
 }  // namespace
 
+namespace {
+// Fontconfig's configuration is one for the process: the last font source to go ends it.
+std::atomic<int> liveSources{0};
+}  // namespace
+
 FontconfigFonts::FontconfigFonts() {
+  ++liveSources;
   FcInit();
 }
 
-FontconfigFonts::~FontconfigFonts() = default;
+FontconfigFonts::~FontconfigFonts() {
+  if (--liveSources == 0)
+    FcFini();
+}
 
 FontSource::FontBytes FontconfigFonts::FontData(std::string_view family, int weight) {
   const auto key = std::make_pair(std::string(family), weight);

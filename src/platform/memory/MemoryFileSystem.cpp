@@ -1,6 +1,7 @@
 #include "platform/memory/MemoryFileSystem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -40,8 +41,7 @@ class MemoryFileSystem::Listing : public DirectoryListing {
   Listing(std::vector<DirectoryEntry> entries, std::size_t failAfter,
           std::shared_ptr<Counts> counts)
       : entries_(std::move(entries)), failAfter_(failAfter), counts_(std::move(counts)) {
-    ++counts_->open;
-    counts_->most = std::max(counts_->most, counts_->open);
+    counts_->Opened();
   }
   ~Listing() override { --counts_->open; }
 
@@ -168,6 +168,29 @@ void MemoryFileSystem::FailListingAfter(std::string_view folder, std::size_t cou
   Make(folder, true)->failAfter = count;
 }
 
+std::vector<DirectoryEntry> MemoryFileSystem::Entries(const Node& folder,
+                                                      std::string_view namePattern,
+                                                      int linkBit) const {
+  const Wildcard wildcard(namePattern);
+  std::vector<DirectoryEntry> entries;
+  if (&folder != root_.get()) {
+    for (const char* dots : {".", ".."}) {
+      if (wildcard.Matches(dots))
+        entries.push_back({dots, faDirectory});
+    }
+  }
+  for (const auto& child : folder.children) {
+    if (child->link) {
+      const Node* target = Resolve(child->target);
+      if (!target || !target->folder)
+        continue;
+    }
+    if (wildcard.Matches(child->name))
+      entries.push_back({child->name, child->attributes | (child->link ? linkBit : 0)});
+  }
+  return entries;
+}
+
 std::unique_ptr<DirectoryListing> MemoryFileSystem::List(std::string_view pattern, int /*wanted*/) {
   if (pattern.size() > MaxPathLength)
     return nullptr;
@@ -175,26 +198,51 @@ std::unique_ptr<DirectoryListing> MemoryFileSystem::List(std::string_view patter
   const Node* folder = Resolve(parts.folder);
   if (!folder || !folder->folder || folder->refused || parts.name.empty())
     return nullptr;
-
-  std::vector<DirectoryEntry> entries;
-  if (folder != root_.get()) {
-    for (const char* dots : {".", ".."}) {
-      if (MatchesWildcard(parts.name, dots))
-        entries.push_back({dots, faDirectory});
-    }
-  }
-  for (const auto& child : folder->children) {
-    if (child->link) {
-      const Node* target = Resolve(child->target);
-      if (!target || !target->folder)
-        continue;
-    }
-    if (MatchesWildcard(parts.name, child->name))
-      entries.push_back({child->name, child->attributes});
-  }
+  std::vector<DirectoryEntry> entries = Entries(*folder, parts.name, 0);
   if (entries.empty())
     return nullptr;
   return std::make_unique<Listing>(std::move(entries), folder->failAfter, counts_);
+}
+
+// A folder read for the drive search; its listing is open only while it is read.
+class MemoryFileSystem::Folder : public SearchFolder {
+ public:
+  Folder(const MemoryFileSystem& drive, const Node& node) : drive_(drive), node_(node) {}
+
+  bool Read(FolderEntries& entries) override {
+    entries.Clear();
+    if (node_.refused)
+      return false;
+    Listing listing(drive_.Entries(node_, "*", faSymLink), node_.failAfter, drive_.counts_);
+    DirectoryEntry entry;
+    while (listing.Next(entry))
+      entries.Add(entry.name, entry.attributes);
+    return true;
+  }
+  std::optional<FolderIdentity> Identity() const override {
+    return FolderIdentity{0, reinterpret_cast<std::uintptr_t>(&node_)};
+  }
+
+ private:
+  const MemoryFileSystem& drive_;
+  const Node& node_;
+};
+
+std::unique_ptr<SearchFolder> MemoryFileSystem::OpenFolder(SearchFolder*, std::string_view,
+                                                           std::string_view path, bool) {
+  if (path.size() > MaxPathLength)
+    return nullptr;
+  const Node* node = Resolve(path);
+  if (!node || !node->folder)
+    return nullptr;
+  return std::make_unique<Folder>(*this, *node);
+}
+
+std::optional<FolderIdentity> MemoryFileSystem::IdentityOf(std::string_view path) {
+  const Node* node = Resolve(path);
+  if (!node || !node->folder)
+    return std::nullopt;
+  return FolderIdentity{0, reinterpret_cast<std::uintptr_t>(node)};
 }
 
 std::unique_ptr<ByteStream> MemoryFileSystem::OpenRead(std::string_view path) {

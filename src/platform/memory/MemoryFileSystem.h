@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -19,6 +20,12 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<DirectoryListing> List(std::string_view pattern, int wanted = faAnyFile) override;
   std::unique_ptr<ByteStream> OpenRead(std::string_view path) override;
+  // Links are marked, and a folder's identity is its place in memory.
+  std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
+                                           std::string_view path,
+                                           bool throughLink = false) override;
+  std::optional<FolderIdentity> IdentityOf(std::string_view path) override;
+  bool ReadsConcurrently() const override { return true; }
 
   // Setting up. Missing folders along the path are made as plain folders; an entry already
   // there keeps its place and takes the new attributes (and contents).
@@ -43,13 +50,22 @@ class MemoryFileSystem : public FileSystem {
  private:
   struct Node;
   struct Counts {
-    int open = 0;
-    int most = 0;
+    std::atomic<int> open{0};
+    std::atomic<int> most{0};
+    void Opened() {
+      const int now = ++open;
+      for (int seen = most.load(); seen < now && !most.compare_exchange_weak(seen, now);) {
+      }
+    }
   };
   class Listing;
+  class Folder;
 
   Node* Resolve(std::string_view path, int depth = 0) const;
   Node* Make(std::string_view path, bool folder);
+  // The entries `folder` lists for `namePattern`, links marked with `linkBit`.
+  std::vector<DirectoryEntry> Entries(const Node& folder, std::string_view namePattern,
+                                      int linkBit) const;
 
   std::unique_ptr<Node> root_;
   std::shared_ptr<Counts> counts_;

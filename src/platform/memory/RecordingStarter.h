@@ -2,22 +2,28 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ProgramStarter.h"
 
-// Starts nothing: remembers each command line it was given.
+// Starts nothing: remembers each program and command line it was given.
 class RecordingStarter : public ProgramStarter {
  public:
-  bool Start(std::string_view commandLine) override {
+  void Start(std::string_view program, std::string_view commandLine) override {
+    programs_.emplace_back(program);
     started_.emplace_back(commandLine);
-    return succeeds_;
+    if (!refusal_.empty())
+      throw EProgramStartError(program, refusal_);
   }
   const std::vector<std::string>& Started() const { return started_; }
-  // Makes every later start report failure, as for a missing executable.
-  void FailStarts() { succeeds_ = false; }
+  const std::vector<std::string>& Programs() const { return programs_; }
+  // Makes every later start fail for `reason`, as the system does for a missing executable; an
+  // empty reason lets them succeed again.
+  void RefuseStarts(std::string reason) { refusal_ = std::move(reason); }
 
  private:
+  std::vector<std::string> programs_;
   std::vector<std::string> started_;
-  bool succeeds_ = true;
+  std::string refusal_;
 };

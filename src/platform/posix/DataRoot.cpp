@@ -44,10 +44,11 @@ DataRoot DataRoot::FromEnvironment(const Environment& lookup) {
   return DataRoot(HomeFolder(lookup) / ".local" / "share" / "duarelle");
 }
 
-void DataRoot::Prepare() const {
-  if (!fs::exists(root_)) {
-    fs::create_directories(root_);
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::replace);
-  }
-  fs::create_directories(DriveC());
+std::string DataRoot::Announcement() const {
+  return "data folder " + root_.string() + " (registry.reg, drive_c/)";
+}
+
+std::string DataRoot::NoInstallationHint() const {
+  return "no installation on drive C: put the game's folder (the one with KelLauncher.INI) in " +
+         DriveC().string() + "/, or try a demo machine with scripts/demo.sh from the source folder";
 }

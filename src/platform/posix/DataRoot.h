@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 // Where this machine lives on Linux: one folder holding the registry file (HKEY_LOCAL_MACHINE)
-// and the folder that stands for drive C:.
+// and the folder that stands for drive C:. Nothing here is made at start-up: the registry
+// file's first write makes the folder, and a missing drive C: folder is an empty drive.
 class DataRoot {
  public:
   // Looks an environment variable up; null when it is not set.
@@ -20,9 +22,10 @@ class DataRoot {
   std::filesystem::path RegistryFile() const { return root_ / "registry.reg"; }
   std::filesystem::path DriveC() const { return root_ / "drive_c"; }
 
-  // Makes the root (private to the user when made here) and drive C:; throws
-  // std::filesystem::filesystem_error when it cannot.
-  void Prepare() const;
+  // What the program says at every start: which folder it uses and what the folder holds.
+  std::string Announcement() const;
+  // What it says when drive C: holds no installation: where a player puts the game.
+  std::string NoInstallationHint() const;
 
  private:
   std::filesystem::path root_;

@@ -2,97 +2,172 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/DrivePath.h"
 #include "platform/Wildcard.h"
+#include "platform/WindowsFileName.h"
+#include "platform/posix/RegFileStore.h"  // Descriptor
 
 namespace {
+
+// The longest Linux name, and its Windows-1252 form's room.
+constexpr std::size_t kNameBytes = 256;
+// One read of a folder's entries: a few hundred names at a time.
+constexpr std::size_t kBlockBytes = 64 * 1024;
 
 bool IsDots(std::string_view name) {
   return name == "." || name == "..";
 }
 
-class PosixListing : public DirectoryListing {
+// The entry layout that getdents64 fills in.
+struct LinuxDirent64 {
+  std::uint64_t d_ino;
+  std::int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[1];
+};
+
+// An open Linux folder shown as a Windows folder.
+class PosixFolder : public SearchFolder {
  public:
-  PosixListing(DIR* dir, std::string namePattern, bool root, bool readOnlyWanted)
-      : dir_(dir), pattern_(std::move(namePattern)), root_(root), readOnly_(readOnlyWanted) {}
-  PosixListing(const PosixListing&) = delete;
-  PosixListing& operator=(const PosixListing&) = delete;
-  ~PosixListing() override { ::closedir(dir_); }
+  PosixFolder(int fd, bool root) : fd_(fd), root_(root) {}
 
-  // Fills `entry` with the first entry that matches, if any.
-  bool Next(DirectoryEntry& entry) override {
-    if (pending_) {
-      pending_ = false;
-      entry = std::move(first_);
-      return true;
-    }
-    while (const dirent* found = ::readdir(dir_)) {
-      if (Take(*found, entry))
-        return true;
-    }
-    return false;
-  }
-
-  // Reads ahead to the first match so that an empty listing is known at its start.
-  bool Prime() {
-    pending_ = Next(first_);
-    return pending_;
-  }
-
- private:
-  bool Take(const dirent& found, DirectoryEntry& entry) const {
-    const std::string_view name = found.d_name;
-    // The drive root has no "." and ".."; a backslash cannot be named back in a Windows path.
-    if ((root_ && IsDots(name)) || name.find('\\') != std::string_view::npos)
-      return false;
-    if (!MatchesWildcard(pattern_, name))
-      return false;
-
-    bool folder = found.d_type == DT_DIR;
+  int Fd() const { return fd_.Get(); }
+  std::optional<FolderIdentity> Identity() const override {
     struct stat info {};
-    bool known = false;
-    if (found.d_type == DT_LNK || found.d_type == DT_UNKNOWN) {
-      if (::fstatat(::dirfd(dir_), found.d_name, &info, 0) != 0)
-        return false;  // a dangling link, or gone meanwhile
-      known = true;
-      folder = S_ISDIR(info.st_mode);
+    if (::fstat(fd_.Get(), &info) != 0)
+      return std::nullopt;
+    return FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
+                          static_cast<std::uint64_t>(info.st_ino)};
+  }
+
+  bool Read(FolderEntries& entries) override {
+    entries.Clear();
+    if (!root_) {
+      entries.Add(".", faDirectory);
+      entries.Add("..", faDirectory);
     }
-    int attributes = folder ? faDirectory : faArchive;
-    if (name[0] == '.' && !IsDots(name))
-      attributes |= faHidden;
-    if (readOnly_ && !known)
-      known = ::fstatat(::dirfd(dir_), found.d_name, &info, 0) == 0;
-    if (readOnly_ && known && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-      attributes |= faReadOnly;
-    entry.name.assign(name);
-    entry.attributes = attributes;
+    const std::size_t named = entries.Count();
+    alignas(LinuxDirent64) char block[kBlockBytes];
+    for (bool first = true;; first = false) {
+      const long size = ::syscall(SYS_getdents64, fd_.Get(), block, sizeof block);
+      if (size < 0 && errno == EINTR)
+        continue;
+      if (size < 0 && first)
+        return false;
+      if (size <= 0)
+        break;
+      for (long at = 0; at < size;) {
+        const auto* found = reinterpret_cast<const LinuxDirent64*>(block + at);
+        at += found->d_reclen;
+        Take(found->d_name, found->d_type, entries);
+      }
+    }
+    entries.Sort(named, NtfsNameLess);
     return true;
   }
 
-  DIR* dir_;
-  std::string pattern_;
+ private:
+  void Take(const char* linuxName, unsigned char type, FolderEntries& entries) const {
+    const std::string_view utf8 = linuxName;
+    if (IsDots(utf8) || utf8.size() >= kNameBytes)
+      return;
+    char name[kNameBytes];
+    const std::size_t size = Windows1252FileName(utf8, name);
+    if (size == 0)
+      return;  // no name Windows could show
+    bool folder = type == DT_DIR;
+    bool link = false;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+      struct stat info {};
+      if (::fstatat(fd_.Get(), linuxName, &info, 0) != 0)
+        return;  // a dangling link, or gone meanwhile
+      folder = S_ISDIR(info.st_mode);
+      link = type == DT_LNK && folder;
+    }
+    int attributes = folder ? faDirectory : faArchive;
+    if (link)
+      attributes |= faSymLink;
+    if (name[0] == '.')
+      attributes |= faHidden;
+    entries.Add(std::string_view(name, size), attributes);
+  }
+
+  Descriptor fd_;
   bool root_;
-  bool readOnly_;
-  bool pending_ = false;
-  DirectoryEntry first_;
+};
+
+// Whether the folder belongs to one of the kernel's own file systems (/proc, /sys and the
+// like), which hold no files of a program.
+bool OnKernelFileSystem(int fd) {
+  struct statfs info {};
+  if (::fstatfs(fd, &info) != 0)
+    return false;
+  switch (static_cast<unsigned long>(info.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::unique_ptr<PosixFolder> OpenAt(int at, const char* path, bool root) {
+  const int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0)
+    return nullptr;
+  return std::make_unique<PosixFolder>(fd, root);
+}
+
+// Opens a folder by its Windows path.
+std::unique_ptr<PosixFolder> OpenByPath(const PosixFileSystem& drive, std::string_view path) {
+  const auto elements = DriveElements(path);
+  const auto folder = drive.LinuxPath(path);
+  if (!elements || !folder)
+    return nullptr;
+  return OpenAt(AT_FDCWD, folder->c_str(), elements->empty());
+}
+
+class EntryListing : public DirectoryListing {
+ public:
+  explicit EntryListing(std::vector<DirectoryEntry> entries) : entries_(std::move(entries)) {}
+  bool Next(DirectoryEntry& entry) override {
+    if (next_ >= entries_.size())
+      return false;
+    entry = std::move(entries_[next_++]);
+    return true;
+  }
+
+ private:
+  std::vector<DirectoryEntry> entries_;
+  std::size_t next_ = 0;
 };
 
 class PosixStream : public ByteStream {
  public:
   explicit PosixStream(int fd) : fd_(fd) {}
-  PosixStream(const PosixStream&) = delete;
-  PosixStream& operator=(const PosixStream&) = delete;
-  ~PosixStream() override { ::close(fd_); }
 
   std::size_t Read(char* buffer, std::size_t size) override {
     for (;;) {
-      const ssize_t count = ::read(fd_, buffer, size);
+      const ssize_t count = ::read(fd_.Get(), buffer, size);
       if (count >= 0)
         return static_cast<std::size_t>(count);
       if (errno != EINTR)
@@ -101,7 +176,7 @@ class PosixStream : public ByteStream {
   }
 
  private:
-  int fd_;
+  Descriptor fd_;
 };
 
 }  // namespace
@@ -116,7 +191,7 @@ std::optional<std::string> LinuxPathOnDrive(std::string_view driveFolder,
     path.pop_back();
   for (std::string_view element : *elements) {
     path += '/';
-    path += element;
+    AppendUtf8(element, path);
   }
   return path;
 }
@@ -129,18 +204,29 @@ std::unique_ptr<DirectoryListing> PosixFileSystem::List(std::string_view pattern
   const SearchPattern parts = SplitSearchPattern(pattern);
   if (parts.name.empty())
     return nullptr;
-  const auto elements = DriveElements(parts.folder);
-  const auto folder = LinuxPath(parts.folder);
-  if (!elements || !folder)
+  const auto folder = OpenByPath(*this, parts.folder);
+  FolderEntries all;
+  if (!folder || !folder->Read(all))
     return nullptr;
-  DIR* dir = ::opendir(folder->c_str());
-  if (!dir)
+  const Wildcard wildcard(parts.name);
+  std::vector<DirectoryEntry> entries;
+  for (std::size_t i = 0; i < all.Count(); ++i) {
+    const std::string_view name = all.Name(i);
+    if (!wildcard.Matches(name))
+      continue;
+    int attributes = all.Attributes(i) & faAnyFile;
+    struct stat info {};
+    char linuxName[3 * kNameBytes + 1];
+    linuxName[Utf8Of(name, linuxName)] = '\0';
+    if ((wanted & faReadOnly) != 0 && ::fstatat(folder->Fd(), linuxName, &info, 0) == 0 &&
+        (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      attributes |= faReadOnly;
+    }
+    entries.push_back({std::string(name), attributes});
+  }
+  if (entries.empty())
     return nullptr;
-  auto listing = std::make_unique<PosixListing>(dir, std::string(parts.name), elements->empty(),
-                                                (wanted & faReadOnly) != 0);
-  if (!listing->Prime())
-    return nullptr;
-  return listing;
+  return std::make_unique<EntryListing>(std::move(entries));
 }
 
 std::unique_ptr<ByteStream> PosixFileSystem::OpenRead(std::string_view path) {
@@ -161,4 +247,28 @@ std::unique_ptr<ByteStream> PosixFileSystem::OpenRead(std::string_view path) {
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
     return nullptr;
   return stream;
+}
+
+std::unique_ptr<SearchFolder> PosixFileSystem::OpenFolder(SearchFolder* parent,
+                                                          std::string_view name,
+                                                          std::string_view path, bool throughLink) {
+  std::unique_ptr<PosixFolder> folder;
+  const auto* above = dynamic_cast<const PosixFolder*>(parent);
+  if (!above || name.empty() || name.size() >= kNameBytes) {
+    folder = OpenByPath(*this, path);
+  } else {
+    char linuxName[3 * kNameBytes + 1];
+    linuxName[Utf8Of(name, linuxName)] = '\0';
+    folder = OpenAt(above->Fd(), linuxName, false);
+  }
+  if (folder && throughLink && OnKernelFileSystem(folder->Fd()))
+    return nullptr;
+  return folder;
+}
+
+std::optional<FolderIdentity> PosixFileSystem::IdentityOf(std::string_view path) {
+  const auto folder = OpenByPath(*this, path);
+  if (!folder)
+    return std::nullopt;
+  return folder->Identity();
 }

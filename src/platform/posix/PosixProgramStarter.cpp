@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,14 +22,6 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The program's path: the first quoted element, or the whole line when it starts unquoted.
-std::string_view ProgramPath(std::string_view commandLine) {
-  if (commandLine.empty() || commandLine.front() != '"')
-    return commandLine;
-  commandLine.remove_prefix(1);
-  return commandLine.substr(0, commandLine.find('"'));
-}
 
 bool WindowsExecutable(const std::string& program) {
   const int fd = ::open(program.c_str(), O_RDONLY | O_CLOEXEC);
@@ -86,8 +79,9 @@ class FreshSignals {
 };
 
 // Spawns from a short-lived middle process, so the program is adopted by init at once and the
-// launcher never holds a zombie, whether or not it exits soon.
-bool SpawnDetached(std::vector<std::string> arguments) {
+// launcher never holds a zombie, whether or not it exits soon. The middle process exits with the
+// spawn's error number. Gives 0 when the program started, else the error number.
+int SpawnDetached(std::vector<std::string> arguments) {
   std::vector<char*> argv;
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
@@ -96,33 +90,39 @@ bool SpawnDetached(std::vector<std::string> arguments) {
 
   const pid_t middle = ::fork();
   if (middle < 0)
-    return false;
+    return errno;
   if (middle == 0) {
     pid_t program;
     const int failed =
         ::posix_spawn(&program, argv[0], nullptr, signals.Get(), argv.data(), environ);
-    ::_exit(failed == 0 ? 0 : 1);
+    // Error numbers fit an exit status.
+    ::_exit(failed > 0 && failed < 256 ? failed : failed == 0 ? 0 : EIO);
   }
   int status = 0;
   pid_t waited;
   do {
     waited = ::waitpid(middle, &status, 0);
   } while (waited < 0 && errno == EINTR);
-  return waited == middle && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (waited != middle)
+    return errno;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : EIO;
 }
 
 }  // namespace
 
 PosixProgramStarter::PosixProgramStarter(fs::path driveC) : driveC_(std::move(driveC)) {}
 
-bool PosixProgramStarter::Start(std::string_view commandLine) {
-  std::optional<std::string> program = LinuxPathOnDrive(driveC_.string(), ProgramPath(commandLine));
-  if (!program)
-    return false;
-  if (WindowsExecutable(*program)) {
-    if (std::optional<std::string> wine = FindOnPath("wine")) {
-      return SpawnDetached({std::move(*wine), std::move(*program)});
-    }
+void PosixProgramStarter::Start(std::string_view windowsProgram, std::string_view) {
+  std::optional<std::string> program = LinuxPathOnDrive(driveC_.string(), windowsProgram);
+  // A path off the drive names no file there.
+  int error = ENOENT;
+  if (program) {
+    std::optional<std::string> wine;
+    if (WindowsExecutable(*program))
+      wine = FindOnPath("wine");
+    error = wine ? SpawnDetached({std::move(*wine), std::move(*program)})
+                 : SpawnDetached({std::move(*program)});
   }
-  return SpawnDetached({std::move(*program)});
+  if (error != 0)
+    throw EProgramStartError(windowsProgram, std::strerror(error));
 }

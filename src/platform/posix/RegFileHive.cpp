@@ -1,11 +1,11 @@
 #include "platform/posix/RegFileHive.h"
 
+#include <cstdio>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/posix/RegFileFormat.h"
-#include "platform/posix/RegFileStore.h"
 
 // A handle on a key's path: each call finds the key in the file as it is then.
 class RegFileHive::Key : public RegistryKey {
@@ -30,23 +30,68 @@ RegFileHive::~RegFileHive() = default;
 
 RegFileKey& RegFileHive::Current() {
   // Writers replace the file whole, so reading needs no lock: it sees one version or the next.
-  std::string text = ReadRegFile(file_).value_or(std::string());
-  if (!loaded_ || text != loadedText_) {
-    loaded_ = false;
-    machine_ = ParseRegFile(text, file_.string());
-    loadedText_ = std::move(text);
-    loaded_ = true;
+  std::optional<OpenedRegFile> opened = OpenRegFile(file_);
+  readOnly_ = opened && opened->ReadOnly();
+  if (!opened) {
+    if (!valid_ || loaded_) {
+      machine_ = ParseRegFile("", file_.string());
+      loaded_.reset();
+      valid_ = true;
+    }
+    return machine_;
   }
+  if (valid_ && loaded_ && loaded_->stamp == opened->stamp)
+    return machine_;
+  valid_ = false;
+  machine_ = ParseRegFile(ReadRegFile(*opened, file_), file_.string());
+  loaded_ = std::move(opened);
+  valid_ = true;
   return machine_;
 }
 
-bool RegFileHive::Save() {
-  std::string text = FormatRegFile(machine_);
-  if (!ReplaceRegFile(file_, text)) {
-    loaded_ = false;
+void RegFileHive::TellReadOnly() {
+  if (toldReadOnly_)
+    return;
+  toldReadOnly_ = true;
+  const unsigned mode = loaded_ ? loaded_->mode & 07777 : 0;
+  std::fprintf(stderr,
+               "duarelle: %s is read-only (mode %04o): its keys open for reading only and every "
+               "write is refused\n",
+               file_.c_str(), mode);
+}
+
+bool RegFileHive::Write(const std::function<Change(RegFileKey& machine)>& change) {
+  const std::optional<std::filesystem::path> target = WriteTarget(file_);
+  if (!target)
+    return false;
+  // Only the registry's own folder is made here, never the folder a link points into.
+  const RegFileLock lock(FolderOf(*target), *target == file_);
+  if (!lock.Held())
+    return false;
+  RegFileKey& machine = Current();
+  if (readOnly_) {
+    TellReadOnly();
     return false;
   }
-  loadedText_ = std::move(text);
+  switch (change(machine)) {
+    case Change::Refused:
+      return false;
+    case Change::None:
+      return !loaded_ || SyncRegFile(*loaded_, *target, lock);
+    case Change::Made:
+      return Save(*target, lock);
+  }
+  return false;
+}
+
+bool RegFileHive::Save(const std::filesystem::path& target, const RegFileLock& lock) {
+  std::optional<OpenedRegFile> written = ReplaceRegFile(target, FormatRegFile(machine_), lock);
+  if (!written) {
+    valid_ = false;
+    loaded_.reset();
+    return false;
+  }
+  loaded_ = std::move(written);
   return true;
 }
 
@@ -59,20 +104,23 @@ std::unique_ptr<RegistryKey> RegFileHive::OpenKey(RegistryRoot root, std::string
     if (!StorableName(part))
       return nullptr;
   }
-  if (Current().Find(parts))
+  const bool exists = Current().Find(parts) != nullptr;
+  if (readOnly_) {
+    TellReadOnly();
+    return nullptr;
+  }
+  if (exists)
     return std::make_unique<Key>(*this, std::move(parts));
   if (!create)
     return nullptr;
-
-  const RegFileLock lock(file_);
-  if (!lock.Held())
-    return nullptr;
-  RegFileKey& machine = Current();
-  if (!machine.Find(parts)) {
+  const bool made = Write([&parts](RegFileKey& machine) {
+    if (machine.Find(parts))
+      return Change::None;
     machine.Make(parts);
-    if (!Save())
-      return nullptr;
-  }
+    return Change::Made;
+  });
+  if (!made)
+    return nullptr;
   return std::make_unique<Key>(*this, std::move(parts));
 }
 
@@ -91,12 +139,13 @@ bool RegFileHive::Store(const std::vector<std::string>& path, std::string_view n
                         const RegistryValue& value) {
   if (!StorableName(name))
     return false;
-  const RegFileLock lock(file_);
-  if (!lock.Held())
-    return false;
-  RegFileKey* key = Current().Find(path);
-  if (!key)
-    return false;
-  key->SetValue(name, value);
-  return Save();
+  return Write([&](RegFileKey& machine) {
+    RegFileKey* key = machine.Find(path);
+    if (!key)
+      return Change::Refused;
+    if (const RegistryValue* stored = key->Value(name); stored && *stored == value)
+      return Change::None;
+    key->SetValue(name, value);
+    return Change::Made;
+  });
 }

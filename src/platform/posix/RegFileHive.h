@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,12 +9,17 @@
 #include <vector>
 
 #include "platform/RegistryHive.h"
+#include "platform/posix/RegFileStore.h"
 #include "platform/posix/RegFileTree.h"
 
 // HKEY_LOCAL_MACHINE kept in a registry file in the registry editor's text form; the other
 // roots do not exist here. Every change is on disk, whole, when the call returns, and
 // launchers running at once each see and keep the other's changes. A file that cannot be read
-// is reported (RegistryFileError) and left as it is.
+// is reported (RegistryFileError) and left as it is. A file whose mode grants no write is a
+// registry without full access: no key opens and every write is refused. A symbolic link of
+// this user's is written through, onto the file it names. Nothing is made on disk before the first
+// write, which makes the file's folder when it is missing. Why an operation on the file failed is
+// said on standard error.
 class RegFileHive : public RegistryHive {
  public:
   explicit RegFileHive(std::filesystem::path file);
@@ -27,16 +33,24 @@ class RegFileHive : public RegistryHive {
  private:
   class Key;
 
-  // The file as it is now (parsed again only when its bytes changed).
+  // The file as it is now (read and parsed again only when it changed).
   RegFileKey& Current();
+  // What a change did to the tree.
+  enum class Change { Refused, None, Made };
+  // Applies `change` to the file as it is under the write lock and puts the result on disk.
+  bool Write(const std::function<Change(RegFileKey& machine)>& change);
   // Writes the tree; on failure forgets it, so the next read takes the file as it is.
-  bool Save();
+  bool Save(const std::filesystem::path& target, const RegFileLock& lock);
+  // Says once that the file refuses writes.
+  void TellReadOnly();
   std::optional<RegistryValue> Query(const std::vector<std::string>& path, std::string_view name);
   bool Store(const std::vector<std::string>& path, std::string_view name,
              const RegistryValue& value);
 
   std::filesystem::path file_;
-  std::string loadedText_;
-  bool loaded_ = false;
+  std::optional<OpenedRegFile> loaded_;  // the file `machine_` was read from; none when missing
+  bool valid_ = false;                   // whether `machine_` is the file as last seen
+  bool readOnly_ = false;
+  bool toldReadOnly_ = false;
   RegFileKey machine_;
 };

@@ -1,13 +1,10 @@
 #include "platform/posix/RegFileTree.h"
 
-#include "platform/TextCase.h"
-
 RegFileKey* RegFileKey::Child(std::string_view childName) {
-  for (RegFileKey& child : children) {
-    if (SameTextAscii(child.name, childName))
-      return &child;
-  }
-  return nullptr;
+  const std::optional<std::size_t> found =
+      childIndex_.Find(childName, children.size(),
+                       [this](std::size_t i) -> const std::string& { return children[i].name; });
+  return found ? &children[*found] : nullptr;
 }
 
 const RegFileKey* RegFileKey::Child(std::string_view childName) const {
@@ -29,6 +26,7 @@ RegFileKey& RegFileKey::Make(const std::vector<std::string>& path) {
   for (const std::string& part : path) {
     RegFileKey* child = key->Child(part);
     if (!child) {
+      key->childIndex_.Add(part, key->children.size());
       child = &key->children.emplace_back();
       child->name = part;
     }
@@ -38,21 +36,22 @@ RegFileKey& RegFileKey::Make(const std::vector<std::string>& path) {
 }
 
 const RegistryValue* RegFileKey::Value(std::string_view valueName) const {
-  for (const auto& [storedName, value] : values) {
-    if (SameTextAscii(storedName, valueName))
-      return &value;
-  }
-  return nullptr;
+  const std::optional<std::size_t> found = ValuePosition(valueName);
+  return found ? &values[*found].second : nullptr;
 }
 
 void RegFileKey::SetValue(std::string_view valueName, RegistryValue value) {
-  for (auto& [storedName, stored] : values) {
-    if (SameTextAscii(storedName, valueName)) {
-      stored = std::move(value);
-      return;
-    }
+  if (const std::optional<std::size_t> found = ValuePosition(valueName)) {
+    values[*found].second = std::move(value);
+    return;
   }
+  valueIndex_.Add(valueName, values.size());
   values.emplace_back(std::string(valueName), std::move(value));
+}
+
+std::optional<std::size_t> RegFileKey::ValuePosition(std::string_view valueName) const {
+  return valueIndex_.Find(valueName, values.size(),
+                          [this](std::size_t i) -> const std::string& { return values[i].first; });
 }
 
 std::vector<std::string> SplitKeyPath(std::string_view path) {

@@ -2,11 +2,23 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/TextEngine.h"
 
 TApplication::TApplication(WindowHost& host)
-    : host_(host), text_(std::make_unique<TextEngine>(host.Fonts())) {}
+    : host_(host), text_(std::make_unique<TextEngine>(host.Fonts())) {
+#if defined(__GLIBC__)
+  // Pictures and frames take megabytes each on a dense screen, and a decoded picture passes
+  // through buffers of that size. Buffers that large are mapped on their own, so that freeing
+  // one gives it back to the system; by default the C library raises that bound to the
+  // largest buffer freed so far and then keeps freed ones in its heap.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
 
 TApplication::~TApplication() {
   // Forms go in reverse order of creation, the main form last.

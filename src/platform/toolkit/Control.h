@@ -9,6 +9,9 @@ class TForm;
 
 // A visible control on a form: a box in the form's client area, drawn in creation order (later
 // ones on top), with pointer events. Which control gets an event is decided by its form.
+// Its box is set in layout units (pixels at 96 dpi) and lies on the screen scaled to its form's
+// dpi, every edge rounded on its own (see ScaleToDpi); Left, Top, Width and Height are those
+// screen pixels, in which pointer events and painting work.
 class TControl : public TObject {
  public:
   explicit TControl(TForm& owner) : owner_(owner) {}
@@ -20,11 +23,19 @@ class TControl : public TObject {
   int Top() const { return top_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  void SetLeft(int left) { SetBounds(left, top_, width_, height_); }
-  void SetTop(int top) { SetBounds(left_, top, width_, height_); }
-  void SetWidth(int width) { SetBounds(left_, top_, width, height_); }
-  void SetHeight(int height) { SetBounds(left_, top_, width_, height); }
+  // Set the box in layout units.
+  void SetLeft(int left) { SetBounds(left, layout_.top, layout_.width, layout_.height); }
+  void SetTop(int top) { SetBounds(layout_.left, top, layout_.width, layout_.height); }
+  void SetWidth(int width) { SetBounds(layout_.left, layout_.top, width, layout_.height); }
+  void SetHeight(int height) { SetBounds(layout_.left, layout_.top, layout_.width, height); }
   virtual void SetBounds(int left, int top, int width, int height);
+  // The box as last set, in layout units.
+  const TBounds& LayoutBounds() const { return layout_; }
+  // Screen pixels of a layout extent that starts at the box's top-left (a picture drawn there).
+  int ScaledWidth(int layoutWidth) const;
+  int ScaledHeight(int layoutHeight) const;
+  // The form's dpi changed: the box is laid out again at it.
+  virtual void DpiChanged();
 
   // A hidden control is neither drawn nor given pointer events.
   bool Visible() const { return visible_; }
@@ -50,9 +61,13 @@ class TControl : public TObject {
  protected:
   // Asks the form for a repaint.
   void Invalidate();
+  // Sets the box in screen pixels, leaving the layout box as it is (a box that follows its text).
+  void SetScreenBounds(int left, int top, int width, int height);
+  int Dpi() const;
 
  private:
   TForm& owner_;
+  TBounds layout_;
   int left_ = 0;
   int top_ = 0;
   int width_ = 0;

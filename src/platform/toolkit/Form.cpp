@@ -5,6 +5,7 @@
 
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Canvas.h"
+#include "platform/toolkit/Dpi.h"
 #include "platform/toolkit/WindowHost.h"
 
 namespace {
@@ -31,7 +32,7 @@ unsigned ButtonBit(TMouseButton button) {
 
 }  // namespace
 
-TForm::TForm(TApplication& application) : application_(application) {
+TForm::TForm(TApplication& application) : application_(application), dpi_(application.ScreenDpi()) {
   font_.OnChange = [this] { Invalidate(); };
   application_.Register(*this);
 }
@@ -58,12 +59,42 @@ TControl* TForm::ControlAt(int x, int y) const {
 }
 
 void TForm::SetClientSize(int width, int height) {
-  clientWidth_ = std::max(width, 0);
-  clientHeight_ = std::max(height, 0);
+  layoutWidth_ = std::max(width, 0);
+  layoutHeight_ = std::max(height, 0);
+  ScaleClientSize();
   if (native_) {
     native_->SetBounds(Left(), Top(), clientWidth_, clientHeight_);
   }
   Invalidate();
+}
+
+void TForm::ScaleClientSize() {
+  if (windowState_ == wsMaximized && shownOnce_) {
+    const HostScreen screen = application_.Host().PrimaryScreen();
+    clientWidth_ = screen.width;
+    clientHeight_ = screen.height;
+    return;
+  }
+  clientWidth_ = ScaleToDpi(layoutWidth_, dpi_);
+  clientHeight_ = ScaleToDpi(layoutHeight_, dpi_);
+}
+
+void TForm::SetDpi(int dpi) {
+  if (dpi <= 0 || dpi == dpi_) {
+    return;
+  }
+  dpi_ = dpi;
+  ScaleClientSize();
+  for (const auto& control : controls_) {
+    control->DpiChanged();
+  }
+  if (native_) {
+    native_->SetBounds(Left(), Top(), clientWidth_, clientHeight_);
+  }
+  Invalidate();
+  if (visible_) {
+    Repaint();
+  }
 }
 
 int TForm::Left() const {
@@ -128,8 +159,6 @@ void TForm::FirstPlacement() {
     restoredTop_ = top_;
   }
   if (windowState_ == wsMaximized) {
-    restoredWidth_ = clientWidth_;
-    restoredHeight_ = clientHeight_;
     left_ = 0;
     top_ = 0;
     clientWidth_ = screen.width;
@@ -150,16 +179,14 @@ void TForm::SetWindowState(TWindowState state) {
   }
   const HostScreen screen = application_.Host().PrimaryScreen();
   if (state == wsMaximized && shownOnce_) {
-    restoredWidth_ = clientWidth_;
-    restoredHeight_ = clientHeight_;
     restoredLeft_ = Left();
     restoredTop_ = Top();
     clientWidth_ = screen.width;
     clientHeight_ = screen.height;
     SetBounds(0, 0);
   } else if (state == wsNormal && windowState_ == wsMaximized && shownOnce_) {
-    clientWidth_ = restoredWidth_;
-    clientHeight_ = restoredHeight_;
+    clientWidth_ = ScaleToDpi(layoutWidth_, dpi_);
+    clientHeight_ = ScaleToDpi(layoutHeight_, dpi_);
     SetBounds(restoredLeft_, restoredTop_);
   }
   windowState_ = state;

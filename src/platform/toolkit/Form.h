@@ -38,9 +38,17 @@ class TForm : public TObject {
   // The topmost visible control at a client point, or null.
   TControl* ControlAt(int x, int y) const;
 
+  // The client area in screen pixels.
   int ClientWidth() const { return clientWidth_; }
   int ClientHeight() const { return clientHeight_; }
+  // Sets the client area in layout units (pixels at 96 dpi), scaled to the form's dpi.
   void SetClientSize(int width, int height);
+
+  // The dots per inch the form is laid out for: the screen's when the form is created.
+  int Dpi() const { return dpi_; }
+  // Lays the form and every control out again at `dpi` (their layout values times dpi / 96,
+  // fonts at their point sizes), resizes the native window and repaints it.
+  void SetDpi(int dpi);
   // Screen position of the window (where the user left it, once shown).
   int Left() const;
   int Top() const;
@@ -99,6 +107,8 @@ class TForm : public TObject {
   friend class TApplication;
   void AddControl(std::unique_ptr<TControl> control);
   void EnsureNative();
+  // The client size the layout gives at the form's dpi (a maximized form fills the screen).
+  void ScaleClientSize();
   void FirstPlacement();
   void HandlePointer(const HostEvent& event);
   void DeliverPress(const HostEvent& event);
@@ -111,6 +121,9 @@ class TForm : public TObject {
   TApplication& application_;
   std::vector<std::unique_ptr<TControl>> controls_;
   std::unique_ptr<NativeWindow> native_;
+  int dpi_ = 96;
+  int layoutWidth_ = 0;  // the client size in layout units
+  int layoutHeight_ = 0;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
   int left_ = 0;
@@ -141,6 +154,4 @@ class TForm : public TObject {
   TBitmap frame_;  // the last painted client area
   int restoredLeft_ = 0;
   int restoredTop_ = 0;
-  int restoredWidth_ = 0;
-  int restoredHeight_ = 0;
 };

@@ -23,34 +23,48 @@ void TImage::SetTransparent(bool transparent) {
 }
 
 void TImage::SetBounds(int left, int top, int width, int height) {
-  if (width != Width() || height != Height()) {
-    scaled_.reset();
-  }
+  // The natural size on the screen depends on where the box starts, too.
+  drawn_.reset();
   TControl::SetBounds(left, top, width, height);
 }
 
+void TImage::DpiChanged() {
+  drawn_.reset();
+  TControl::DpiChanged();
+  Invalidate();
+}
+
 void TImage::PictureChanged() {
-  scaled_.reset();
+  drawn_.reset();
   Invalidate();
 }
 
 void TImage::Paint(TCanvas& canvas) const {
-  const TBitmap* pixels = picture_.Pixels();
-  if (pixels == nullptr || pixels->Empty()) {
+  if (picture_.Empty()) {
     return;
   }
-  // A bitmap's transparent colour is that of its bottom-left pixel.
-  std::optional<TColor> key;
-  if (transparent_ && picture_.IsBitmap()) {
-    key = pixels->Color(0, pixels->Height() - 1);
+  if (!drawn_) {
+    const int width = stretch_ ? Width() : ScaledWidth(picture_.Width());
+    const int height = stretch_ ? Height() : ScaledHeight(picture_.Height());
+    std::shared_ptr<const TBitmap> pixels = picture_.PixelsFor(width, height);
+    if (!pixels || pixels->Empty() || width <= 0 || height <= 0) {
+      return;
+    }
+    // A bitmap's transparent colour is that of its bottom-left pixel.
+    std::optional<TColor> key;
+    if (transparent_ && picture_.IsBitmap()) {
+      key = pixels->Color(0, pixels->Height() - 1);
+    }
+    if (width == pixels->Width() && height == pixels->Height()) {
+      drawn_ = std::move(pixels);
+      drawnKey_ = key;
+    } else {
+      // Scaling turns the left-out colour into transparency.
+      drawn_ =
+          std::make_shared<const TBitmap>(stretch_ ? ScalePicture(*pixels, width, height, key)
+                                                   : ResizePicture(*pixels, width, height, key));
+      drawnKey_.reset();
+    }
   }
-  const bool scale = stretch_ && (Width() != pixels->Width() || Height() != pixels->Height());
-  if (!scale) {
-    canvas.Draw(0, 0, *pixels, key);
-    return;
-  }
-  if (!scaled_) {
-    scaled_ = std::make_shared<const TBitmap>(ScalePicture(*pixels, Width(), Height(), key));
-  }
-  canvas.Draw(0, 0, *scaled_);
+  canvas.Draw(0, 0, *drawn_, drawnKey_);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/toolkit/Control.h"
 #include "platform/toolkit/Picture.h"
@@ -8,6 +9,8 @@
 // A picture control: shows its picture at its top-left at natural size, or scaled to its box
 // with Stretch. With Transparent, a bitmap's pixels of the colour of its bottom-left pixel are
 // not drawn. It takes pointer events over its whole box, also where it draws nothing.
+// The natural size is the picture's layout size scaled to the form's dpi as the box's edges are,
+// drawn from the sharpest pixels the picture has for it.
 class TImage : public TControl {
  public:
   explicit TImage(TForm& owner);
@@ -20,6 +23,7 @@ class TImage : public TControl {
   void SetTransparent(bool transparent);
 
   void SetBounds(int left, int top, int width, int height) override;
+  void DpiChanged() override;
   void Paint(TCanvas& canvas) const override;
 
  private:
@@ -27,6 +31,8 @@ class TImage : public TControl {
   TPicture picture_;
   bool stretch_ = false;
   bool transparent_ = false;
-  // The picture as last scaled to the box, so repaints need not scale again.
-  mutable std::shared_ptr<const TBitmap> scaled_;
+  // The pixels as last drawn, scaled to the box, so repaints need not scale again; with the
+  // colour left out of them where they were not scaled.
+  mutable std::shared_ptr<const TBitmap> drawn_;
+  mutable std::optional<TColor> drawnKey_;
 };

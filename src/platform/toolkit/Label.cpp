@@ -77,9 +77,9 @@ void TLabel::AdjustBounds() {
   if (!autoSize_ || adjusting_) {
     return;
   }
-  TApplication& application = Owner().Application();
-  TextEngine& text = application.Text();
-  const int dpi = application.ScreenDpi();
+  TextEngine& text = Owner().Application().Text();
+  // The fonts keep their point sizes; their pixel heights follow the form's dpi.
+  const int dpi = Dpi();
   // An empty caption still takes one line's height.
   const std::string measured = caption_.empty() ? std::string(" ") : caption_;
   const std::vector<std::string> lines = text.Lines(font_, dpi, measured, Width(), wordWrap_);
@@ -89,7 +89,7 @@ void TLabel::AdjustBounds() {
   }
   const int height = static_cast<int>(lines.size()) * text.Metrics(font_, dpi).Height();
   adjusting_ = true;
-  TControl::SetBounds(Left(), Top(), width, height);
+  SetScreenBounds(Left(), Top(), width, height);
   adjusting_ = false;
 }
 
@@ -97,9 +97,8 @@ void TLabel::Paint(TCanvas& canvas) const {
   if (!transparent_) {
     canvas.FillRect(0, 0, Width(), Height(), color_);
   }
-  TApplication& application = Owner().Application();
-  TextEngine& text = application.Text();
-  const int dpi = application.ScreenDpi();
+  TextEngine& text = Owner().Application().Text();
+  const int dpi = Dpi();
   const int lineHeight = text.Metrics(font_, dpi).Height();
   const std::vector<std::string> lines = text.Lines(font_, dpi, caption_, Width(), wordWrap_);
   int y = 0;

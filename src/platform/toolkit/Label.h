@@ -7,7 +7,9 @@
 
 // A text label. The caption is Windows-1252. With AutoSize the box follows the text (its left
 // and top stay); with WordWrap the text breaks at blanks to fit the box's width. A transparent
-// label draws only its text. It takes pointer events over its whole box.
+// label draws only its text. It takes pointer events over its whole box. Its font's pixel height
+// follows the form's dpi; an auto-size box keeps its scaled left and top and takes the text's
+// size in screen pixels.
 class TLabel : public TControl {
  public:
   explicit TLabel(TForm& owner);

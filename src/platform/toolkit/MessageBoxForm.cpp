@@ -6,6 +6,7 @@
 
 #include "platform/toolkit/Application.h"
 #include "platform/toolkit/Canvas.h"
+#include "platform/toolkit/Dpi.h"
 #include "platform/toolkit/Form.h"
 #include "platform/toolkit/Image.h"
 #include "platform/toolkit/Label.h"
@@ -21,6 +22,11 @@ constexpr int kButtonHeight = 23;
 constexpr TColor kCaptionColor = clNavy;
 constexpr TColor kFrameColor = 0x646464;
 
+// Screen pixels of text back in layout units, rounded up so that the text still fits.
+int ToLayout(int pixels, int dpi) {
+  return (pixels * kLayoutDpi + dpi - 1) / dpi;
+}
+
 // The frame, the caption bar and the face, below everything else; the bar drags the box.
 class BoxFrame : public TControl {
  public:
@@ -32,18 +38,18 @@ class BoxFrame : public TControl {
   void Paint(TCanvas& canvas) const override {
     canvas.FillRect(0, 0, Width(), Height(), kFrameColor);
     canvas.FillRect(1, 1, Width() - 2, Height() - 2, clBtnFace);
-    canvas.FillRect(1, 1, Width() - 2, kCaptionHeight - 1, kCaptionColor);
-    TApplication& application = Owner().Application();
-    TextEngine& text = application.Text();
-    const int dpi = application.ScreenDpi();
-    const int y = (kCaptionHeight - text.Metrics(font_, dpi).Height()) / 2;
-    TCanvas bar = canvas.Sub(1, 1, Width() - 2, kCaptionHeight - 1);
-    text.DrawLine(bar, font_, dpi, 5, y, caption_);
+    const int dpi = Dpi();
+    const int captionHeight = ScaleToDpi(kCaptionHeight, dpi);
+    canvas.FillRect(1, 1, Width() - 2, captionHeight - 1, kCaptionColor);
+    TextEngine& text = Owner().Application().Text();
+    const int y = (captionHeight - text.Metrics(font_, dpi).Height()) / 2;
+    TCanvas bar = canvas.Sub(1, 1, Width() - 2, captionHeight - 1);
+    text.DrawLine(bar, font_, dpi, ScaleToDpi(5, dpi), y, caption_);
   }
 
+  // In layout units.
   int CaptionWidth() const {
-    TApplication& application = Owner().Application();
-    return application.Text().TextWidth(font_, application.ScreenDpi(), caption_);
+    return ToLayout(Owner().Application().Text().TextWidth(font_, Dpi(), caption_), Dpi());
   }
 
  private:
@@ -61,9 +67,8 @@ class BoxButton : public TControl {
     canvas.FillRect(0, 0, Width() - 1, Height() - 1, clWhite);
     canvas.FillRect(1, 1, Width() - 2, Height() - 2, 0xA0A0A0);
     canvas.FillRect(1, 1, Width() - 3, Height() - 3, clBtnFace);
-    TApplication& application = Owner().Application();
-    TextEngine& text = application.Text();
-    const int dpi = application.ScreenDpi();
+    TextEngine& text = Owner().Application().Text();
+    const int dpi = Dpi();
     const int x = (Width() - text.TextWidth(font_, dpi, caption_)) / 2;
     const int y = (Height() - text.Metrics(font_, dpi).Height()) / 2;
     text.DrawLine(canvas, font_, dpi, x, y, caption_);
@@ -135,7 +140,7 @@ class MessageBoxForm : public TForm {
     SetPosition(poScreenCenter);
     BoxFrame* frame = CreateControl<BoxFrame>(caption);
     frame->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int Y) {
-      if (Y < kCaptionHeight) {
+      if (Y < ScaleToDpi(kCaptionHeight, Dpi())) {
         SystemCommand(kScDragMove);
       }
     };
@@ -152,10 +157,12 @@ class MessageBoxForm : public TForm {
     TLabel* label = CreateControl<TLabel>();
     label->SetTransparent(true);
     label->SetCaption(text);
-    bodyHeight = std::max(bodyHeight, label->Height());
-    label->SetBounds(textLeft, bodyTop + (bodyHeight - label->Height()) / 2, label->Width(),
-                     label->Height());
-    const int width = std::max({textLeft + label->Width() + kMargin, kButtonWidth + 2 * kMargin,
+    // The layout is in layout units; the text's size comes in screen pixels.
+    const int textWidth = ToLayout(label->Width(), Dpi());
+    const int textHeight = ToLayout(label->Height(), Dpi());
+    bodyHeight = std::max(bodyHeight, textHeight);
+    label->SetBounds(textLeft, bodyTop + (bodyHeight - textHeight) / 2, textWidth, textHeight);
+    const int width = std::max({textLeft + textWidth + kMargin, kButtonWidth + 2 * kMargin,
                                 frame->CaptionWidth() + 40, 160});
     const int buttonTop = bodyTop + bodyHeight + kMargin;
     BoxButton* ok = CreateControl<BoxButton>("OK");

@@ -13,7 +13,7 @@ struct Taps {
 };
 
 // A tent filter widened to the scale when shrinking, so every source pixel counts.
-std::vector<Taps> AxisTaps(int sourceSize, int targetSize) {
+std::vector<Taps> TentTaps(int sourceSize, int targetSize) {
   std::vector<Taps> all(static_cast<std::size_t>(targetSize));
   const double scale = static_cast<double>(sourceSize) / targetSize;
   const double support = std::max(scale, 1.0);
@@ -44,14 +44,38 @@ std::vector<Taps> AxisTaps(int sourceSize, int targetSize) {
   return all;
 }
 
+// Area averaging: each target pixel is the mean of the source area it covers, each source
+// pixel weighted by how much of it lies there. For shrinking only.
+std::vector<Taps> BoxTaps(int sourceSize, int targetSize) {
+  std::vector<Taps> all(static_cast<std::size_t>(targetSize));
+  const double scale = static_cast<double>(sourceSize) / targetSize;
+  for (int i = 0; i < targetSize; ++i) {
+    const double start = i * scale;
+    const double end = std::min(static_cast<double>(sourceSize), (i + 1) * scale);
+    Taps taps;
+    taps.first = std::min(sourceSize - 1, static_cast<int>(std::floor(start)));
+    const int last = std::min(sourceSize - 1, static_cast<int>(std::ceil(end)) - 1);
+    for (int s = taps.first; s <= last; ++s) {
+      const double covered = std::min(end, s + 1.0) - std::max(start, static_cast<double>(s));
+      taps.weights.push_back(std::max(0.0, covered) / scale);
+    }
+    all[static_cast<std::size_t>(i)] = std::move(taps);
+  }
+  return all;
+}
+
+std::vector<Taps> ResizeTaps(int sourceSize, int targetSize) {
+  return targetSize < sourceSize ? BoxTaps(sourceSize, targetSize)
+                                 : TentTaps(sourceSize, targetSize);
+}
+
 // Premultiplied channels of one pixel, alpha last.
 struct Premultiplied {
   double c[4] = {0, 0, 0, 0};
 };
 
-}  // namespace
-
-TBitmap ScalePicture(const TBitmap& source, int width, int height, std::optional<TColor> key) {
+TBitmap Resample(const TBitmap& source, int width, int height, std::optional<TColor> key,
+                 std::vector<Taps> (*axisTaps)(int, int)) {
   TBitmap result;
   if (source.Empty() || width <= 0 || height <= 0) {
     return result;
@@ -74,8 +98,8 @@ TBitmap ScalePicture(const TBitmap& source, int width, int height, std::optional
     }
   }
   // Rows first, then columns.
-  const std::vector<Taps> columns = AxisTaps(sw, width);
-  const std::vector<Taps> rows = AxisTaps(sh, height);
+  const std::vector<Taps> columns = axisTaps(sw, width);
+  const std::vector<Taps> rows = axisTaps(sh, height);
   std::vector<Premultiplied> across(static_cast<std::size_t>(width) * sh);
   for (int y = 0; y < sh; ++y) {
     for (int x = 0; x < width; ++x) {
@@ -115,4 +139,14 @@ TBitmap ScalePicture(const TBitmap& source, int width, int height, std::optional
     }
   }
   return result;
+}
+
+}  // namespace
+
+TBitmap ScalePicture(const TBitmap& source, int width, int height, std::optional<TColor> key) {
+  return Resample(source, width, height, key, TentTaps);
+}
+
+TBitmap ResizePicture(const TBitmap& source, int width, int height, std::optional<TColor> key) {
+  return Resample(source, width, height, key, ResizeTaps);
 }

@@ -44,6 +44,16 @@ bool DecodePicture(std::span<const unsigned char> bytes, TBitmap& out) {
   return true;
 }
 
+bool PictureSize(std::span<const unsigned char> bytes, int& width, int& height) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+    return false;
+  }
+  int channels = 0;
+  return stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                               &channels) != 0 &&
+         width > 0 && height > 0;
+}
+
 bool LooksLikeJpeg(std::span<const unsigned char> bytes) {
   return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }

@@ -201,12 +201,11 @@ std::vector<std::string> TextEngine::Lines(const TFont& font, int dpi, std::stri
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (true) {
-    std::size_t end = text.find('\n', start);
-    std::string_view paragraph =
+    // A line ends at a CR or an LF; CR LF and LF CR are one break each, as the system's text
+    // drawing breaks lines.
+    std::size_t end = text.find_first_of("\r\n", start);
+    const std::string_view paragraph =
         text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-    if (!paragraph.empty() && paragraph.back() == '\r') {
-      paragraph.remove_suffix(1);
-    }
     if (!wordWrap) {
       lines.emplace_back(paragraph);
     } else {
@@ -239,7 +238,9 @@ std::vector<std::string> TextEngine::Lines(const TFont& font, int dpi, std::stri
     if (end == std::string_view::npos) {
       break;
     }
-    start = end + 1;
+    const bool pair = end + 1 < text.size() && text[end + 1] != text[end] &&
+                      (text[end + 1] == '\r' || text[end + 1] == '\n');
+    start = end + (pair ? 2 : 1);
   }
   return lines;
 }

@@ -29,6 +29,15 @@ constexpr TColor clRed = 0xFF0000;
 constexpr TColor clBtnFace = 0xF0F0F0;     // the system's button-face colour
 constexpr TColor clWindowText = 0x000000;  // the default text colour
 
+// A box: top-left corner and size.
+struct TBounds {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const TBounds&) const = default;
+};
+
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 enum TShiftFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };

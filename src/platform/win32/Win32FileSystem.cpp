@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -67,7 +68,58 @@ class Win32File : public ByteStream {
   HANDLE handle_;
 };
 
+// A folder found by its path, listed with "*.*" ("*" where only that still fits).
+class Win32Folder : public SearchFolder {
+ public:
+  explicit Win32Folder(std::string_view path) : pattern_(path) {
+    pattern_ += pattern_.size() + 3 <= MaxPathLength ? "*.*" : "*";
+  }
+
+  bool Read(FolderEntries& entries) override {
+    entries.Clear();
+    WIN32_FIND_DATAA data;
+    HANDLE handle = FindFirstFileExA(pattern_.c_str(), FindExInfoBasic, &data,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (handle == INVALID_HANDLE_VALUE)
+      return false;
+    do {
+      int attributes = static_cast<int>(data.dwFileAttributes & faAnyFile);
+      if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        attributes |= faSymLink;
+      entries.Add(data.cFileName, attributes);
+    } while (FindNextFileA(handle, &data));
+    FindClose(handle);
+    return true;
+  }
+
+ private:
+  std::string pattern_;
+};
+
 }  // namespace
+
+std::unique_ptr<SearchFolder> Win32FileSystem::OpenFolder(SearchFolder*, std::string_view,
+                                                          std::string_view path, bool) {
+  return std::make_unique<Win32Folder>(path);
+}
+
+std::optional<FolderIdentity> Win32FileSystem::IdentityOf(std::string_view path) {
+  const std::string text(path);
+  // Opening for no access at all, with backup semantics, is how a folder opens as a file.
+  HANDLE handle =
+      CreateFileA(text.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE)
+    return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  if (!known)
+    return std::nullopt;
+  return FolderIdentity{
+      info.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
 
 std::unique_ptr<DirectoryListing> Win32FileSystem::List(std::string_view pattern, int) {
   const std::string text(pattern);

@@ -10,4 +10,11 @@ class Win32FileSystem : public FileSystem {
  public:
   std::unique_ptr<DirectoryListing> List(std::string_view pattern, int wanted) override;
   std::unique_ptr<ByteStream> OpenRead(std::string_view path) override;
+  // A folder is read in one listing of its basic entry data in large fetches; reparse points
+  // are marked, and a folder's identity is its volume serial number and file index.
+  std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
+                                           std::string_view path,
+                                           bool throughLink = false) override;
+  std::optional<FolderIdentity> IdentityOf(std::string_view path) override;
+  bool ReadsConcurrently() const override { return true; }
 };

@@ -11,24 +11,28 @@
 
 namespace {
 
-// The program's path: the first element of the command line, without its quotation marks.
-std::string ProgramPath(std::string_view commandLine) {
-  while (!commandLine.empty() && (commandLine.front() == ' ' || commandLine.front() == '\t')) {
-    commandLine.remove_prefix(1);
+// The system's text for an error number, in the ANSI code page, with the program's path for the
+// "%1" that some texts hold ("%1 is not a valid Win32 application.").
+std::string SystemMessage(DWORD error, std::string_view program) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  if (length == 0)
+    return "Error " + std::to_string(error);
+  std::string message(text, length);
+  LocalFree(text);
+  for (std::size_t at = message.find("%1"); at != std::string::npos;
+       at = message.find("%1", at + program.size())) {
+    message.replace(at, 2, program);
   }
-  if (!commandLine.empty() && commandLine.front() == '"') {
-    commandLine.remove_prefix(1);
-    return std::string(commandLine.substr(0, commandLine.find('"')));
-  }
-  return std::string(commandLine.substr(0, commandLine.find_first_of(" \t")));
+  return message;
 }
 
 }  // namespace
 
-bool Win32ProgramStarter::Start(std::string_view commandLine) {
-  const std::string application = ProgramPath(commandLine);
-  if (application.empty())
-    return false;
+void Win32ProgramStarter::Start(std::string_view program, std::string_view commandLine) {
+  const std::string application(program);
   // CreateProcessA may write into the command line, so it gets a copy of its own.
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
@@ -38,11 +42,13 @@ bool Win32ProgramStarter::Start(std::string_view commandLine) {
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION process{};
+  // An empty application name would make CreateProcessA take the program from the command line.
+  if (application.empty())
+    throw EProgramStartError(program, SystemMessage(ERROR_PATH_NOT_FOUND, program));
   if (!CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &process)) {
-    return false;
+    throw EProgramStartError(program, SystemMessage(GetLastError(), program));
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return true;
 }

@@ -4,9 +4,10 @@
 
 #include "platform/ProgramStarter.h"
 
-// Starts programs with CreateProcessA and returns at once: unlike WinExec it does not wait for a
-// windowed child to become idle.
+// Starts programs with CreateProcessA, naming the program as its application and handing it the
+// command line as given, and returns at once: unlike WinExec it does not wait for a windowed child
+// to become idle.
 class Win32ProgramStarter : public ProgramStarter {
  public:
-  bool Start(std::string_view commandLine) override;
+  void Start(std::string_view program, std::string_view commandLine) override;
 };

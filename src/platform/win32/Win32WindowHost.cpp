@@ -207,6 +207,8 @@ void Win32WindowHost::ShowWindowOfApplication(Win32NativeWindow& window) {
 
 void Win32WindowHost::Forget(Win32NativeWindow& window) {
   windows_.erase(std::remove(windows_.begin(), windows_.end(), &window), windows_.end());
+  // Events for a window that is gone cannot be delivered.
+  std::erase_if(events_, [&window](const HostEvent& event) { return event.window == &window; });
 }
 
 void Win32WindowHost::HidePopups() {
@@ -349,8 +351,13 @@ bool Win32WindowHost::PollEvent(HostEvent& event) {
   return true;
 }
 
+// The system hands a quit message over before input that is already waiting (Wine does), so
+// what is waiting is taken first and the quit request is queued behind it.
 void Win32WindowHost::PostQuit() {
-  PostQuitMessage(0);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    Dispatch(&message);
+  Queue({HostEventKind::Quit});
 }
 
 HostScreen Win32WindowHost::PrimaryScreen() const {

@@ -3,6 +3,7 @@
 // duarelle-find --explain FOLDER: for each installation file found there as the launcher's
 // detection finds it, says which edition it is of (or why none) and what an import would record.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,13 @@ int main(int argc, char** argv) {
     written = Write(text);
   } else {
     TStringList found;
-    FindFiles(*searched.drive, searched.start, argv[2], found, true);
+    // DUARELLE_SEARCH_THREADS sets how many threads read folders, for timing the search.
+    const char* threads = std::getenv("DUARELLE_SEARCH_THREADS");
+    if (threads && *threads)
+      FindFiles(*searched.drive, searched.start, argv[2], found, true,
+                static_cast<unsigned>(std::strtoul(threads, nullptr, 10)));
+    else
+      FindFiles(*searched.drive, searched.start, argv[2], found, true);
     for (const std::string& path : found)
       written = Write(path) && Write("\n") && written;
   }

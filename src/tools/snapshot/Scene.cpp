@@ -1,25 +1,25 @@
 #include "tools/snapshot/Scene.h"
 
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/Startup.h"
 #include "editions/EditionProfiles.h"
-#include "editions/KeyPaths.h"
-#include "platform/FileProfileReader.h"
-#include "platform/Machine.h"
+#include "editions/memory/ClientIni.h"
+#include "editions/memory/EditionKeys.h"
 #include "platform/fonts/FontconfigFonts.h"
-#include "platform/headless/HeadlessHost.h"
-#include "platform/memory/MemoryFileSystem.h"
-#include "platform/memory/MemoryHive.h"
-#include "platform/memory/RecordingStarter.h"
+#include "platform/memory/machine/MemoryMachine.h"
 #include "platform/toolkit/Canvas.h"
 #include "ui/About.h"
 #include "ui/Launcher.h"
 
 namespace {
+
+// Where the installed editions live.
+const std::string kLatinoFolder = "C:\\Juegos\\Skarrow Latino\\";
+const std::string kInterFolder = "C:\\Juegos\\Skarrow Inter\\";
 
 // The ground around the windows where a picture shows more than one.
 constexpr TColor kDesktop = 0x3A6EA5;
@@ -49,41 +49,24 @@ class WatchedDrive : public FileSystem {
   bool searched_ = false;
 };
 
-// A whole machine in memory around the program.
+// A whole machine in memory around the program, on a screen of 1024 x 768 pixels at 96 dpi,
+// or as many more as a denser screen of the same size has.
 struct Bench {
+  explicit Bench(int dpi) : memory(fonts, ScreenAtDpi(dpi)) {}
+
   FontconfigFonts fonts;
-  HeadlessHost host{fonts};
-  MemoryHive hive;
-  MemoryFileSystem files;
-  WatchedDrive drive{files};
-  FileProfileReader profiles{files};
-  RecordingStarter programs;
-  Machine machine{hive, drive, profiles, programs, host};
+  MemoryMachine memory;
+  WatchedDrive drive{memory.files};
+  Machine machine = memory.Through(drive);
+  EditionKeys keys{memory.hive};
 
   std::optional<TBitmap> picture;
-  // What the user does, one step each time the program waits for input.
-  std::deque<std::function<void()>> steps;
-
-  void PutEditionKey(Edition edition, std::string_view location) {
-    const EditionProfile& profile = ProfileOf(edition);
-    const std::string key = EditionsKeyPath + EditionSuffix(edition);
-    hive.PutString(key, "Location", location);
-    hive.PutString(key, "Url_Fetch", profile.defaultUrlFetch);
-    hive.PutString(key, "Url_Notice", profile.defaultUrlNotice);
-    hive.PutString(key, "Url_ForgotPwd", profile.defaultUrlForgotPwd);
-    hive.PutString(key, "Url_Signup", profile.defaultUrlSignup);
-    hive.PutString(key, "IP", profile.brokerHost);
-    hive.PutString(key, "BuddyIP", profile.buddyHost);
-    hive.PutInteger(key, "Version", profile.versionAtDetection);
-  }
 
   void BothEditionsInstalled() {
-    PutEditionKey(Edition::Latino, "C:\\Juegos\\Skarrow Latino\\");
-    PutEditionKey(Edition::Internacional, "C:\\Juegos\\Skarrow Inter\\");
-  }
-
-  static HeadlessWindow* WindowOf(const TForm* form) {
-    return form == nullptr ? nullptr : static_cast<HeadlessWindow*>(form->Handle());
+    keys.PutEditionKey(Edition::Latino, kLatinoFolder,
+                       ProfileOf(Edition::Latino).versionAtDetection);
+    keys.PutEditionKey(Edition::Internacional, kInterFolder,
+                       ProfileOf(Edition::Internacional).versionAtDetection);
   }
 
   // The visible windows as the screen shows them, over the smallest area holding them all.
@@ -120,32 +103,11 @@ struct Bench {
     picture = std::move(screen);
   }
 
-  void CaptureLauncher() { Capture({WindowOf(Launcher)}); }
-  void CaptureAbout() { Capture({WindowOf(About)}); }
-  void CaptureScreen() { Capture(host.Windows()); }
-
-  // A pointer action at the middle of a launcher control.
-  void Press(const TControl* control) {
-    host.Press(WindowOf(Launcher), HostButton::Left, MiddleX(control), MiddleY(control));
-  }
-  void Click(const TControl* control) {
-    Press(control);
-    host.Release(WindowOf(Launcher), HostButton::Left, MiddleX(control), MiddleY(control));
-  }
-  void MoveOver(const TControl* control) {
-    host.Move(WindowOf(Launcher), MiddleX(control), MiddleY(control));
-  }
-  static int MiddleX(const TControl* control) { return control->Left() + control->Width() / 2; }
-  static int MiddleY(const TControl* control) { return control->Top() + control->Height() / 2; }
+  void CaptureLauncher() { Capture({MemoryMachine::WindowOf(Launcher)}); }
+  void CaptureAbout() { Capture({MemoryMachine::WindowOf(About)}); }
+  void CaptureScreen() { Capture(memory.host.Windows()); }
 
   std::optional<TBitmap> Run() {
-    host.OnIdle = [this] {
-      if (!steps.empty()) {
-        const std::function<void()> step = std::move(steps.front());
-        steps.pop_front();
-        step();
-      }
-    };
     RunDuarelle(machine);
     return std::move(picture);
   }
@@ -162,45 +124,43 @@ const SceneEntry kScenes[] = {
     {"detecting",
      [](Bench& bench) {
        // Neither edition is known yet: the drive is searched under the banner.
-       bench.files.AddFile(
-           "C:\\Juegos\\Skarrow Latino\\KelLauncher.INI",
-           "[KelLauncher]\r\nIp=" + std::string(ProfileOf(Edition::Latino).brokerHost) + "\r\n");
+       PutClientIni(bench.memory.files, kLatinoFolder, Edition::Latino);
        bench.drive.OnFirstSearch = [&bench] { bench.CaptureLauncher(); };
      }},
     {"choices",
      [](Bench& bench) {
        bench.BothEditionsInstalled();
-       bench.steps.push_back([&bench] { bench.CaptureLauncher(); });
+       bench.memory.Then([&bench] { bench.CaptureLauncher(); });
      }},
     {"pressed-close",
      [](Bench& bench) {
        bench.BothEditionsInstalled();
-       bench.steps.push_back([&bench] { bench.Press(Launcher->BtClose); });
-       bench.steps.push_back([&bench] { bench.CaptureLauncher(); });
+       bench.memory.Then([&bench] { bench.memory.Press(Launcher, Launcher->BtClose); });
+       bench.memory.Then([&bench] { bench.CaptureLauncher(); });
      }},
     {"pressed-minimize",
      [](Bench& bench) {
        bench.BothEditionsInstalled();
-       bench.steps.push_back([&bench] { bench.Press(Launcher->BtMin); });
-       bench.steps.push_back([&bench] { bench.CaptureLauncher(); });
+       bench.memory.Then([&bench] { bench.memory.Press(Launcher, Launcher->BtMin); });
+       bench.memory.Then([&bench] { bench.CaptureLauncher(); });
      }},
     {"hover",
      [](Bench& bench) {
        bench.BothEditionsInstalled();
-       bench.steps.push_back([&bench] { bench.MoveOver(Launcher->SKLatino); });
-       bench.steps.push_back([&bench] { bench.CaptureLauncher(); });
+       bench.memory.Then([&bench] { bench.memory.MoveOver(Launcher, Launcher->SKLatino); });
+       bench.memory.Then([&bench] { bench.CaptureLauncher(); });
      }},
     {"about",
      [](Bench& bench) {
        bench.BothEditionsInstalled();
-       bench.steps.push_back([&bench] { bench.Click(Launcher->Acerca); });
-       bench.steps.push_back([&bench] { bench.CaptureAbout(); });
+       bench.memory.Then([&bench] { bench.memory.Click(Launcher, Launcher->Acerca); });
+       bench.memory.Then([&bench] { bench.CaptureAbout(); });
      }},
     {"no-version",
      [](Bench& bench) {
        // Nothing installed: the message is drawn over the launcher.
-       bench.host.SetNativeMessageBoxes(false);
-       bench.steps.push_back([&bench] { bench.CaptureScreen(); });
+       bench.memory.host.SetNativeMessageBoxes(false);
+       bench.memory.Then([&bench] { bench.CaptureScreen(); });
      }},
 };
 
@@ -217,12 +177,12 @@ const std::vector<std::string_view>& SceneNames() {
   return names;
 }
 
-std::optional<TBitmap> TakeSnapshot(std::string_view scene) {
+std::optional<TBitmap> TakeSnapshot(std::string_view scene, int dpi) {
   for (const SceneEntry& entry : kScenes) {
     if (entry.name == scene) {
       // Each run starts as a fresh program would.
       DetectionDone = false;
-      Bench bench;
+      Bench bench(dpi);
       entry.setup(bench);
       return bench.Run();
     }

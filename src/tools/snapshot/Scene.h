@@ -11,5 +11,6 @@
 const std::vector<std::string_view>& SceneNames();
 
 // Runs the program on an in-memory machine up to the named state and gives what the screen
-// shows of it; nothing when the name is unknown or the state was never reached.
-std::optional<TBitmap> TakeSnapshot(std::string_view scene);
+// shows of it, on a screen of `dpi` dots per inch; nothing when the name is unknown or the state
+// was never reached.
+std::optional<TBitmap> TakeSnapshot(std::string_view scene, int dpi = 96);

@@ -1,5 +1,4 @@
 // The conformance suites run against the registry file, each test on a file of its own.
-#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include "conformance/RegistryBackend.h"
@@ -24,4 +23,3 @@ INSTANTIATE_TEST_SUITE_P(RegFile, RegistryConformance,
                          testing::Values(RegistryBackend{
                              "RegFile", [] { return std::make_unique<TemporaryRegFileHive>(); }}),
                          RegistryBackendName);
-#endif

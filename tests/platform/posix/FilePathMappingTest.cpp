@@ -1,5 +1,4 @@
 // Windows paths on C: to the Linux folder that stands for the drive.
-#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -22,7 +21,7 @@ TEST(LinuxPathOnDrive, MapsPathsOnCAndRefusesTheRest) {
       {"C:\\a\\.\\b", "/drive/a/b"},
       {"C:\\a\\..\\b", "/drive/b"},
       {"C:/a/b", "/drive/a/b"},
-      {"C:\\A\xF1o", "/drive/A\xF1o"},  // names byte for byte
+      {"C:\\A\xF1o\\\x80", "/drive/A\xC3\xB1o/\xE2\x82\xAC"},  // Windows-1252 to UTF-8
       {"C:\\..", std::nullopt},
       {"C:\\a\\..\\..\\etc", std::nullopt},
       {"D:\\a", std::nullopt},
@@ -38,4 +37,3 @@ TEST(LinuxPathOnDrive, MapsPathsOnCAndRefusesTheRest) {
 }
 
 }  // namespace
-#endif

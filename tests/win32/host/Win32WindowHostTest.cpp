@@ -1,4 +1,5 @@
-// The Win32 window host against real user32 windows (under Wine in this build's test run).
+// What only the Win32 window host does, against real user32 windows (under Wine in this build's
+// test run). The contract it shares with the other hosts is WindowHostConformance.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -136,41 +137,6 @@ TEST_F(Win32WindowHostTest, WithoutAnIconResourceTheToolkitsPicturesMarkTheTaskb
   EXPECT_EQ(iconSize(ICON_SMALL).cy, 16);
 }
 
-TEST_F(Win32WindowHostTest, PresentedPixelsAreDrawnAndRepainted) {
-  auto window = Make(50, 50, 8, 4);
-  window->Show();
-  ASSERT_TRUE(IsWindowVisible(window->Handle()));
-  // Left half red, right half blue; the alpha byte means nothing.
-  std::vector<std::uint32_t> pixels(8 * 4);
-  for (int y = 0; y < 4; ++y) {
-    for (int x = 0; x < 8; ++x)
-      pixels[y * 8 + x] = x < 4 ? 0xFFFF0000u : 0x000000FFu;
-  }
-  pixels[3 * 8 + 7] = 0x8000FF00u;  // bottom-right green: rows run top to bottom
-  window->Present(pixels.data(), 8, 4);
-
-  const auto expectPicture = [&](const char* when) {
-    HDC dc = GetDC(window->Handle());
-    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0)) << when;
-    EXPECT_EQ(GetPixel(dc, 3, 2), RGB(255, 0, 0)) << when;
-    EXPECT_EQ(GetPixel(dc, 4, 0), RGB(0, 0, 255)) << when;
-    EXPECT_EQ(GetPixel(dc, 7, 3), RGB(0, 255, 0)) << when;
-    EXPECT_EQ(GetPixel(dc, 7, 0), RGB(0, 0, 255)) << when;
-    ReleaseDC(window->Handle(), dc);
-  };
-  expectPicture("after Present");
-
-  // Something else draws over the window; the host's own repaint brings the pixels back.
-  HDC dc = GetDC(window->Handle());
-  RECT all{0, 0, 8, 4};
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  ReleaseDC(window->Handle(), dc);
-  InvalidateRect(window->Handle(), nullptr, TRUE);
-  UpdateWindow(window->Handle());
-  expectPicture("after WM_PAINT");
-  EXPECT_TRUE(DrainKind(HostEventKind::Expose).empty()) << "the host repaints on its own";
-}
-
 TEST_F(Win32WindowHostTest, PaintingBeforeAnyPixelsAsksForThem) {
   auto window = Make(50, 50, 20, 20);
   window->Show();
@@ -229,37 +195,17 @@ TEST_F(Win32WindowHostTest, PostedPointerMessageCarriesItsMessageTime) {
   EXPECT_EQ(presses[0].timeMs, static_cast<std::uint32_t>(peeked.time));
 }
 
-TEST_F(Win32WindowHostTest, CloseRequestsLeaveTheWindowToTheToolkit) {
+// Close from the taskbar button reaches the application window and means the main window.
+TEST_F(Win32WindowHostTest, TheTaskbarsCloseRequestMeansTheMainWindow) {
   auto main = Make(50, 50, 100, 100);
   auto about = Make(60, 60, 100, 100, main.get(), "About");
   Drain();
 
-  SendMessageA(about->Handle(), WM_CLOSE, 0, 0);
-  std::vector<HostEvent> closes = DrainKind(HostEventKind::CloseRequest);
-  ASSERT_EQ(closes.size(), 1u);
-  EXPECT_EQ(closes[0].window, about.get());
-  EXPECT_TRUE(IsWindow(about->Handle())) << "closing is the toolkit's decision";
-
-  // Close from the taskbar button reaches the application window and means the main window.
   SendMessageA(host_.ApplicationWindow(), WM_CLOSE, 0, 0);
-  closes = DrainKind(HostEventKind::CloseRequest);
+  const std::vector<HostEvent> closes = DrainKind(HostEventKind::CloseRequest);
   ASSERT_EQ(closes.size(), 1u);
   EXPECT_EQ(closes[0].window, main.get());
   EXPECT_TRUE(IsWindow(host_.ApplicationWindow()));
-}
-
-TEST_F(Win32WindowHostTest, CaptureAndInputEnabling) {
-  auto window = Make(50, 50, 100, 100);
-  window->Show();
-  window->CapturePointer();
-  EXPECT_EQ(GetCapture(), window->Handle());
-  window->ReleasePointer();
-  EXPECT_EQ(GetCapture(), nullptr);
-
-  window->SetInputEnabled(false);
-  EXPECT_FALSE(IsWindowEnabled(window->Handle()));
-  window->SetInputEnabled(true);
-  EXPECT_TRUE(IsWindowEnabled(window->Handle()));
 }
 
 TEST_F(Win32WindowHostTest, FocusIsReportedOncePerActivation) {
@@ -291,55 +237,24 @@ TEST_F(Win32WindowHostTest, FocusIsReportedOncePerActivation) {
   }
 }
 
-TEST_F(Win32WindowHostTest, FocusMovesTheKeyboardFocus) {
+// The hidden application window stands for the application on the taskbar: it is iconified
+// with it, and it is there even when nothing was shown yet.
+TEST_F(Win32WindowHostTest, TheApplicationWindowIsTheTaskbarButtonOfAMinimizedApplication) {
   auto main = Make(50, 50, 100, 100);
-  auto about = Make(80, 80, 100, 100, main.get(), "About");
-  main->Show();
-  about->Show();
-  Drain();
-  main->Focus();
-  EXPECT_EQ(GetFocus(), main->Handle());
-  about->Focus();
-  EXPECT_EQ(GetFocus(), about->Handle());
-}
-
-TEST_F(Win32WindowHostTest, QuitComesBehindWhatWasWaiting) {
-  auto window = Make(50, 50, 100, 100);
-  Drain();
-  PostMessageA(window->Handle(), WM_RBUTTONDOWN, 0, Point(1, 2));
-  host_.PostQuit();
-  const std::vector<HostEvent> events = Drain();
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].kind, HostEventKind::PointerPress);
-  EXPECT_EQ(events[1].kind, HostEventKind::Quit);
-  EXPECT_EQ(events[1].window, nullptr);
-}
-
-TEST_F(Win32WindowHostTest, MinimizingTakesEveryWindowToTheTaskbarButton) {
-  auto main = Make(50, 50, 100, 100);
-  auto about = Make(80, 80, 100, 100, main.get(), "About");
   main->Show();
   ASSERT_TRUE(IsWindowVisible(host_.ApplicationWindow())) << "it carries the taskbar button";
-
   host_.MinimizeApplication();
   EXPECT_TRUE(IsIconic(host_.ApplicationWindow()));
-  EXPECT_FALSE(IsWindowVisible(main->Handle()));
-  about->Show();  // shown while minimized: it waits for the restore
-  EXPECT_FALSE(IsWindowVisible(about->Handle()));
-
   host_.RestoreApplication();
   EXPECT_FALSE(IsIconic(host_.ApplicationWindow()));
-  EXPECT_TRUE(IsWindowVisible(main->Handle()));
-  EXPECT_TRUE(IsWindowVisible(about->Handle()));
-  EXPECT_TRUE(DrainKind(HostEventKind::Restored).empty()) << "the toolkit asked for it";
+}
 
-  // The user restores it from the taskbar: the toolkit hears of it once.
-  about->Hide();
+TEST_F(Win32WindowHostTest, MinimizedAtTheStartTheTaskbarButtonIsThere) {
+  auto main = Make(50, 50, 100, 100);
   host_.MinimizeApplication();
-  SendMessageA(host_.ApplicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
-  EXPECT_EQ(DrainKind(HostEventKind::Restored).size(), 1u);
-  EXPECT_TRUE(IsWindowVisible(main->Handle()));
-  EXPECT_FALSE(IsWindowVisible(about->Handle())) << "a hidden window stays hidden";
+  main->Show();
+  EXPECT_TRUE(IsIconic(host_.ApplicationWindow()));
+  EXPECT_TRUE(IsWindowVisible(host_.ApplicationWindow()));
 }
 
 TEST_F(Win32WindowHostTest, MinimizingFromOutsideTakesTheWholeApplication) {
@@ -366,18 +281,6 @@ TEST_F(Win32WindowHostTest, MinimizingFromOutsideTakesTheWholeApplication) {
     EXPECT_TRUE(IsWindowVisible(main->Handle()));
     EXPECT_TRUE(IsWindowVisible(about->Handle()));
   }
-}
-
-TEST_F(Win32WindowHostTest, MinimizedAtStartNothingIsShownUntilRestored) {
-  auto main = Make(50, 50, 100, 100);
-  host_.MinimizeApplication();
-  main->Show();
-  EXPECT_TRUE(IsIconic(host_.ApplicationWindow()));
-  EXPECT_TRUE(IsWindowVisible(host_.ApplicationWindow())) << "the taskbar button is there";
-  EXPECT_FALSE(IsWindowVisible(main->Handle()));
-  SendMessageA(host_.ApplicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
-  EXPECT_EQ(DrainKind(HostEventKind::Restored).size(), 1u);
-  EXPECT_TRUE(IsWindowVisible(main->Handle()));
 }
 
 TEST(Win32StartupShowState, FollowsTheShowCommandOnlyWhenItIsGiven) {

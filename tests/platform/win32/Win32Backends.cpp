@@ -1,6 +1,4 @@
 // The conformance suites run against the real Win32 backends (under Wine in this build's tests).
-#ifdef _WIN32
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -163,6 +161,7 @@ FileListingBackend Win32Listing() {
   if (UnderWine()) {
     backend.pathLimit = MaxPathLength + 1;  // Wine accepts one character more than Windows
     backend.dosWildcards = false;           // Wine matches "*." and "x.t??" its own way
+    backend.ntfsOrder = true;               // Wine sorts every folder as NTFS does
   }
   return backend;
 }
@@ -224,5 +223,3 @@ INSTANTIATE_TEST_SUITE_P(Win32, FileListingConformance, testing::Values(Win32Lis
 
 INSTANTIATE_TEST_SUITE_P(Win32, ProfileConformance, testing::Values(Win32Profile()),
                          ProfileBackendName);
-
-#endif

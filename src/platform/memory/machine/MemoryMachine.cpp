@@ -1,0 +1,54 @@
+#include "platform/memory/machine/MemoryMachine.h"
+
+#include <utility>
+
+#include "platform/toolkit/Control.h"
+#include "platform/toolkit/Dpi.h"
+#include "platform/toolkit/Form.h"
+
+HostScreen ScreenAtDpi(int dpi) {
+  return {ScaleToDpi(1024, dpi), ScaleToDpi(768, dpi), dpi};
+}
+
+MemoryMachine::MemoryMachine(FontSource& fonts, HostScreen screen) : host(fonts, screen) {
+  host.OnIdle = [this] {
+    if (!steps.empty()) {
+      const std::function<void()> step = std::move(steps.front());
+      steps.pop_front();
+      step();
+    }
+  };
+}
+
+Machine MemoryMachine::Through(FileSystem& drive) {
+  return {hive, drive, profiles, programs, host};
+}
+
+HeadlessWindow* MemoryMachine::WindowOf(const TForm* form) {
+  return form == nullptr ? nullptr : static_cast<HeadlessWindow*>(form->Handle());
+}
+
+int MemoryMachine::MiddleX(const TControl* control) {
+  return control->Left() + control->Width() / 2;
+}
+
+int MemoryMachine::MiddleY(const TControl* control) {
+  return control->Top() + control->Height() / 2;
+}
+
+void MemoryMachine::Press(const TForm* form, const TControl* control, HostButton button) {
+  host.Press(WindowOf(form), button, MiddleX(control), MiddleY(control));
+}
+
+void MemoryMachine::Release(const TForm* form, const TControl* control, HostButton button) {
+  host.Release(WindowOf(form), button, MiddleX(control), MiddleY(control));
+}
+
+void MemoryMachine::Click(const TForm* form, const TControl* control) {
+  Press(form, control);
+  Release(form, control);
+}
+
+void MemoryMachine::MoveOver(const TForm* form, const TControl* control) {
+  host.Move(WindowOf(form), MiddleX(control), MiddleY(control));
+}

@@ -1,0 +1,67 @@
+// Any bytes as a client INI file, read as edition detection reads it: whether the section
+// exists, then each value it takes. Read whole and read in pieces of one and three bytes (which
+// split every UTF-8 and UTF-16 sequence), the answers must be the same.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/FileSystem.h"
+#include "platform/IniParser.h"
+#include "platform/ProfileReader.h"
+
+namespace {
+
+class PiecewiseStream : public ByteStream {
+ public:
+  PiecewiseStream(std::string_view bytes, std::size_t piece) : bytes_(bytes), piece_(piece) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t count = std::min({size, piece_, bytes_.size()});
+    std::copy_n(bytes_.data(), count, buffer);
+    bytes_.remove_prefix(count);
+    return count;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t piece_;
+};
+
+struct Read {
+  const char* section;
+  const char* key;
+};
+constexpr Read kReads[] = {
+    {"KelLauncher", "Ip"},         {"KelLauncher", "Url_Fetch"},
+    {"Skarrow", "Url_Notice"},     {"KelLauncher", "Url_ForgotPwd"},
+    {"KelLauncher", "Url_Signup"},
+};
+
+// What detection learns of the file.
+std::string Answers(std::string_view bytes, std::size_t piece) {
+  std::string answers;
+  PiecewiseStream forSection(bytes, piece);
+  answers += IniParser("KelLauncher").HasKeys(forSection) ? "keys|" : "empty|";
+  for (const Read& read : kReads) {
+    PiecewiseStream stream(bytes, piece);
+    const std::optional<std::string> value = IniParser(read.section).Find(stream, read.key);
+    if (value && value->size() > MaxProfileValueLength)
+      std::abort();
+    answers += value ? "=" + *value : "-";
+    answers += '|';
+  }
+  return answers;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::string whole = Answers(bytes, bytes.size() + 1);
+  if (Answers(bytes, 1) != whole || Answers(bytes, 3) != whole)
+    std::abort();
+  return 0;
+}

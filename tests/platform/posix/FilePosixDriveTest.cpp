@@ -1,0 +1,125 @@
+// What only the Linux drive does: files that are no regular files, names and order as Windows
+// shows them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/WindowsFileName.h"
+#include "platform/posix/PosixFileSystem.h"
+#include "posix/TempFolder.h"
+
+namespace {
+
+std::vector<std::string> Names(FileSystem& drive, const std::string& pattern, int wanted,
+                               std::vector<int>* attributes = nullptr) {
+  std::vector<std::string> names;
+  auto listing = drive.List(pattern, wanted);
+  DirectoryEntry entry;
+  while (listing && listing->Next(entry)) {
+    names.push_back(entry.name);
+    if (attributes)
+      attributes->push_back(entry.attributes);
+  }
+  return names;
+}
+
+TEST(PosixDrive, OnlyRegularFilesOpenSoThatAPipeCannotHoldUpTheReader) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo((folder.Path() / "pipe.ini").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", folder.Path() / "zero.ini");
+  PosixFileSystem drive(folder.Path().string());
+  EXPECT_EQ(drive.OpenRead("C:\\pipe.ini"), nullptr);
+  EXPECT_EQ(drive.OpenRead("C:\\zero.ini"), nullptr);
+}
+
+TEST(PosixDrive, NamesHoldingABackslashAreNotListed) {
+  TempFolder folder;
+  std::ofstream(folder.Path() / "a\\b.ini").put('x');
+  std::ofstream(folder.Path() / "c.ini").put('x');
+  PosixFileSystem drive(folder.Path().string());
+  EXPECT_EQ(Names(drive, "C:\\*.ini", faAnyFile), std::vector<std::string>{"c.ini"});
+}
+
+TEST(PosixDrive, TheReadOnlyBitIsLeftOutWhenNotWanted) {
+  TempFolder folder;
+  std::ofstream(folder.Path() / "locked").put('x');
+  ::chmod((folder.Path() / "locked").c_str(), 0444);
+  PosixFileSystem drive(folder.Path().string());
+  std::vector<int> full, cheap;
+  Names(drive, "C:\\locked", faAnyFile, &full);
+  Names(drive, "C:\\locked", faDirectory, &cheap);
+  ASSERT_EQ(full.size(), 1u);
+  ASSERT_EQ(cheap.size(), 1u);
+  EXPECT_EQ(full[0], faArchive | faReadOnly);
+  EXPECT_EQ(cheap[0], faArchive);
+}
+
+std::string LinuxName(std::string_view windowsName) {
+  std::string name;
+  AppendUtf8(windowsName, name);
+  return name;
+}
+
+TEST(PosixDrive, FoldersListInNtfsOrderWhateverOrderTheyWereMadeIn) {
+  // In NTFS order: by upper case in UTF-16, then names equal but for case by their own form.
+  const std::vector<std::string> ordered = {".", "..", "A", "a1", "aB", "ab",   "b",   "e",
+                                            "f", "Z",  "[", "_x", "~",  "\xC9", "\xE9"};
+  for (unsigned seed : {1u, 2u, 3u}) {
+    TempFolder folder;
+    std::vector<std::string> made(ordered.begin() + 2, ordered.end());
+    std::shuffle(made.begin(), made.end(), std::mt19937(seed));
+    for (const std::string& name : made)
+      std::filesystem::create_directories(folder.Path() / "sub" / LinuxName(name));
+    PosixFileSystem drive(folder.Path().string());
+    EXPECT_EQ(Names(drive, "C:\\sub\\*", faAnyFile), ordered) << seed;
+  }
+}
+
+TEST(PosixDrive, NamesAreWindows1252BothWays) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.Path() / "A\xC3\xB1o");
+  std::ofstream(folder.Path() / "A\xC3\xB1o" / "\xE2\x82\xAC.ini") << "euro";
+  PosixFileSystem drive(folder.Path().string());
+  EXPECT_EQ(Names(drive, "C:\\*", faAnyFile), std::vector<std::string>{"A\xF1o"});
+  EXPECT_EQ(Names(drive, "C:\\A\xF1o\\*.ini", faAnyFile), std::vector<std::string>{"\x80.ini"});
+  auto stream = drive.OpenRead("C:\\A\xF1o\\\x80.ini");
+  ASSERT_NE(stream, nullptr);
+  char read[8] = {};
+  EXPECT_EQ(stream->Read(read, sizeof read), 4u);
+  // One character is one "?", whatever its length in UTF-8.
+  EXPECT_EQ(Names(drive, "C:\\A?o", faAnyFile), std::vector<std::string>{"A\xF1o"});
+  EXPECT_EQ(Names(drive, "C:\\A??o", faAnyFile), std::vector<std::string>{});
+}
+
+TEST(PosixDrive, NamesWindowsCouldNotHoldAreNotListed) {
+  TempFolder folder;
+  const char* unlisted[] = {
+      "a<b",           "a>b",  "a:b",       "a\"b",         "a|b",
+      "a?b",           "a*b",  "tab\tname", "dot.",         "blank ",
+      "\xFF",          "\xC3", "\xC0\xAE",  "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
+      "A\x6E\xCC\x83o"};
+  for (const char* name : unlisted)
+    std::ofstream(folder.Path() / name).put('x');
+  std::ofstream(folder.Path() / "kept").put('x');
+  PosixFileSystem drive(folder.Path().string());
+  EXPECT_EQ(Names(drive, "C:\\*", faAnyFile), std::vector<std::string>{"kept"});
+}
+
+TEST(PosixDrive, TheKernelsOwnFileSystemsAreNotOpenedThroughALink) {
+  TempFolder folder;
+  std::filesystem::create_directory_symlink("/", folder.Path() / "root");
+  PosixFileSystem drive(folder.Path().string());
+  for (const char* path : {"C:\\root\\proc\\", "C:\\root\\sys\\", "C:\\root\\proc\\self\\"})
+    EXPECT_EQ(drive.OpenFolder(nullptr, "", path, true), nullptr) << path;
+  EXPECT_NE(drive.OpenFolder(nullptr, "", "C:\\root\\", true), nullptr);
+  EXPECT_NE(drive.OpenFolder(nullptr, "", "C:\\root\\proc\\", false), nullptr);
+}
+
+}  // namespace
