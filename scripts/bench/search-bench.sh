@@ -2,7 +2,7 @@
 # Times the drive search on a generated drive tree, in one run:
 #   - Linux: duarelle-find against `find DIR -iname kellauncher.ini` (and fdfind where installed),
 #     alternately, after a warm-up: medians, ratios to find, peak memory;
-#   - the Linux launcher's memory at rest after its detection on that tree, at 96 and 192 dpi;
+#   - the Linux launcher's memory at rest once its editions are detected, at 96 and 192 dpi;
 #   - Windows build under Wine, on the same tree inside a fresh prefix: duarelle-find.exe on C:\
 #     against the plain Windows walker on one and on four threads (the floor of that Wine).
 # A benchmark, not a test: it checks only that the programs agree on what they find.
@@ -44,11 +44,7 @@ launcher=$PWD/build/linux/duarelle
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-bench.XXXXXX")
-xvfb_pid=
-app_pid=
 cleanup() {
-  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
   rm -rf "$scratch"
 }
@@ -148,48 +144,8 @@ done
 echo
 
 # --- the launcher at rest ---
-# rest_rss DPI: the launcher's resident memory once its detection on the tree has ended.
-rest_rss() {
-  local root="$scratch/launcher-$1" display
-  mkdir -p "$root"
-  ln -s "$drive" "$root/drive_c"
-  exec 3>"$scratch/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  exec 3>&-
-  for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
-  display=":$(head -n1 "$scratch/display")"
-  DISPLAY=$display xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$1
-"
-  DISPLAY=$display DUARELLE_ROOT=$root "$launcher" >/dev/null 2>&1 &
-  app_pid=$!
-  # Detection has ended when both editions are recorded and the program no longer uses the CPU.
-  local before=-1 now
-  for _ in $(seq 600); do
-    sleep 0.5
-    grep -qs 'Internacional' "$root"/*.reg 2>/dev/null || continue
-    now=$(awk '{ print $14 + $15 }' "/proc/$app_pid/stat")
-    [ "$now" = "$before" ] && break
-    before=$now
-  done
-  sleep 1
-  local size
-  size=$(DISPLAY=$display xdotool search --name '^Duarelle$' getwindowgeometry %@ 2>/dev/null |
-    sed -n 's/^ *Geometry: //p' | sort -n | tail -n1)
-  awk -v size="$size" '/^VmRSS/ { rss = $2 } /^VmHWM/ { hwm = $2 }
-    END { printf "%.1f MiB (peak %.1f MiB), window %s", rss / 1024, hwm / 1024, size }' \
-    "/proc/$app_pid/status"
-  kill "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=
-  kill "$xvfb_pid"
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=
-  rm -f "$scratch/display"
-}
-echo "Linux launcher at rest after detection on the tree (resident memory):"
-echo "  Xft.dpi 96:  $(rest_rss 96)"
-echo "  Xft.dpi 192: $(rest_rss 192)"
+echo "Linux launcher at rest once its editions are detected (scripts/bench/launcher-memory.sh):"
+scripts/bench/launcher-memory.sh "$launcher" 96 192 | sed 's/^/  /'
 echo
 
 # --- Windows build under Wine ---

@@ -12,38 +12,22 @@ duarelle=$(realpath "$1")
 banner=$(realpath "$2")
 wine=${3:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 
-for tool in Xvfb openbox xdotool xprop import compare wineboot wineserver; do
+for tool in Xvfb openbox xdotool xprop xwininfo import compare wineboot wineserver; do
   command -v "$tool" >/dev/null || { echo "banner-e2e needs $tool" >&2; exit 1; }
 done
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-banner.XXXXXX")
-pids=()
 cleanup() {
   WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+wait_for() { xsession_wait "$@"; }
 
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.2
-  done
-}
-
-exec 3>"$scratch/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-wait_for 20 test -s "$scratch/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$scratch/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for 20 wm_running || { echo "openbox did not start" >&2; exit 1; }
+# shellcheck source=../../scripts/lib/xsession.sh
+source "$(dirname "$0")/../../scripts/lib/xsession.sh"
+xsession_start --size 1024x768 || exit 1
+xsession_start_wm || exit 1
 
 mkdir -p "$scratch/home"
 export HOME="$scratch/home" WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
@@ -59,8 +43,6 @@ latino_key='HKLM\Software\Kelvora\SkarWC\Latino'
 key_exists() { "$wine" reg query "$latino_key" /reg:32 >/dev/null 2>&1; }
 
 (cd "$WINEPREFIX/drive_c" && exec "$wine" "$duarelle") >"$scratch/run.log" 2>&1 &
-app=$!
-pids+=("$app")
 
 # The launcher's window (435x299), not the application's hidden one.
 launcher=
