@@ -4,6 +4,7 @@
 #include <string>
 
 #include "discovery/FindFiles.h"
+#include "discovery/InstallationFile.h"
 #include "editions/KeyPaths.h"
 #include "editions/VersionSync.h"
 #include "platform/api/IniFile.h"
@@ -14,35 +15,28 @@
 
 namespace {
 
-constexpr std::string_view kIniName = "KelLauncher.INI";
 constexpr std::string_view kNoVersionFound = "Error: No se Encontro ninguna version de Skarrow WC";
 
 std::string EditionKeyPath(Edition edition) {
   return EditionsKeyPath + EditionSuffix(edition);
 }
 
-// The folder of a found file, ending in a backslash ("C:\" for the drive root).
-std::string FolderOf(const std::string& path) {
-  return path.substr(0, path.rfind('\\') + 1);
-}
-
-void Import(TRegistry& registry, const TIniFile& ini, const std::string& path, Edition edition) {
+void Import(TRegistry& registry, const TIniFile& ini, Edition edition) {
   const EditionProfile& profile = ProfileOf(edition);
+  const ImportValues values = ImportValuesOf(ini, edition);
   // Whether the key opened is not looked at: if it did not, the first write reports it.
   registry.OpenKey(EditionKeyPath(edition), true);
   // A write refused part-way puts back what an earlier file of this edition wrote, so the key
   // never holds values of two installations.
-  WriteValuesOrRestore(
-      registry,
-      {{"Location", FolderOf(path)},
-       {"Url_Fetch", ini.ReadString("KelLauncher", "Url_Fetch", profile.defaultUrlFetch)},
-       {"Url_Notice", ini.ReadString("Skarrow", "Url_Notice", profile.defaultUrlNotice)},
-       {"Url_ForgotPwd",
-        ini.ReadString("KelLauncher", "Url_ForgotPwd", profile.defaultUrlForgotPwd)},
-       {"Url_Signup", ini.ReadString("KelLauncher", "Url_Signup", profile.defaultUrlSignup)},
-       {"IP", ini.ReadString("KelLauncher", "Ip", profile.brokerHost)},
-       {"BuddyIP", std::string(profile.buddyHost)}},
-      profile.versionAtDetection);
+  WriteValuesOrRestore(registry,
+                       {{"Location", values.location},
+                        {"Url_Fetch", values.urlFetch},
+                        {"Url_Notice", values.urlNotice},
+                        {"Url_ForgotPwd", values.urlForgotPwd},
+                        {"Url_Signup", values.urlSignup},
+                        {"IP", values.ip},
+                        {"BuddyIP", std::string(profile.buddyHost)}},
+                       profile.versionAtDetection);
   registry.CloseKey();
 }
 
@@ -70,7 +64,7 @@ void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader
 
   // The search can take long and handles no messages meanwhile: show the banner before it.
   view.PaintNow();
-  FindFiles(drive, "C:\\", kIniName, found, true);
+  FindFiles(drive, "C:\\", InstallationFileName, found, true);
   if (found.Empty()) {
     if (notes)
       notes->NoInstallationFound();
@@ -80,14 +74,11 @@ void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader
 
   for (const std::string& path : found) {
     const TIniFile ini(profiles, path);
-    if (!ini.SectionExists("KelLauncher"))
-      continue;
-    const std::optional<Edition> edition =
-        EditionByBrokerHost(ini.ReadString("KelLauncher", "Ip", ""));
+    const std::optional<Edition> edition = EditionOfFile(ini).edition;
     if (!edition)
       continue;
     if (!present[static_cast<std::size_t>(*edition)]) {
-      Import(registry, ini, path, *edition);
+      Import(registry, ini, *edition);
       SyncVersions(registryHive);
     }
     view.ShowChoice(*edition);

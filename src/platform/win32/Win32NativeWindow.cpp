@@ -21,6 +21,15 @@ constexpr char kPopupClass[] = "DuarelleWindow";
 constexpr DWORD kPopupStyle = WS_POPUP;
 constexpr DWORD kPopupExStyle = 0;
 constexpr WPARAM kMoveByCaption = 0xF012;  // SC_MOVE | HTCAPTION
+// How long after a window is shown its window manager may take to put it on screen under Wine.
+constexpr ULONGLONG kMapSettleMs = 300;
+
+// Wine draws through an X server; Windows itself needs none of its waits.
+bool UnderWine() {
+  static const bool wine =
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
 
 int SignedLow(std::intptr_t value) {
   return static_cast<short>(static_cast<WORD>(value & 0xFFFF));
@@ -112,6 +121,10 @@ void Win32NativeWindow::Map(bool visible) {
   if (!handle_ || (IsWindowVisible(handle_) != FALSE) == visible)
     return;
   ShowWindow(handle_, visible ? SW_SHOW : SW_HIDE);
+  // Only the first showing: the program may be busy right after it (the drive search) without
+  // handling messages, while later showings are followed by the message loop.
+  if (visible && firstMappedAt_ == 0)
+    firstMappedAt_ = GetTickCount64();
   if (visible)
     CheckDpi();
 }
@@ -182,7 +195,30 @@ void Win32NativeWindow::Present(const std::uint32_t* pixels, int width, int heig
     }
     // What was just drawn needs no WM_PAINT of its own.
     ValidateRect(handle_, nullptr);
+    PushToScreen();
   }
+}
+
+void Win32NativeWindow::PushToScreen() {
+  // GDI may batch the drawing of this thread until it is flushed.
+  GdiFlush();
+  if (!UnderWine())
+    return;
+  // Wine keeps a window's drawing in memory and sends it to the X server when the thread next
+  // waits for messages. A wait limited to paint messages sends it and takes in the server's
+  // exposures of the window, and nothing else: no input, no call of a window procedure, nothing
+  // removed from the queue.
+  MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_PAINT, 0);
+  // What reached the server before the window manager put the window on screen is lost; the
+  // exposure that follows marks it to be sent again at the next wait. So pictures drawn just
+  // after the window was first shown are sent again while the window manager may still be at it.
+  for (;;) {
+    const ULONGLONG since = GetTickCount64() - firstMappedAt_;
+    if (since >= kMapSettleMs)
+      break;
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(kMapSettleMs - since), QS_PAINT, 0);
+  }
+  MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_PAINT, 0);
 }
 
 void Win32NativeWindow::Paint(void* context) {

@@ -41,6 +41,8 @@ class Win32NativeWindow : public NativeWindow {
   bool HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
                      std::intptr_t& result);
   void Paint(void* dc);
+  // Makes what was drawn into the window reach the screen now, while no messages are handled.
+  void PushToScreen();
   void QueuePointer(HostEventKind kind, HostButton button, std::intptr_t lParam);
   // Tells the toolkit when the system scales the window for another density than its own.
   void CheckDpi();
@@ -53,6 +55,7 @@ class Win32NativeWindow : public NativeWindow {
   bool dragging_ = false;
   int dpi_ = 96;          // the density the toolkit laid the window out for
   bool stretch_ = false;  // the window has the size of a new density, the pixels not yet
+  unsigned long long firstMappedAt_ = 0;  // tick count when the window was first put on screen
   std::vector<std::uint32_t> pixels_;
   int pixelsWidth_ = 0;
   int pixelsHeight_ = 0;

@@ -3,12 +3,15 @@
 #include <memory>
 #include <string>
 
-class FileSystem;
+#include "platform/seams/FileSystem.h"
+#include "platform/seams/ProfileReader.h"
 
-// The drive the tool searches, and the Windows folder where the search starts, for the folder
-// named on the command line. Null with `problem` set when that folder cannot serve.
+// The drive the tool searches, the Windows folder where the search starts and the reader of the
+// INI files on that drive, for the folder named on the command line. Null with `problem` set
+// when that folder cannot serve.
 struct SearchedDrive {
   std::unique_ptr<FileSystem> drive;
+  std::unique_ptr<ProfileReader> profiles;
   std::string start;
 };
 SearchedDrive OpenDrive(const std::string& folder, std::string& problem);

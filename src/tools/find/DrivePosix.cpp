@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/rules/FileProfileReader.h"
 #include "tools/find/Drive.h"
 
 SearchedDrive OpenDrive(const std::string& folder, std::string& problem) {
@@ -10,5 +11,7 @@ SearchedDrive OpenDrive(const std::string& folder, std::string& problem) {
     problem = "not a folder: " + folder;
     return {};
   }
-  return {std::make_unique<PosixFileSystem>(folder), "C:\\"};
+  auto drive = std::make_unique<PosixFileSystem>(folder);
+  auto profiles = std::make_unique<FileProfileReader>(*drive);
+  return {std::move(drive), std::move(profiles), "C:\\"};
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32ProfileReader.h"
 #include "tools/find/Drive.h"
 
 SearchedDrive OpenDrive(const std::string& folder, std::string& problem) {
@@ -12,5 +13,5 @@ SearchedDrive OpenDrive(const std::string& folder, std::string& problem) {
     problem = "not a folder: " + folder;
     return {};
   }
-  return {std::make_unique<Win32FileSystem>(), folder};
+  return {std::make_unique<Win32FileSystem>(), std::make_unique<Win32ProfileReader>(), folder};
 }

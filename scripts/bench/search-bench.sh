@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Times the drive search on a generated drive tree, in one run:
+#   - Linux: duarelle-find against `find DIR -iname kellauncher.ini` (and fdfind where installed),
+#     alternately, after a warm-up: medians, ratios to find, peak memory;
+#   - the Linux launcher's memory at rest once its editions are detected, at 96 and 192 dpi;
+#   - Windows build under Wine, on the same tree inside a fresh prefix: duarelle-find.exe on C:\
+#     against the plain Windows walker on one and on four threads (the floor of that Wine).
+# A benchmark, not a test: it checks only that the programs agree on what they find.
+#   scripts/bench/search-bench.sh [--scale S] [--seed N] [--runs N] [--wine-runs N] [--no-wine]
+#                                 [--threads LIST]
+# --threads LIST (e.g. "1 4 15") also times duarelle-find with that many search threads where the
+# build can be told so (DUARELLE_SEARCH_THREADS). Builds into build/linux and build/windows.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+scale=1
+seed=1
+runs=11
+wine_runs=3
+with_wine=1
+thread_counts=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --scale) scale=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --wine-runs) wine_runs=$2; shift 2 ;;
+    --no-wine) with_wine=0; shift ;;
+    --threads) thread_counts=$2; shift 2 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+scripts/install-deps.sh test >/dev/null
+[ $with_wine -eq 0 ] || scripts/install-deps.sh windows >/dev/null
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target duarelle duarelle-find duarelle-drive-gen >/dev/null
+if [ $with_wine -eq 1 ]; then
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows --target duarelle-find duarelle-floorwalk >/dev/null
+fi
+linux_find=$PWD/build/linux/duarelle-find
+launcher=$PWD/build/linux/duarelle
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-bench.XXXXXX")
+cleanup() {
+  WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The tree is generated into drive C: of a fresh Wine prefix, so both builds search one tree.
+mkdir -p "$scratch/home"
+export HOME="$scratch/home" WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ $with_wine -eq 1 ]; then
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+else
+  mkdir -p "$WINEPREFIX/drive_c"
+fi
+drive=$WINEPREFIX/drive_c
+build/linux/duarelle-drive-gen "$drive/bench" "$scale" "$seed" >"$scratch/tree.txt"
+tree_folders=$(sed -n 's/^folders //p' "$scratch/tree.txt")
+tree_files=$(sed -n 's/^files //p' "$scratch/tree.txt")
+tree_matches=$(sed -n 's/^matches //p' "$scratch/tree.txt")
+drive_entries=$(find "$drive" -mindepth 1 | wc -l)
+
+# run_timed NAME COMMAND...: one run; adds "nanoseconds peak-KiB lines-printed" to NAME's file.
+run_timed() {
+  local name=$1 start end
+  shift
+  start=$(date +%s%N)
+  /usr/bin/time -f %M -o "$scratch/rss" "$@" >"$scratch/out" 2>/dev/null
+  end=$(date +%s%N)
+  echo "$((end - start)) $(tail -n1 "$scratch/rss") $(wc -l <"$scratch/out")" >>"$scratch/$name.times"
+}
+# median FILE COLUMN: the median of one column.
+median() {
+  cut -d' ' -f"$2" "$1" | sort -n | awk '{ v[NR] = $1 } END {
+    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+seconds() { awk -v n="$(median "$scratch/$1.times" 1)" 'BEGIN { printf "%.3f", n / 1e9 }'; }
+ratio() {
+  awk -v a="$(median "$scratch/$1.times" 1)" -v b="$(median "$scratch/$2.times" 1)" \
+    'BEGIN { printf "%.2f", a / b }'
+}
+peak_mib() { awk -v k="$(median "$scratch/$1.times" 2)" 'BEGIN { printf "%.1f", k / 1024 }'; }
+found() { median "$scratch/$1.times" 3; }
+
+# alternate ROUNDS NAME... : after one warm-up round, ROUNDS rounds of every command in turn;
+# the command of NAME is in the array cmd_NAME.
+alternate() {
+  local rounds=$1 name round
+  shift
+  for round in $(seq 0 "$rounds"); do
+    for name in "$@"; do
+      local -n command="cmd_$name"
+      run_timed "$name" "${command[@]}"
+    done
+    if [ "$round" -eq 0 ]; then
+      for name in "$@"; do rm -f "$scratch/$name.times"; done
+    fi
+  done
+}
+
+commit=$(git rev-parse --short HEAD)
+echo "Drive search benchmark, commit $commit, $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
+echo "Tree: scale $scale, seed $seed: $tree_folders folders, $tree_files files, $tree_matches INI files;"
+echo "      searched as drive C: of a fresh Wine prefix, $drive_entries entries in all."
+echo
+
+# --- Linux ---
+cmd_find=(find "$drive" -iname kellauncher.ini)
+cmd_duarelle=("$linux_find" "$drive" KelLauncher.INI)
+names=(find duarelle)
+if command -v fdfind >/dev/null; then
+  cmd_fdfind=(fdfind --unrestricted --ignore-case --glob kellauncher.ini "$drive")
+  names+=(fdfind)
+fi
+for count in $thread_counts; do
+  declare -a "cmd_threads$count=(env DUARELLE_SEARCH_THREADS=$count $linux_find $drive KelLauncher.INI)"
+  names+=("threads$count")
+done
+alternate "$runs" "${names[@]}"
+echo "Linux, medians of $runs alternating runs after a warm-up:"
+printf '  %-36s %9s %8s %9s %6s\n' command seconds 'x find' 'peak MiB' found
+for name in "${names[@]}"; do
+  case "$name" in
+    find) label='find -iname kellauncher.ini' ;;
+    duarelle) label='duarelle-find' ;;
+    fdfind) label='fdfind -u -i -g' ;;
+    threads*) label="duarelle-find, threads=${name#threads}" ;;
+  esac
+  printf '  %-36s %9s %8s %9s %6s\n' "$label" "$(seconds "$name")" "$(ratio "$name" find)" \
+    "$(peak_mib "$name")" "$(found "$name")"
+done
+first=${thread_counts%% *}
+for count in $thread_counts; do
+  [ "$count" = "$first" ] && continue
+  echo "  speed-up of threads=$count over threads=$first: $(ratio "threads$first" "threads$count")"
+done
+echo
+
+# --- the launcher at rest ---
+echo "Linux launcher at rest once its editions are detected (scripts/bench/launcher-memory.sh):"
+scripts/bench/launcher-memory.sh "$launcher" 96 192 | sed 's/^/  /'
+echo
+
+# --- Windows build under Wine ---
+if [ $with_wine -eq 1 ]; then
+  wineserver -p
+  cmd_exe=("$wine" build/windows/duarelle-find.exe 'C:\' KelLauncher.INI)
+  cmd_walk1=("$wine" build/windows/duarelle-floorwalk.exe 'C:\' 1)
+  cmd_walk4=("$wine" build/windows/duarelle-floorwalk.exe 'C:\' 4)
+  alternate "$wine_runs" exe walk1 walk4
+  echo "Wine $("$wine" --version | sed 's/^wine-//'), same tree as C:, medians of $wine_runs alternating runs after a warm-up:"
+  printf '  %-36s %9s %10s %10s %10s %6s\n' command seconds 'x walk 1' 'x walk 4' 'x Linux' found
+  printf '  %-36s %9s %10s %10s %10s %6s\n' 'duarelle-find.exe C:\' "$(seconds exe)" \
+    "$(ratio exe walk1)" "$(ratio exe walk4)" "$(ratio exe duarelle)" "$(found exe)"
+  printf '  %-36s %9s %10s %10s %10s\n' 'plain walker, 1 thread' "$(seconds walk1)" 1.00 \
+    "$(ratio walk1 walk4)" "$(ratio walk1 duarelle)"
+  printf '  %-36s %9s %10s %10s %10s\n' 'plain walker, 4 threads' "$(seconds walk4)" \
+    "$(ratio walk4 walk1)" 1.00 "$(ratio walk4 duarelle)"
+  echo "  (x Linux: against duarelle-find of this build on Linux, on the same tree)"
+  tr -d '\r' <"$scratch/out" | sed 's/^/  walker saw: /'
+fi

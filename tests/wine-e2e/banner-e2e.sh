@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The Windows program under Wine shows its searching banner on the screen while it searches a
+# slow drive, although it handles no messages then.
+#   banner-e2e.sh DUARELLE_EXE BANNER_PICTURE [WINE]
+# The drive holds tens of thousands of folders and one installation, so the search takes seconds.
+# Screenshots of the launcher are taken until its banner area shows the banner picture; the
+# edition key, which the detection writes only after the search, must still be missing then.
+# Runs on a private X display with a window manager and in a fresh Wine prefix, both removed.
+set -euo pipefail
+
+duarelle=$(realpath "$1")
+banner=$(realpath "$2")
+wine=${3:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+
+for tool in Xvfb openbox xdotool xprop xwininfo import compare wineboot wineserver; do
+  command -v "$tool" >/dev/null || { echo "banner-e2e needs $tool" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-banner.XXXXXX")
+cleanup() {
+  WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+wait_for() { xsession_wait "$@"; }
+
+# shellcheck source=../../scripts/lib/xsession.sh
+source "$(dirname "$0")/../../scripts/lib/xsession.sh"
+xsession_start --size 1024x768 || exit 1
+xsession_start_wm || exit 1
+
+mkdir -p "$scratch/home"
+export HOME="$scratch/home" WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+wineboot -i >/dev/null 2>&1
+wineserver -w
+wineserver -p
+# A slow drive: 48,000 empty folders, and the one installation last in the search order.
+slow="$WINEPREFIX/drive_c/slow"
+for top in {0..39}; do mkdir -p "$slow/$top"/{0..39}/{0..29}; done
+printf '[KelLauncher]\r\nIp=broker.latino.skarrow.invalid\r\n' >"$slow/KelLauncher.INI"
+latino_key='HKLM\Software\Kelvora\SkarWC\Latino'
+key_exists() { "$wine" reg query "$latino_key" /reg:32 >/dev/null 2>&1; }
+
+(cd "$WINEPREFIX/drive_c" && exec "$wine" "$duarelle") >"$scratch/run.log" 2>&1 &
+
+# The launcher's window (435x299), not the application's hidden one.
+launcher=
+find_launcher() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Duarelle$' 2>/dev/null); do
+    if xdotool getwindowgeometry "$id" 2>/dev/null | grep -q 'Geometry: 435x299'; then
+      launcher=$id
+      return 0
+    fi
+  done
+  return 1
+}
+# The banner area (93,107 252x62 in the window) against the banner picture.
+banner_shown() {
+  import -window "$launcher" "$scratch/shot.png" 2>/dev/null || return 1
+  convert "$scratch/shot.png" -crop 252x62+93+107 +repage "$scratch/area.png" || return 1
+  local error
+  error=$(compare -metric RMSE "$scratch/area.png" "$banner" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+  awk -v e="${error:-1}" 'BEGIN { exit !(e < 0.08) }'
+}
+
+status=0
+if ! wait_for 60 find_launcher; then
+  echo "FAIL: no 435x299 window named Duarelle" >&2
+  status=1
+elif ! wait_for 60 banner_shown; then
+  echo "FAIL: the banner never reached the screen during the search" >&2
+  cp "$scratch/shot.png" "${TMPDIR:-/tmp}/duarelle-banner-failed.png" 2>/dev/null || true
+  status=1
+elif key_exists; then
+  echo "FAIL: the search had ended before the banner was seen; the drive is too fast to tell" >&2
+  status=1
+else
+  echo "The banner is on the screen while the drive is searched."
+fi
+# The search then ends with the installation imported.
+if [ $status -eq 0 ] && ! wait_for 120 key_exists; then
+  echo "FAIL: the installation was not imported after the search" >&2
+  status=1
+fi
+exit $status
