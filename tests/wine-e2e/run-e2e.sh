@@ -204,7 +204,9 @@ move_minimize_restore() {
     [ "$id" != "$launcher" ] && [ "$id" != "$box" ] && echo "$id"; done | head -n1)
   if [ -n "$application" ]; then
     # It alone stands on the taskbar, with the program's icon.
-    xprop -id "$application" _NET_WM_ICON | grep -q 'Icon (32 x 32)' ||
+    # Read whole first: grep -q ending the pipe early would kill xprop with SIGPIPE.
+    icons=$(xprop -id "$application" _NET_WM_ICON)
+    grep -q 'Icon (32 x 32)' <<<"$icons" ||
       fail "the application window carries no 32x32 icon"
     ! xprop -id "$application" _NET_WM_STATE | grep -q SKIP_TASKBAR ||
       fail "the application window is kept off the taskbar"

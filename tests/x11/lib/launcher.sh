@@ -141,8 +141,16 @@ is_wm_state() { [ "$(wm_state "$1")" = "$2" ]; }
 is_viewable() { [ "$(map_state "$1")" = IsViewable ]; }
 is_unmapped() { ! is_viewable "$1"; }
 is_origin() { [ "$(origin "$1")" = "$2 $3" ]; }
+is_near_origin() {  # is_near_origin WINDOW X Y TOLERANCE
+  local x y
+  read -r x y < <(origin "$1")
+  [ $((x > $2 ? x - $2 : $2 - x)) -le "$4" ] && [ $((y > $3 ? y - $3 : $3 - y)) -le "$4" ]
+}
 has_property() {  # has_property WINDOW PROPERTY FIXED-TEXT
-  xprop -id "$1" "$2" 2>/dev/null | grep -qF -- "$3"
+  # Read whole before matching: grep -q would end the pipe early and xprop die of SIGPIPE.
+  local text
+  text=$(xprop -id "$1" "$2" 2>/dev/null) || return 1
+  grep -qF -- "$3" <<<"$text"
 }
 # A window of the program's that the window manager shows iconic.
 iconic_window() {
@@ -176,8 +184,10 @@ drag_moves() {  # drag_moves WINDOW X Y DX DY
     sleep 0.05
   done
   xdotool mousemove $((sx + $4)) $((sy + $5))
+  # The move takes the pointer as it was when the move began, which on a busy machine may be
+  # a step of the nudging above away from the press.
   local ok=1
-  wait_until 10 is_origin "$w" $((x0 + $4)) $((y0 + $5)) || ok=0
+  wait_until 10 is_near_origin "$w" $((x0 + $4)) $((y0 + $5)) 3 || ok=0
   xdotool mouseup 1
   [ $ok = 1 ]
 }
