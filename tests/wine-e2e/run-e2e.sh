@@ -156,6 +156,15 @@ position() { xdotool getwindowgeometry "$1" | sed -n 's/^ *Position: \([0-9]*,[0
 mapped() { xwininfo -id "$1" | grep -q 'Map State: IsViewable'; }
 unmapped() { xwininfo -id "$1" | grep -q 'Map State: IsUnMapped'; }
 at() { [ "$(position "$1")" = "$2" ]; }
+# Within TOLERANCE pixels of X,Y: a move takes the pointer as it was when the move began, which on
+# a busy machine may be a step of the nudging that starts it away from the press.
+near() {  # near WINDOW X,Y TOLERANCE
+  local now x y
+  now=$(position "$1")
+  x=$((${now%,*} - ${2%,*}))
+  y=$((${now#*,} - ${2#*,}))
+  [ $((x < 0 ? -x : x)) -le "$3" ] && [ $((y < 0 ? -y : y)) -le "$3" ]
+}
 
 # click_until X Y CHECK...: clicks the launcher at X,Y until CHECK holds, at most three times.
 # Wine's move loop goes on watching the pointer for a moment after the drag's release, and a
@@ -194,10 +203,11 @@ move_minimize_restore() {
   done
   xdotool mousemove $((sx + 100)) $((sy + 50))
   local dragged=0
-  wait_for 10 at "$launcher" "$moved" && dragged=1
+  wait_for 10 near "$launcher" "$moved" 3 && dragged=1
   xdotool mouseup 1
   [ $dragged = 1 ] ||
     fail "dragging the title moved the window to $(position "$launcher"), not $moved"
+  moved=$(position "$launcher")
   # The minimize button at 380,9 18x18.
   click_until 389 18 unmapped "$launcher" || fail "the minimize button left the window on screen"
   application=$(xdotool search --name '^Duarelle$' 2>/dev/null | while read -r id; do
