@@ -185,8 +185,7 @@ void Win32NativeWindow::Present(const std::uint32_t* pixels, int width, int heig
   }
 }
 
-void Win32NativeWindow::Paint(void* context) {
-  HDC dc = static_cast<HDC>(context);
+void Win32NativeWindow::Paint(HDC dc) {
   RECT client{};
   GetClientRect(handle_, &client);
   if (!pixels_.empty()) {
