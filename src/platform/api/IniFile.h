@@ -12,7 +12,6 @@ class TIniFile {
   TIniFile(ProfileReader& reader, std::string fileName)
       : reader_(reader), fileName_(std::move(fileName)) {}
 
-  const std::string& FileName() const { return fileName_; }
   // True when the section exists and holds at least one key.
   bool SectionExists(std::string_view section) const;
   std::string ReadString(std::string_view section, std::string_view ident,
