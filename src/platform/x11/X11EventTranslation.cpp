@@ -60,6 +60,21 @@ HostKey ToHostKey(KeySym symbol) {
   }
 }
 
+// Where and when the pointer was; motion and button events carry it in fields of the same names.
+struct PointerPlace {
+  ::Window window = 0;
+  int x = 0;
+  int y = 0;
+  int rootX = 0;
+  int rootY = 0;
+  Time time = 0;
+};
+
+template <typename PointerEvent>
+PointerPlace PlaceOf(const PointerEvent& event) {
+  return {event.window, event.x, event.y, event.x_root, event.y_root, event.time};
+}
+
 }  // namespace
 
 void X11WindowHost::DropQueuedReleases(unsigned button) {
@@ -74,12 +89,7 @@ void X11WindowHost::DropQueuedReleases(unsigned button) {
 
 void X11WindowHost::TranslatePointer(XEvent* event) {
   HostEvent out;
-  ::Window id = 0;
-  int x = 0;
-  int y = 0;
-  int rootX = 0;
-  int rootY = 0;
-  Time time = 0;
+  PointerPlace place;
   if (event->type == MotionNotify) {
     // Only the latest of a run of moves matters.
     Display* display = display_->Get();
@@ -92,30 +102,24 @@ void X11WindowHost::TranslatePointer(XEvent* event) {
       XNextEvent(display, event);
     }
     out.kind = HostEventKind::PointerMove;
-    id = event->xmotion.window;
-    x = event->xmotion.x;
-    y = event->xmotion.y;
-    rootX = event->xmotion.x_root;
-    rootY = event->xmotion.y_root;
-    time = event->xmotion.time;
+    place = PlaceOf(event->xmotion);
   } else {
     if (!ToHostButton(event->xbutton.button, out.button)) {
       return;
     }
     out.kind =
         event->type == ButtonPress ? HostEventKind::PointerPress : HostEventKind::PointerRelease;
-    id = event->xbutton.window;
-    x = event->xbutton.x;
-    y = event->xbutton.y;
-    rootX = event->xbutton.x_root;
-    rootY = event->xbutton.y_root;
-    time = event->xbutton.time;
+    place = PlaceOf(event->xbutton);
   }
-  X11NativeWindow* window = Find(id);
+  X11NativeWindow* window = Find(place.window);
   if (window == nullptr) {
     return;
   }
-  lastInputTime_ = time;
+  const int rootX = place.rootX;
+  const int rootY = place.rootY;
+  int x = place.x;
+  int y = place.y;
+  lastInputTime_ = place.time;
   if (out.kind == HostEventKind::PointerPress) {
     window->NotePress(event->xbutton.button);
   }
@@ -146,7 +150,7 @@ void X11WindowHost::TranslatePointer(XEvent* event) {
   out.window = target;
   out.x = x;
   out.y = y;
-  out.timeMs = static_cast<std::uint32_t>(time);
+  out.timeMs = static_cast<std::uint32_t>(place.time);
   events_.push_back(out);
 }
 
