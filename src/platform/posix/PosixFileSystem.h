@@ -23,7 +23,6 @@ class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::string driveFolder);
 
-  const std::string& DriveFolder() const { return driveFolder_; }
   std::optional<std::string> LinuxPath(std::string_view windowsPath) const {
     return LinuxPathOnDrive(driveFolder_, windowsPath);
   }

@@ -221,8 +221,7 @@ void Win32NativeWindow::PushToScreen() {
   MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_PAINT, 0);
 }
 
-void Win32NativeWindow::Paint(void* context) {
-  HDC dc = static_cast<HDC>(context);
+void Win32NativeWindow::Paint(HDC dc) {
   RECT client{};
   GetClientRect(handle_, &client);
   if (!pixels_.empty()) {

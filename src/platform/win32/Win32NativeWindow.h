@@ -5,6 +5,7 @@
 
 #include "platform/seams/WindowHost.h"
 
+struct HDC__;
 struct HWND__;
 struct tagRECT;
 class Win32WindowHost;
@@ -40,7 +41,7 @@ class Win32NativeWindow : public NativeWindow {
   friend struct Win32PopupProc;
   bool HandleMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
                      std::intptr_t& result);
-  void Paint(void* dc);
+  void Paint(HDC__* dc);
   // Makes what was drawn into the window reach the screen now, while no messages are handled.
   void PushToScreen();
   void QueuePointer(HostEventKind kind, HostButton button, std::intptr_t lParam);

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/win32/Win32Dpi.h"
 #include "platform/win32/Win32Fonts.h"
+#include "platform/win32/Win32Icons.h"
+#include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32NativeWindow.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -15,111 +16,9 @@
 namespace {
 
 constexpr char kApplicationClass[] = "DuarelleApplication";
-constexpr char kIconResource[] = "MAINICON";
 constexpr UINT kFocusLastPopup = WM_APP + 1;
 
-// An icon handle made by the program, destroyed with it (shared icons from resources are not).
-struct OwnedIcon {
-  HICON handle = nullptr;
-  bool owned = false;
-  OwnedIcon() = default;
-  OwnedIcon(const OwnedIcon&) = delete;
-  OwnedIcon& operator=(const OwnedIcon&) = delete;
-  ~OwnedIcon() { Reset(); }
-  void Reset(HICON icon = nullptr, bool own = false) {
-    if (handle && owned)
-      DestroyIcon(handle);
-    handle = icon;
-    owned = own;
-  }
-};
-
-// A colour icon from 0xAARRGGBB pixels; transparency comes from the alpha channel.
-HICON IconFromPixels(const HostIconImage& image) {
-  if (image.width <= 0 || image.height <= 0 ||
-      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height)
-    return nullptr;
-  BITMAPV5HEADER header{};
-  header.bV5Size = sizeof(header);
-  header.bV5Width = image.width;
-  header.bV5Height = -image.height;
-  header.bV5Planes = 1;
-  header.bV5BitCount = 32;
-  header.bV5Compression = BI_BITFIELDS;
-  header.bV5RedMask = 0x00FF0000;
-  header.bV5GreenMask = 0x0000FF00;
-  header.bV5BlueMask = 0x000000FF;
-  header.bV5AlphaMask = 0xFF000000;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS,
-                                    &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
-  if (!colour)
-    return nullptr;
-  std::copy(image.pixels.begin(), image.pixels.end(), static_cast<std::uint32_t*>(bits));
-  HBITMAP mask = CreateBitmap(image.width, image.height, 1, 1, nullptr);
-  ICONINFO info{};
-  info.fIcon = TRUE;
-  info.hbmColor = colour;
-  info.hbmMask = mask;
-  HICON icon = mask ? CreateIconIndirect(&info) : nullptr;
-  if (mask)
-    DeleteObject(mask);
-  DeleteObject(colour);
-  return icon;
-}
-
-UINT MessageBoxIcon(HostMessageIcon icon) {
-  switch (icon) {
-    case HostMessageIcon::Stop:
-      return MB_ICONSTOP;
-    case HostMessageIcon::Information:
-      return MB_ICONINFORMATION;
-    case HostMessageIcon::Warning:
-      return MB_ICONWARNING;
-    case HostMessageIcon::None:
-      break;
-  }
-  return 0;
-}
-
-HostScreen ScreenOf(HMONITOR monitor) {
-  HostScreen screen;
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  if (monitor != nullptr && GetMonitorInfoA(monitor, &info)) {
-    screen.left = info.rcMonitor.left;
-    screen.top = info.rcMonitor.top;
-    screen.width = info.rcMonitor.right - info.rcMonitor.left;
-    screen.height = info.rcMonitor.bottom - info.rcMonitor.top;
-  } else {
-    screen.width = GetSystemMetrics(SM_CXSCREEN);
-    screen.height = GetSystemMetrics(SM_CYSCREEN);
-  }
-  screen.dpi = static_cast<int>(Win32DpiForMonitor(monitor));
-  return screen;
-}
-
-BOOL CALLBACK AddScreen(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
-  auto& screens = *reinterpret_cast<std::vector<HostScreen>*>(list);
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  const bool primary = GetMonitorInfoA(monitor, &info) && (info.dwFlags & MONITORINFOF_PRIMARY);
-  const HostScreen screen = ScreenOf(monitor);
-  if (primary)
-    screens.insert(screens.begin(), screen);
-  else
-    screens.push_back(screen);
-  return TRUE;
-}
-
 }  // namespace
-
-struct Win32WindowHost::Icons {
-  OwnedIcon big;
-  OwnedIcon small;
-};
 
 struct Win32ApplicationProc {
   static LRESULT CALLBACK Proc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -152,22 +51,17 @@ HostShowState ShowStateFromStartup(unsigned long flags, unsigned short showComma
 }
 
 Win32WindowHost::Win32WindowHost()
-    : icons_(std::make_unique<Icons>()), fonts_(std::make_unique<Win32Fonts>()) {
+    : icons_(std::make_unique<Win32Icons>()), fonts_(std::make_unique<Win32Fonts>()) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   // The program's own icon when it carries one; otherwise the toolkit's pictures come later.
-  icons_->big.Reset(static_cast<HICON>(LoadImageA(instance, kIconResource, IMAGE_ICON,
-                                                  GetSystemMetrics(SM_CXICON),
-                                                  GetSystemMetrics(SM_CYICON), LR_SHARED)));
-  icons_->small.Reset(static_cast<HICON>(LoadImageA(instance, kIconResource, IMAGE_ICON,
-                                                    GetSystemMetrics(SM_CXSMICON),
-                                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED)));
+  icons_->LoadResource(instance);
 
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof(windowClass);
   windowClass.lpfnWndProc = Win32ApplicationProc::Proc;
   windowClass.hInstance = instance;
-  windowClass.hIcon = icons_->big.handle;
-  windowClass.hIconSm = icons_->small.handle;
+  windowClass.hIcon = icons_->Big();
+  windowClass.hIconSm = icons_->Small();
   windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   windowClass.lpszClassName = kApplicationClass;
   RegisterClassExA(&windowClass);
@@ -205,19 +99,10 @@ std::unique_ptr<NativeWindow> Win32WindowHost::CreateNativeWindow(const HostWind
 
 void Win32WindowHost::TakeTitleAndIcon(const HostWindowParams& params) {
   SetWindowTextA(application_, params.title.c_str());
-  if (icons_->big.handle || params.icon.empty())
+  if (!icons_->TakePictures(params.icon))
     return;
-  // Without an icon resource the toolkit's pictures stand in: the largest for the taskbar.
-  const auto bySize = [](const HostIconImage& a, const HostIconImage& b) {
-    return a.width * a.height < b.width * b.height;
-  };
-  const auto largest = std::max_element(params.icon.begin(), params.icon.end(), bySize);
-  const auto smallest = std::min_element(params.icon.begin(), params.icon.end(), bySize);
-  icons_->big.Reset(IconFromPixels(*largest), true);
-  icons_->small.Reset(IconFromPixels(*smallest), true);
-  SendMessageA(application_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons_->big.handle));
-  SendMessageA(application_, WM_SETICON, ICON_SMALL,
-               reinterpret_cast<LPARAM>(icons_->small.handle));
+  SendMessageA(application_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icons_->Big()));
+  SendMessageA(application_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icons_->Small()));
 }
 
 void Win32WindowHost::ShowApplicationWindow(bool minimized) {
@@ -347,8 +232,7 @@ void Win32WindowHost::Queue(const HostEvent& event) {
   events_.push_back(event);
 }
 
-bool Win32WindowHost::Dispatch(const void* raw) {
-  const MSG& message = *static_cast<const MSG*>(raw);
+bool Win32WindowHost::Dispatch(const MSG& message) {
   if (message.message == WM_QUIT) {
     Queue({HostEventKind::Quit});
     return false;
@@ -364,7 +248,7 @@ HostEvent Win32WindowHost::WaitEvent() {
     const BOOL got = GetMessageA(&message, nullptr, 0, 0);
     if (got == -1)
       return {HostEventKind::NoMoreEvents};
-    Dispatch(&message);
+    Dispatch(message);
   }
   HostEvent event = events_.front();
   events_.pop_front();
@@ -374,7 +258,7 @@ HostEvent Win32WindowHost::WaitEvent() {
 bool Win32WindowHost::PollEvent(HostEvent& event) {
   MSG message;
   while (events_.empty() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    Dispatch(&message);
+    Dispatch(message);
   if (events_.empty())
     return false;
   event = events_.front();
@@ -387,21 +271,8 @@ bool Win32WindowHost::PollEvent(HostEvent& event) {
 void Win32WindowHost::PostQuit() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    Dispatch(&message);
+    Dispatch(message);
   Queue({HostEventKind::Quit});
-}
-
-HostScreen Win32WindowHost::PrimaryScreen() const {
-  // The primary monitor is the one whose top-left is the desktop's origin.
-  return ScreenOf(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
-}
-
-std::vector<HostScreen> Win32WindowHost::Screens() const {
-  std::vector<HostScreen> screens;
-  EnumDisplayMonitors(nullptr, nullptr, AddScreen, reinterpret_cast<LPARAM>(&screens));
-  if (screens.empty())
-    screens.push_back(PrimaryScreen());
-  return screens;
 }
 
 HostShowState Win32WindowHost::StartupShowState() const {
@@ -414,14 +285,7 @@ HostShowState Win32WindowHost::StartupShowState() const {
 bool Win32WindowHost::ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                                            const std::string& caption, HostMessageIcon icon) {
   auto* window = dynamic_cast<Win32NativeWindow*>(owner);
-  if (window == nullptr) {
-    // No window of ours to own it (a failure before any window was shown): task-modal, so
-    // every window of the thread is disabled while it is up.
-    MessageBoxA(nullptr, text.c_str(), caption.c_str(),
-                MB_OK | MB_TASKMODAL | MessageBoxIcon(icon));
-    return true;
-  }
-  MessageBoxA(window->Handle(), text.c_str(), caption.c_str(), MB_OK | MessageBoxIcon(icon));
+  ShowWin32MessageBox(window ? window->Handle() : nullptr, text, caption, icon);
   return true;
 }
 

@@ -9,8 +9,9 @@
 #include "platform/seams/WindowHost.h"
 
 struct HWND__;
-struct HICON__;
+struct tagMSG;  // MSG, as <windows.h> names it
 class Win32Fonts;
+class Win32Icons;
 class Win32NativeWindow;
 
 // How the process was asked to show its main window, from the start-up information's flags and
@@ -51,7 +52,6 @@ class Win32WindowHost : public WindowHost {
   void Forget(Win32NativeWindow& window);
 
  private:
-  struct Icons;
   friend struct Win32ApplicationProc;
   // The application window's messages; false leaves one to the system.
   bool HandleApplicationMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,
@@ -63,13 +63,13 @@ class Win32WindowHost : public WindowHost {
   // The user brought the application back: its windows reappear and the toolkit is told.
   void RestoredByUser();
   // Dispatches one message; false when it was the quit request, which is queued as Quit.
-  bool Dispatch(const void* message);
+  bool Dispatch(const tagMSG& message);
   Win32NativeWindow* MainWindow() const;
 
   HWND__* application_ = nullptr;
   bool applicationShown_ = false;
   bool minimized_ = false;
-  std::unique_ptr<Icons> icons_;
+  std::unique_ptr<Win32Icons> icons_;
   std::unique_ptr<Win32Fonts> fonts_;
   std::deque<HostEvent> events_;
   std::vector<Win32NativeWindow*> windows_;  // live windows, in creation order

@@ -8,6 +8,9 @@
 
 #include "platform/seams/WindowHost.h"
 
+// As Xlib declares it, so that this header needs no X headers.
+union _XEvent;
+typedef union _XEvent XEvent;
 class FontconfigFonts;
 class X11Display;
 class X11NativeWindow;
@@ -57,10 +60,10 @@ class X11WindowHost : public WindowHost {
   explicit X11WindowHost(std::unique_ptr<X11Display> display);
   // Reads events from the connection into the queue; with `wait`, blocks until there is one.
   void Fill(bool wait);
-  void Translate(void* event);
-  void TranslatePointer(void* event);
-  void TranslateKey(void* event);
-  void WatchRestore(X11NativeWindow& window, void* event);
+  void Translate(XEvent* event);
+  void TranslatePointer(XEvent* event);
+  void TranslateKey(XEvent* event);
+  void WatchRestore(X11NativeWindow& window, XEvent* event);
   void RestoredByUser();
   // Queues an event that carries nothing but its kind and window.
   void QueueEvent(HostEventKind kind, NativeWindow* window = nullptr);

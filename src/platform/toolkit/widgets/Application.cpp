@@ -233,24 +233,25 @@ void TApplication::RestoreFocus(TForm* form) {
   }
 }
 
-std::vector<TForm*> TApplication::DisableOthers(const TForm* except) {
-  std::vector<TForm*> disabled;
-  for (TForm* form : forms_) {
-    if (form != except && form->Enabled()) {
+TApplication::ModalScope::ModalScope(TApplication& application, const TForm* modal)
+    : application_(application), previous_(application.focused_) {
+  for (TForm* form : application_.forms_) {
+    if (form != modal && form->Enabled()) {
       form->SetEnabled(false);
-      disabled.push_back(form);
+      disabled_.push_back(form);
     }
   }
-  return disabled;
 }
 
-void TApplication::Reenable(const std::vector<TForm*>& forms) {
-  for (TForm* form : forms) {
+TApplication::ModalScope::~ModalScope() {
+  for (TForm* form : disabled_) {
     // A form destroyed meanwhile is no longer registered.
-    if (std::find(forms_.begin(), forms_.end(), form) != forms_.end()) {
+    if (std::find(application_.forms_.begin(), application_.forms_.end(), form) !=
+        application_.forms_.end()) {
       form->SetEnabled(true);
     }
   }
+  application_.RestoreFocus(previous_);
 }
 
 void TApplication::Guarded(const std::function<void()>& handler) {
@@ -281,19 +282,10 @@ void TApplication::ShowMessageBox(const std::string& text, const std::string& ca
                                   HostMessageIcon icon) {
   // The windows are drawn as they are now while the box is up.
   PaintPending();
-  TForm* previous = focused_;
-  struct Ending {
-    TApplication& application;
-    std::vector<TForm*> disabled;
-    TForm* previous;
-    ~Ending() {
-      application.Reenable(disabled);
-      application.RestoreFocus(previous);
-    }
-  } ending{*this, DisableOthers(nullptr), previous};
+  const ModalScope scope(*this, nullptr);
   NativeWindow* owner = nullptr;
-  if (previous != nullptr) {
-    owner = previous->Handle();
+  if (scope.Previous() != nullptr) {
+    owner = scope.Previous()->Handle();
   } else if (mainForm_ != nullptr) {
     owner = mainForm_->Handle();
   }

@@ -89,9 +89,22 @@ class TApplication : public TObject {
   // Gives the focus back to `form` without an activation (after a modal showing or a box).
   void RestoreFocus(TForm* form);
   void Restored();
-  // Disables every form but `except`, returning those it disabled.
-  std::vector<TForm*> DisableOthers(const TForm* except);
-  void Reenable(const std::vector<TForm*>& forms);
+  // While a modal form or a message box is up: every other form is disabled; at the end, also
+  // by a failure, they are enabled again and the focus goes back to the form that had it.
+  class ModalScope {
+   public:
+    ModalScope(TApplication& application, const TForm* modal);
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+    // The form that had the focus when the scope began.
+    TForm* Previous() const { return previous_; }
+
+   private:
+    TApplication& application_;
+    TForm* previous_;
+    std::vector<TForm*> disabled_;
+  };
 
   WindowHost& host_;
   std::unique_ptr<TextEngine> text_;

@@ -23,11 +23,7 @@ class TControl : public TObject {
   int Top() const { return top_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  // Set the box in layout units.
-  void SetLeft(int left) { SetBounds(left, layout_.top, layout_.width, layout_.height); }
-  void SetTop(int top) { SetBounds(layout_.left, top, layout_.width, layout_.height); }
-  void SetWidth(int width) { SetBounds(layout_.left, layout_.top, width, layout_.height); }
-  void SetHeight(int height) { SetBounds(layout_.left, layout_.top, layout_.width, height); }
+  // Sets the box in layout units.
   virtual void SetBounds(int left, int top, int width, int height);
   // The box as last set, in layout units.
   const TBounds& LayoutBounds() const { return layout_; }

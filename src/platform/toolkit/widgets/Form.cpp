@@ -289,21 +289,17 @@ TModalResult TForm::ShowModal() {
   if (visible_ || modal_) {
     throw Exception("Cannot make a visible window modal");
   }
-  TForm* previous = application_.FocusedForm();
+  const TApplication::ModalScope scope(application_, this);
   modal_ = true;
   modalResult_ = mrNone;
-  // Gives everything back when the showing ends, also by a failure.
+  // Hidden when the showing ends, also by a failure, before the others come back.
   struct Ending {
     TForm& form;
-    std::vector<TForm*> disabled;
-    TForm* previous;
     ~Ending() {
       form.Hide();
       form.modal_ = false;
-      form.application_.Reenable(disabled);
-      form.application_.RestoreFocus(previous);
     }
-  } ending{*this, application_.DisableOthers(this), previous};
+  } ending{*this};
   Show();
   application_.LoopUntil([this] { return modalResult_ != mrNone || !visible_; });
   if (modalResult_ == mrNone && visible_) {

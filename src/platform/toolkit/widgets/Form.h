@@ -72,8 +72,6 @@ class TForm : public TObject {
   // then hides it, re-enables the others and gives the focus back to the form that had it.
   // Returns mrCancel after Close, or mrNone when the host has no more events to give.
   TModalResult ShowModal();
-  bool Modal() const { return modal_; }
-  void SetModalResult(TModalResult result) { modalResult_ = result; }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   TWindowState WindowState() const { return windowState_; }

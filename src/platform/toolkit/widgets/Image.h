@@ -17,9 +17,7 @@ class TImage : public TControl {
 
   TPicture& Picture() { return picture_; }
   const TPicture& Picture() const { return picture_; }
-  bool Stretch() const { return stretch_; }
   void SetStretch(bool stretch);
-  bool Transparent() const { return transparent_; }
   void SetTransparent(bool transparent);
 
   void SetBounds(int left, int top, int width, int height) override;

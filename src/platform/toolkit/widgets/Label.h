@@ -22,7 +22,6 @@ class TLabel : public TControl {
   void SetAutoSize(bool autoSize);
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool wordWrap);
-  TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool transparent);

@@ -1,0 +1,58 @@
+// The monitors, the primary first, each with its own density.
+#include <vector>
+
+#include "platform/win32/Win32Dpi.h"
+#include "platform/win32/Win32WindowHost.h"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+namespace {
+
+HostScreen ScreenOf(HMONITOR monitor) {
+  HostScreen screen;
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  if (monitor != nullptr && GetMonitorInfoA(monitor, &info)) {
+    screen.left = info.rcMonitor.left;
+    screen.top = info.rcMonitor.top;
+    screen.width = info.rcMonitor.right - info.rcMonitor.left;
+    screen.height = info.rcMonitor.bottom - info.rcMonitor.top;
+  } else {
+    screen.width = GetSystemMetrics(SM_CXSCREEN);
+    screen.height = GetSystemMetrics(SM_CYSCREEN);
+  }
+  screen.dpi = static_cast<int>(Win32DpiForMonitor(monitor));
+  return screen;
+}
+
+BOOL CALLBACK AddScreen(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  auto& screens = *reinterpret_cast<std::vector<HostScreen>*>(list);
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  const bool primary = GetMonitorInfoA(monitor, &info) && (info.dwFlags & MONITORINFOF_PRIMARY);
+  const HostScreen screen = ScreenOf(monitor);
+  if (primary)
+    screens.insert(screens.begin(), screen);
+  else
+    screens.push_back(screen);
+  return TRUE;
+}
+
+}  // namespace
+
+HostScreen Win32WindowHost::PrimaryScreen() const {
+  // The primary monitor is the one whose top-left is the desktop's origin.
+  return ScreenOf(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
+}
+
+std::vector<HostScreen> Win32WindowHost::Screens() const {
+  std::vector<HostScreen> screens;
+  EnumDisplayMonitors(nullptr, nullptr, AddScreen, reinterpret_cast<LPARAM>(&screens));
+  if (screens.empty())
+    screens.push_back(PrimaryScreen());
+  return screens;
+}

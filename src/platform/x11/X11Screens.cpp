@@ -1,0 +1,122 @@
+// The monitors as the desktop reports them: RandR where the server has it, else the X screen.
+
+// Before Xlib, whose macros take some of the host seam's names.
+#include "platform/x11/X11WindowHost.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/x11/X11Display.h"
+
+#ifdef DUARELLE_HAVE_XRANDR
+#include <X11/extensions/Xrandr.h>
+#endif
+
+namespace {
+
+// "Xft.dpi" from the server's resources, the setting desktops use for the screen's density.
+int ResourceDpi(Display* display) {
+  const char* resources = XResourceManagerString(display);
+  if (resources == nullptr) {
+    return 0;
+  }
+  const char* found = std::strstr(resources, "Xft.dpi:");
+  if (found == nullptr) {
+    return 0;
+  }
+  const double dpi = std::strtod(found + std::strlen("Xft.dpi:"), nullptr);
+  if (dpi < 24 || dpi > 960) {
+    return 0;
+  }
+  return static_cast<int>(std::lround(dpi));
+}
+
+}  // namespace
+
+HostScreen X11WindowHost::PrimaryScreen() const {
+  return screen_;
+}
+
+#ifdef DUARELLE_HAVE_XRANDR
+namespace {
+
+// Adds a screen, the primary in front.
+void AddScreen(std::vector<HostScreen>& screens, const HostScreen& screen, bool primary) {
+  if (screen.width <= 0 || screen.height <= 0) {
+    return;
+  }
+  screens.insert(primary ? screens.begin() : screens.end(), screen);
+}
+
+// The monitors as the desktop sees them (outputs, or areas the user set up): RandR 1.5.
+void AddMonitors(Display* display, ::Window root, int dpi, std::vector<HostScreen>& screens) {
+  int count = 0;
+  if (XRRMonitorInfo* monitors = XRRGetMonitors(display, root, True, &count)) {
+    for (int i = 0; i < count; ++i) {
+      const XRRMonitorInfo& monitor = monitors[i];
+      AddScreen(screens, {monitor.width, monitor.height, dpi, monitor.x, monitor.y},
+                monitor.primary != 0);
+    }
+    XRRFreeMonitors(monitors);
+  }
+}
+
+// The outputs' CRTCs, the primary output's first: what a server before RandR 1.5 tells.
+void AddCrtcs(Display* display, ::Window root, int dpi, std::vector<HostScreen>& screens) {
+  XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root);
+  if (resources == nullptr) {
+    return;
+  }
+  RRCrtc primaryCrtc = 0;
+  if (const RROutput primary = XRRGetOutputPrimary(display, root)) {
+    if (XRROutputInfo* output = XRRGetOutputInfo(display, resources, primary)) {
+      primaryCrtc = output->crtc;
+      XRRFreeOutputInfo(output);
+    }
+  }
+  for (int i = 0; i < resources->ncrtc; ++i) {
+    if (XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i])) {
+      AddScreen(
+          screens,
+          {static_cast<int>(crtc->width), static_cast<int>(crtc->height), dpi, crtc->x, crtc->y},
+          resources->crtcs[i] == primaryCrtc);
+      XRRFreeCrtcInfo(crtc);
+    }
+  }
+  XRRFreeScreenResources(resources);
+}
+
+}  // namespace
+#endif
+
+std::vector<HostScreen> X11WindowHost::Screens() const {
+  Display* display = display_->Get();
+  // One density for every monitor: the desktop's setting.
+  const int resourceDpi = ResourceDpi(display);
+  const int dpi = resourceDpi > 0 ? resourceDpi : 96;
+  std::vector<HostScreen> screens;
+#ifdef DUARELLE_HAVE_XRANDR
+  int eventBase = 0;
+  int errorBase = 0;
+  int major = 0;
+  int minor = 0;
+  // Without a primary the first screen stands for it.
+  if (XRRQueryExtension(display, &eventBase, &errorBase) &&
+      XRRQueryVersion(display, &major, &minor)) {
+    if (major > 1 || (major == 1 && minor >= 5)) {
+      AddMonitors(display, display_->Root(), dpi, screens);
+    } else if (major == 1 && minor >= 3) {
+      AddCrtcs(display, display_->Root(), dpi, screens);
+    }
+  }
+#endif
+  if (screens.empty()) {
+    screens.push_back({DisplayWidth(display, display_->Screen()),
+                       DisplayHeight(display, display_->Screen()), dpi, 0, 0});
+  }
+  return screens;
+}
