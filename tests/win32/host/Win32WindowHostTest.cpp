@@ -48,6 +48,19 @@ class Win32WindowHostTest : public testing::Test {
     return events;
   }
 
+  // Handles what the system still sends until nothing has come for a while: a window manager
+  // answers an iconify or a restore later, through Wine. Every event that brought.
+  std::vector<HostEvent> Settle() {
+    std::vector<HostEvent> events;
+    for (int round = 0, quiet = 0; round < 100 && quiet < 4; ++round) {
+      const std::vector<HostEvent> more = Drain();
+      events.insert(events.end(), more.begin(), more.end());
+      const DWORD woken = MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      quiet = woken == WAIT_TIMEOUT && more.empty() ? quiet + 1 : 0;
+    }
+    return events;
+  }
+
   std::vector<HostEvent> DrainKind(HostEventKind kind) {
     std::vector<HostEvent> kept;
     for (const HostEvent& event : Drain()) {
@@ -346,13 +359,17 @@ TEST_F(Win32WindowHostTest, MinimizingFromOutsideTakesTheWholeApplication) {
   for (const Route& route : routes) {
     SCOPED_TRACE(route.name);
     SendMessageA(route.target, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Settle();
     EXPECT_TRUE(host_.Minimized());
     EXPECT_TRUE(IsIconic(host_.ApplicationWindow()));
     EXPECT_FALSE(IsIconic(about->Handle())) << "popups are hidden, not iconified one by one";
     EXPECT_FALSE(IsWindowVisible(main->Handle()));
     EXPECT_FALSE(IsWindowVisible(about->Handle()));
     SendMessageA(host_.ApplicationWindow(), WM_SYSCOMMAND, SC_RESTORE, 0);
-    EXPECT_EQ(DrainKind(HostEventKind::Restored).size(), 1u);
+    std::size_t restored = 0;
+    for (const HostEvent& event : Settle())
+      restored += event.kind == HostEventKind::Restored;
+    EXPECT_EQ(restored, 1u);
     EXPECT_TRUE(IsWindowVisible(main->Handle()));
     EXPECT_TRUE(IsWindowVisible(about->Handle()));
   }
