@@ -8,19 +8,16 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh test    # cmake, ninja, GoogleTest; Xvfb, openbox, xdotool for the windowed runs
 scripts/install-deps.sh windows
 
+# shellcheck source=lib/wineprefix.sh
+source scripts/lib/wineprefix.sh
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-wine.XXXXXX")
 cleanup() {
   # Only this prefix's wineserver is stopped (the private X server goes after it).
-  WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
+  wineprefix_stop
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-
-export WINEPREFIX="$scratch/prefix"
-export WINEDEBUG=-all
-export WINEARCH=win64
-# No Mono or Gecko: the tests need neither, and their installers would ask.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+wineprefix_use "$scratch"
 
 # Tests that open windows get a private X server; console tests need no display at all. With a
 # window manager Wine shows a window at once; without one, each showing waits seconds for it.
@@ -31,8 +28,7 @@ xsession_start --size 1024x768
 xsession_start_wm
 
 echo "Preparing a Wine prefix in $WINEPREFIX"
-wineboot -i >/dev/null 2>&1
-wineserver -w
+wineprefix_boot
 
 cmake --preset windows
 cmake --build --preset windows

@@ -43,20 +43,19 @@ linux_find=$PWD/build/linux/duarelle-find
 launcher=$PWD/build/linux/duarelle
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
+# shellcheck source=../lib/wineprefix.sh
+source scripts/lib/wineprefix.sh
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-bench.XXXXXX")
 cleanup() {
-  WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
+  wineprefix_stop
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
 # The tree is generated into drive C: of a fresh Wine prefix, so both builds search one tree.
-mkdir -p "$scratch/home"
-export HOME="$scratch/home" WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+wineprefix_use "$scratch"
 if [ $with_wine -eq 1 ]; then
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
+  wineprefix_boot
 else
   mkdir -p "$WINEPREFIX/drive_c"
 fi

@@ -16,9 +16,11 @@ for tool in Xvfb openbox xdotool xprop xwininfo import compare wineboot wineserv
   command -v "$tool" >/dev/null || { echo "banner-e2e needs $tool" >&2; exit 1; }
 done
 
+# shellcheck source=../../scripts/lib/wineprefix.sh
+source "$(dirname "$0")/../../scripts/lib/wineprefix.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-banner.XXXXXX")
 cleanup() {
-  WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
+  wineprefix_stop
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -29,11 +31,8 @@ source "$(dirname "$0")/../../scripts/lib/xsession.sh"
 xsession_start --size 1024x768 || exit 1
 xsession_start_wm || exit 1
 
-mkdir -p "$scratch/home"
-export HOME="$scratch/home" WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot -i >/dev/null 2>&1
-wineserver -w
+wineprefix_use "$scratch"
+wineprefix_boot
 wineserver -p
 # A slow drive: 48,000 empty folders, and the one installation last in the search order.
 slow="$WINEPREFIX/drive_c/slow"

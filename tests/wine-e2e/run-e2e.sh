@@ -18,9 +18,11 @@ for tool in Xvfb openbox xdotool xprop xwininfo wineboot wineserver; do
   command -v "$tool" >/dev/null || { echo "wine-e2e needs $tool" >&2; exit 1; }
 done
 
+# shellcheck source=../../scripts/lib/wineprefix.sh
+source "$(dirname "$0")/../../scripts/lib/wineprefix.sh"
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-e2e.XXXXXX")
 cleanup() {
-  WINEPREFIX="$scratch/prefix" wineserver -k 2>/dev/null || true
+  wineprefix_stop
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -41,14 +43,8 @@ xsession_start --size 1024x768 || exit 1
 xsession_start_wm || exit 1
 
 # --- Wine prefix ---
-# Wine links the user's folders on drive C: to $HOME; an empty home keeps the drive search to
-# the prefix itself.
-mkdir -p "$scratch/home"
-export HOME="$scratch/home"
-export WINEPREFIX="$scratch/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot -i >"$scratch/wineboot.log" 2>&1
-wineserver -w
+wineprefix_use "$scratch"
+wineprefix_boot
 drive_c="$WINEPREFIX/drive_c"
 
 reg() { "$wine" reg "$@" 2>/dev/null | tr -d '\r'; }
