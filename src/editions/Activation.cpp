@@ -31,19 +31,16 @@ void ActivateEdition(RegistryHive& registry, std::string_view editionSuffix) {
   // Every value is read before any is written, so a failed read never leaves the client's key
   // half overwritten. A client key that cannot be written fails on the first value, Location,
   // whatever the edition key holds after it.
-  std::array<std::string, kCopiedStrings.size()> texts;
-  texts[0] = edition.ReadString(kCopiedStrings[0]);
+  std::vector<std::pair<std::string_view, std::string>> copied;
+  copied.reserve(kCopiedStrings.size());
+  copied.emplace_back(kCopiedStrings[0], edition.ReadString(kCopiedStrings[0]));
   if (!active.HasCurrentKey())
-    active.WriteString(kCopiedStrings[0], texts[0]);
-  for (std::size_t i = 1; i < kCopiedStrings.size(); ++i) {
-    texts[i] = edition.ReadString(kCopiedStrings[i]);
-  }
+    active.WriteString(kCopiedStrings[0], copied[0].second);
+  for (std::size_t i = 1; i < kCopiedStrings.size(); ++i)
+    copied.emplace_back(kCopiedStrings[i], edition.ReadString(kCopiedStrings[i]));
   const std::int32_t version = edition.ReadInteger("Version");
 
   // A write refused part-way puts back the values written before it.
-  std::vector<std::pair<std::string_view, std::string>> copied;
-  for (std::size_t i = 0; i < kCopiedStrings.size(); ++i)
-    copied.emplace_back(kCopiedStrings[i], std::move(texts[i]));
   WriteValuesOrRestore(active, copied, version);
 }
 
