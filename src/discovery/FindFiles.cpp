@@ -5,11 +5,11 @@
 #include "discovery/FindFilesWalk.h"
 
 void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,
-               bool Recursive, unsigned threads) {
+               bool Recursive, unsigned threads, SearchControl* control) {
   if (Folder.empty() || Folder.back() != '\\')
     Folder += '\\';
   const WalkRules rules{Wildcard(Mask), Mask.size(), Recursive};
-  WalkFolders(drive, std::move(Folder), rules, Found, threads);
+  WalkFolders(drive, std::move(Folder), rules, Found, threads, control);
 }
 
 void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,7 +16,17 @@ class TStringList;
 void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,
                bool Recursive);
 
+// Shared between a search and the thread that waits for it: how far the search is, and a
+// request to end it early. Both may be touched from any thread while the search runs.
+struct SearchControl {
+  // Folders read so far.
+  std::atomic<std::uint64_t> foldersRead{0};
+  // Once set, the search stops reading and returns soon; what it found by then is incomplete.
+  std::atomic<bool> cancelled{false};
+};
+
 // The same with folders read on `threads` threads (1: on the caller's alone). The result is the
-// same whatever the number.
+// same whatever the number. `control`, when given, counts the folders read and can end the
+// search early.
 void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,
-               bool Recursive, unsigned threads);
+               bool Recursive, unsigned threads, SearchControl* control = nullptr);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "discovery/FindFiles.h"
 #include "platform/api/StringList.h"
 #include "platform/seams/FileSystem.h"
 
@@ -67,8 +68,8 @@ struct Folder {
 
 class Walk {
  public:
-  Walk(FileSystem& drive, const WalkRules& rules, TStringList& found)
-      : drive_(drive), rules_(rules), found_(found) {}
+  Walk(FileSystem& drive, const WalkRules& rules, TStringList& found, SearchControl* control)
+      : drive_(drive), rules_(rules), found_(found), control_(control) {}
 
   void Run(std::string start, unsigned threads) {
     if (!Fits(start.size()))
@@ -102,8 +103,12 @@ class Walk {
     return folderLength + std::min<std::size_t>(3, rules_.maskLength) <= MaxPathLength;
   }
 
+  bool Cancelled() const { return control_ && control_->cancelled.load(std::memory_order_relaxed); }
+
   // Gives out the folder's matches after those below it, reading it unless a thread has.
   void Emit(Folder& folder, FolderEntries& entries, std::string& line) {
+    if (Cancelled())
+      return;
     if (Claim(folder)) {
       Take(folder, entries);
       Publish(folder, false);
@@ -114,6 +119,8 @@ class Walk {
       Emit(*below, entries, line);
       below.reset();
     }
+    if (Cancelled())
+      return;
     for (const std::string& name : folder.matches) {
       line.assign(folder.path);
       line += name;
@@ -151,7 +158,8 @@ class Walk {
         std::unique_lock lock(mutex_);
         if (folder.state.load() == Folder::kDone)
           return;
-        if (!MayTake()) {
+        // Once cancelled, the thread reading this folder ends it; nothing else is read here.
+        if (!MayTake() || Cancelled()) {
           awaited_.store(&folder);
           done_.wait(lock, [&] { return folder.state.load() == Folder::kDone; });
           awaited_.store(nullptr);
@@ -184,9 +192,15 @@ class Walk {
         ++idle_;
         work_.wait(lock, [&] { return stop_ || MayTake(); });
         --idle_;
-        if (stop_)
+        if (stop_ || Cancelled())
           return;
         folder = TakeFirst();
+      }
+      if (Cancelled()) {
+        // The output may wait for a folder this thread holds: mark it done, unread.
+        if (Claim(*folder))
+          Publish(*folder, false);
+        return;
       }
       if (Claim(*folder)) {
         Take(*folder, entries);
@@ -241,6 +255,8 @@ class Walk {
     }
     if (!open || Loops(folder, *open) || !open->Read(entries))
       return;
+    if (control_)
+      control_->foldersRead.fetch_add(1, std::memory_order_relaxed);
 
     const bool ownFit = folder.path.size() + rules_.maskLength <= MaxPathLength;
     for (std::size_t i = 0; i < entries.Count(); ++i) {
@@ -307,6 +323,7 @@ class Walk {
   FileSystem& drive_;
   const WalkRules& rules_;
   TStringList& found_;
+  SearchControl* control_;
   bool sharing_ = false;
 
   std::mutex mutex_;  // guards what follows
@@ -326,7 +343,7 @@ class Walk {
 }  // namespace
 
 void WalkFolders(FileSystem& drive, std::string start, const WalkRules& rules, TStringList& found,
-                 unsigned threads) {
-  Walk(drive, rules, found)
+                 unsigned threads, SearchControl* control) {
+  Walk(drive, rules, found, control)
       .Run(std::move(start), drive.ReadsConcurrently() ? std::max(1u, threads) : 1);
 }

@@ -7,6 +7,7 @@
 
 class FileSystem;
 class TStringList;
+struct SearchControl;
 
 // What the walk looks for: the mask, compiled once, and whether to descend.
 struct WalkRules {
@@ -17,6 +18,7 @@ struct WalkRules {
 
 // Reads the folder tree from `start` (ending in a backslash) on `threads` threads and appends
 // the full paths of the matching files to `found` depth first, each folder's own after those
-// below it, in listing order: the same whatever the number of threads.
+// below it, in listing order: the same whatever the number of threads. `control` (may be null)
+// counts the folders read and ends the walk early once cancelled.
 void WalkFolders(FileSystem& drive, std::string start, const WalkRules& rules, TStringList& found,
-                 unsigned threads);
+                 unsigned threads, SearchControl* control);

@@ -1,6 +1,7 @@
 // The search of a drive for the client's files, on the memory drive.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -242,6 +243,50 @@ TEST(FindFiles, EntriesWithoutANameAreNeitherEnteredNorFound) {
   EmptyNameDrive drive;
   EXPECT_EQ(Search(drive, "C:\\", true, "x.ini"), std::vector<std::string>{"C:\\x.ini"});
   EXPECT_EQ(drive.listings, 1);  // one listing gives the folders and the matches
+}
+
+// A memory drive that asks the search to stop once it has opened `stopAfter` folders.
+class StoppingDrive : public MemoryFileSystem {
+ public:
+  std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
+                                           std::string_view path, bool throughLink) override {
+    if (++opened == stopAfter)
+      control.cancelled = true;
+    return MemoryFileSystem::OpenFolder(parent, name, path, throughLink);
+  }
+  SearchControl control;
+  std::atomic<int> opened{0};
+  int stopAfter = 0;
+};
+
+TEST(FindFiles, CountsTheFoldersReadAndStopsWhenCancelled) {
+  for (unsigned threads : {1u, 4u}) {
+    StoppingDrive drive;
+    for (int i = 0; i < 200; ++i)
+      drive.AddFile("C:\\F" + std::to_string(1000 + i) + "\\KelLauncher.INI");
+    TStringList found;
+    FindFiles(drive, "C:\\", kMask, found, true, threads, &drive.control);
+    EXPECT_EQ(found.Count(), 200u) << threads;
+    EXPECT_EQ(drive.control.foldersRead.load(), 201u) << threads;
+
+    StoppingDrive stopped;
+    for (int i = 0; i < 200; ++i)
+      stopped.AddFile("C:\\F" + std::to_string(1000 + i) + "\\KelLauncher.INI");
+    stopped.stopAfter = 20;
+    TStringList partial;
+    FindFiles(stopped, "C:\\", kMask, partial, true, threads, &stopped.control);
+    // Threads may have taken a few more folders before they saw the request.
+    EXPECT_LT(stopped.control.foldersRead.load(), 100u) << threads;
+    EXPECT_LT(partial.Count(), 100u) << threads;
+
+    StoppingDrive before;
+    before.AddFile("C:\\A\\KelLauncher.INI");
+    before.control.cancelled = true;
+    TStringList none;
+    FindFiles(before, "C:\\", kMask, none, true, threads, &before.control);
+    EXPECT_TRUE(none.Empty());
+    EXPECT_EQ(before.opened.load(), 0) << threads;
+  }
 }
 
 }  // namespace
