@@ -113,7 +113,7 @@ class HeavyFace : public ToolkitTest, public ::testing::WithParamInterface<Heavy
 
 TEST_P(HeavyFace, ArialBlackTakesTheHeaviestSansSerifFace) {
   // The fixture's font source stays alive meanwhile: fontconfig is not ended under the test.
-  ASSERT_TRUE(Fonts().FontData("Arial", FontSource::kRegular));
+  ASSERT_TRUE(OwnFonts().FontData("Arial", FontSource::kRegular));
   std::vector<unsigned char> shown;
   {
     OnlyTheseFonts only(folder_);

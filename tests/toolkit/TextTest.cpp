@@ -98,8 +98,8 @@ class Labels : public ToolkitTest {
 
 TEST_F(Labels, AFontIsFoundForEveryFamilyTheProgramNames) {
   for (const char* family : {"Arial", "Arial Black", "MS Sans Serif"}) {
-    EXPECT_TRUE(Fonts().FontData(family, FontSource::kRegular)) << family;
-    EXPECT_TRUE(Fonts().FontData(family, FontSource::kBold)) << family;
+    EXPECT_TRUE(OwnFonts().FontData(family, FontSource::kRegular)) << family;
+    EXPECT_TRUE(OwnFonts().FontData(family, FontSource::kBold)) << family;
   }
 }
 

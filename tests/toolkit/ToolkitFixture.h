@@ -5,12 +5,17 @@
 #include <string>
 #include <vector>
 
+// The system's own font source, and the one the tests draw with: on Linux the project's own
+// files, so that no update of the system's fonts moves a pixel; on Windows the system's.
 #ifdef _WIN32
 #include "platform/win32/Win32Fonts.h"
 using SystemFonts = Win32Fonts;
+using DrawingFonts = Win32Fonts;
 #else
 #include "platform/fonts/FontconfigFonts.h"
+#include "platform/fonts/folder/FolderFonts.h"
 using SystemFonts = FontconfigFonts;
+using DrawingFonts = FolderFonts;
 #endif
 #include "platform/headless/HeadlessWindowHost.h"
 #include "platform/toolkit/widgets/Toolkit.h"
@@ -18,7 +23,15 @@ using SystemFonts = FontconfigFonts;
 // An application on the headless host, at 96 dpi on a 1024 x 768 screen.
 class ToolkitTest : public ::testing::Test {
  protected:
-  static SystemFonts& Fonts() {
+  static DrawingFonts& Fonts() {
+#ifdef _WIN32
+    static DrawingFonts fonts;
+    return fonts;
+#else
+    return ProjectFonts();
+#endif
+  }
+  static SystemFonts& OwnFonts() {
     static SystemFonts fonts;
     return fonts;
   }

@@ -10,6 +10,6 @@ if(SHA256)
   file(SHA256 ${OUT} got)
   if(NOT got STREQUAL SHA256)
     message(FATAL_ERROR "${STATE} at ${DPI} dpi is not the picture it was (${OUT}, SHA-256 ${got}); "
-                        "the references were made with the fonts scripts/install-deps.sh installs")
+                        "the references are drawn with the project's own fonts, third_party/liberation-fonts")
   endif()
 endif()

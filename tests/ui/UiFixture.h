@@ -10,7 +10,7 @@
 #include "editions/KeyPaths.h"
 #include "editions/memory/ClientIni.h"
 #include "editions/memory/EditionKeys.h"
-#include "platform/fonts/FontconfigFonts.h"
+#include "platform/fonts/folder/FolderFonts.h"
 #include "platform/memory/machine/MemoryMachine.h"
 #include "platform/toolkit/drawing/Dpi.h"
 #include "ui/About.h"
@@ -24,10 +24,7 @@ inline const std::string kInterFolder = "C:\\Juegos\\Skarrow Inter\\";
 // screen at 96 dpi unless told otherwise.
 class UiTest : public ::testing::Test, protected MemoryMachine {
  protected:
-  static FontconfigFonts& Fonts() {
-    static FontconfigFonts fonts;
-    return fonts;
-  }
+  static FolderFonts& Fonts() { return ProjectFonts(); }
 
   // On another screen: the windows are laid out at its dpi.
   explicit UiTest(HostScreen screen = ScreenAtDpi(96)) : MemoryMachine(Fonts(), screen) {

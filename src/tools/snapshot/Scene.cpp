@@ -9,7 +9,7 @@
 #include "editions/EditionProfiles.h"
 #include "editions/memory/ClientIni.h"
 #include "editions/memory/EditionKeys.h"
-#include "platform/fonts/FontconfigFonts.h"
+#include "platform/fonts/folder/FolderFonts.h"
 #include "platform/memory/machine/MemoryMachine.h"
 #include "platform/toolkit/drawing/Canvas.h"
 #include "ui/About.h"
@@ -52,9 +52,8 @@ class WatchedDrive : public FileSystem {
 // A whole machine in memory around the program, on a screen of 1024 x 768 pixels at 96 dpi,
 // or as many more as a denser screen of the same size has.
 struct Bench {
-  explicit Bench(int dpi) : memory(fonts, ScreenAtDpi(dpi)) {}
+  explicit Bench(int dpi) : memory(ProjectFonts(), ScreenAtDpi(dpi)) {}
 
-  FontconfigFonts fonts;
   MemoryMachine memory;
   WatchedDrive drive{memory.files};
   Machine machine = memory.Through(drive);
