@@ -9,7 +9,6 @@
 #include "editions/VersionSync.h"
 #include "platform/api/IniFile.h"
 #include "platform/api/Registry.h"
-#include "platform/api/RegistryWrites.h"
 #include "platform/api/StringList.h"
 #include "platform/seams/MachineNotes.h"
 
@@ -24,20 +23,18 @@ std::string EditionKeyPath(Edition edition) {
 void Import(TRegistry& registry, const TIniFile& ini, Edition edition) {
   const EditionProfile& profile = ProfileOf(edition);
   const ImportValues values = ImportValuesOf(ini, edition);
-  // Whether the key opened is not looked at: if it did not, the first write reports it.
-  registry.OpenKey(EditionKeyPath(edition), true);
-  // A write refused part-way puts back what an earlier file of this edition wrote, so the key
-  // never holds values of two installations.
-  WriteValuesOrRestore(registry,
-                       {{"Location", values.location},
-                        {"Url_Fetch", values.urlFetch},
-                        {"Url_Notice", values.urlNotice},
-                        {"Url_ForgotPwd", values.urlForgotPwd},
-                        {"Url_Signup", values.urlSignup},
-                        {"IP", values.ip},
-                        {"BuddyIP", std::string(profile.buddyHost)}},
-                       profile.versionAtDetection);
-  registry.CloseKey();
+  // The key is made and its eight values stored by one write, so no crash or other launcher
+  // ever sees an edition key with part of an import, or with values of two installations. A key
+  // that cannot be made fails on the first value, Location.
+  registry.WriteValues(EditionKeyPath(edition), true,
+                       {{"Location", TextData(values.location)},
+                        {"Url_Fetch", TextData(values.urlFetch)},
+                        {"Url_Notice", TextData(values.urlNotice)},
+                        {"Url_ForgotPwd", TextData(values.urlForgotPwd)},
+                        {"Url_Signup", TextData(values.urlSignup)},
+                        {"IP", TextData(values.ip)},
+                        {"BuddyIP", TextData(profile.buddyHost)},
+                        {"Version", IntegerData(profile.versionAtDetection)}});
 }
 
 }  // namespace

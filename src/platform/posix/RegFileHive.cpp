@@ -149,3 +149,39 @@ bool RegFileHive::Store(const std::vector<std::string>& path, std::string_view n
     return Change::Made;
   });
 }
+
+std::optional<std::size_t> RegFileHive::WriteValues(RegistryRoot root, std::string_view path,
+                                                    bool create,
+                                                    const std::vector<NamedValue>& values) {
+  if (root != RegistryRoot::LocalMachine)
+    return 0;
+  const std::vector<std::string> parts = SplitKeyPath(path);
+  for (const std::string& part : parts) {
+    if (!StorableName(part))
+      return 0;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!StorableName(values[i].name))
+      return i;
+  }
+  const bool stored = Write([&](RegFileKey& machine) {
+    RegFileKey* key = machine.Find(parts);
+    if (!key && !create)
+      return Change::Refused;
+    Change change = Change::None;
+    if (!key) {
+      key = &machine.Make(parts);
+      change = Change::Made;
+    }
+    for (const NamedValue& value : values) {
+      if (const RegistryValue* old = key->Value(value.name); old && *old == value.value)
+        continue;
+      key->SetValue(value.name, value.value);
+      change = Change::Made;
+    }
+    return change;
+  });
+  if (!stored)
+    return 0;
+  return std::nullopt;
+}

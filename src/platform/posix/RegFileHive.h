@@ -27,6 +27,9 @@ class RegFileHive : public RegistryHive {
 
   std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, std::string_view path,
                                        bool create) override;
+  // One locked replace of the file, the key's making included.
+  std::optional<std::size_t> WriteValues(RegistryRoot root, std::string_view path, bool create,
+                                         const std::vector<NamedValue>& values) override;
 
   const std::filesystem::path& File() const { return file_; }
 
