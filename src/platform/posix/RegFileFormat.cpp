@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kMachine = "HKEY_LOCAL_MACHINE";
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // The registry editor wraps hex data so that no line passes 80 columns.
 constexpr std::size_t kHexWidth = 76;
 
@@ -172,7 +173,13 @@ class Parser {
   RegFileKey Parse() {
     if (lines_.empty())
       return std::move(machine_);
-    if (Trimmed(lines_[0].text) != kHeader)
+    std::string_view header = lines_[0].text;
+    // Some editors put a UTF-8 byte-order mark before the header; the text is the same.
+    if (header.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+      header.remove_prefix(kUtf8Mark.size());
+    if (Utf16(header))
+      Fail(lines_[0], "the file is UTF-16 (a version-5 export); save it as REGEDIT4");
+    if (Trimmed(header) != kHeader)
       Fail(lines_[0], "the file does not begin with REGEDIT4");
     for (next_ = 1; next_ < lines_.size();) {
       const Line line = lines_[next_++];
@@ -196,6 +203,12 @@ class Parser {
                             std::to_string(line.number) + ": " + what);
   }
 
+  // A byte-order mark of UTF-16 (either order), or a first character whose other byte is NUL.
+  static bool Utf16(std::string_view header) {
+    return header.substr(0, 2) == "\xFF\xFE" || header.substr(0, 2) == "\xFE\xFF" ||
+           (header.size() >= 2 && (header[0] == '\0' || header[1] == '\0'));
+  }
+
   void Section(const Line& line, std::string_view text) {
     const std::size_t close = text.rfind(']');
     if (close == std::string_view::npos || !Trimmed(text.substr(close + 1)).empty()) {
@@ -216,6 +229,10 @@ class Parser {
         const std::string_view part = rest.substr(0, end);
         if (part.empty())
           Fail(line, "an empty key name");
+        if (path.size() == kMaxKeyDepth) {
+          Fail(line, "a key nested deeper than " + std::to_string(kMaxKeyDepth) +
+                         " levels, more than Windows allows");
+        }
         path.emplace_back(part);
         if (end == std::string_view::npos)
           break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,10 @@
 
 // The registry file's text: the form the Windows registry editor exports and imports
 // ("REGEDIT4", one [HKEY_LOCAL_MACHINE\...] section per key, Windows-1252 bytes, CRLF).
+
+// How deep a key may lie below HKEY_LOCAL_MACHINE: Windows' limit of 512 levels. The tree is
+// never deeper, so what walks it may recurse.
+inline constexpr std::size_t kMaxKeyDepth = 512;
 
 // The HKEY_LOCAL_MACHINE tree held by `text`; an empty text holds an empty one. Throws
 // RegistryFileError naming `fileName` and the line when the text cannot be read.

@@ -100,6 +100,8 @@ std::unique_ptr<RegistryKey> RegFileHive::OpenKey(RegistryRoot root, std::string
   if (root != RegistryRoot::LocalMachine)
     return nullptr;
   std::vector<std::string> parts = SplitKeyPath(path);
+  if (parts.size() > kMaxKeyDepth)
+    return nullptr;
   for (const std::string& part : parts) {
     if (!StorableName(part))
       return nullptr;
@@ -156,6 +158,8 @@ std::optional<std::size_t> RegFileHive::WriteValues(RegistryRoot root, std::stri
   if (root != RegistryRoot::LocalMachine)
     return 0;
   const std::vector<std::string> parts = SplitKeyPath(path);
+  if (parts.size() > kMaxKeyDepth)
+    return 0;
   for (const std::string& part : parts) {
     if (!StorableName(part))
       return 0;
