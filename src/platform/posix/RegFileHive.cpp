@@ -65,7 +65,7 @@ bool RegFileHive::Write(const std::function<Change(RegFileKey& machine)>& change
   if (!target)
     return false;
   // Only the registry's own folder is made here, never the folder a link points into.
-  const RegFileLock lock(FolderOf(*target), *target == file_);
+  const RegFileLock lock(FolderOf(*target), *target == file_, file_, wait_);
   if (!lock.Held())
     return false;
   RegFileKey& machine = Current();

@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -70,12 +72,22 @@ std::string ReadRegFile(const OpenedRegFile& opened, const std::filesystem::path
 // be followed or belongs to another user (reported).
 std::optional<std::filesystem::path> WriteTarget(const std::filesystem::path& file);
 
+// How a write waits for another process's lock: `keepAnswering` (when set) is called about every
+// 50 ms meanwhile, and after `limit` the write gives up.
+struct RegFileWait {
+  std::function<void()> keepAnswering;
+  std::chrono::milliseconds limit{5000};
+};
+
 // An exclusive lock on the folder that holds the file being written. The folder is opened for
 // reading only, so any user who may read it may lock it, and a write's rename does not replace
-// it. With `makeWhenMissing`, a missing folder is made first, private to the user.
+// it. With `makeWhenMissing`, a missing folder is made first, private to the user. While another
+// process holds the lock it waits as `wait` says; when it gives up, it is not held, and standard
+// error says that `file` is in use by another program and, where the system tells, by which.
 class RegFileLock {
  public:
-  RegFileLock(const std::filesystem::path& folder, bool makeWhenMissing);
+  RegFileLock(const std::filesystem::path& folder, bool makeWhenMissing,
+              const std::filesystem::path& file = {}, const RegFileWait& wait = {});
 
   bool Held() const { return held_; }
   // The folder's handle.
