@@ -120,21 +120,27 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-std::vector<Line> SplitLines(std::string_view text) {
-  std::vector<Line> lines;
-  std::size_t number = 1;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    lines.push_back({line, number++});
-    if (end == std::string_view::npos)
-      break;
-    text.remove_prefix(end + 1);
+// The lines of a text one after the other, without their CR LF or LF.
+class LineReader {
+ public:
+  explicit LineReader(std::string_view text) : rest_(text) {}
+
+  bool Next(Line& line) {
+    if (rest_.empty())
+      return false;
+    const std::size_t end = rest_.find('\n');
+    std::string_view text = rest_.substr(0, end);
+    if (!text.empty() && text.back() == '\r')
+      text.remove_suffix(1);
+    line = {text, ++number_};
+    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+    return true;
   }
-  return lines;
-}
+
+ private:
+  std::string_view rest_;
+  std::size_t number_ = 0;
+};
 
 bool StartsWithText(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
@@ -165,24 +171,23 @@ std::optional<std::uint32_t> HexNumber(std::string_view text, std::size_t maxDig
 
 class Parser {
  public:
-  Parser(std::string_view text, const std::string& fileName)
-      : lines_(SplitLines(text)), fileName_(fileName) {
+  Parser(std::string_view text, const std::string& fileName) : lines_(text), fileName_(fileName) {
     machine_.name = std::string(kMachine);
   }
 
   RegFileKey Parse() {
-    if (lines_.empty())
+    Line first;
+    if (!lines_.Next(first))
       return std::move(machine_);
-    std::string_view header = lines_[0].text;
+    std::string_view header = first.text;
     // Some editors put a UTF-8 byte-order mark before the header; the text is the same.
     if (header.substr(0, kUtf8Mark.size()) == kUtf8Mark)
       header.remove_prefix(kUtf8Mark.size());
     if (Utf16(header))
-      Fail(lines_[0], "the file is UTF-16 (a version-5 export); save it as REGEDIT4");
+      Fail(first, "the file is UTF-16 (a version-5 export); save it as REGEDIT4");
     if (Trimmed(header) != kHeader)
-      Fail(lines_[0], "the file does not begin with REGEDIT4");
-    for (next_ = 1; next_ < lines_.size();) {
-      const Line line = lines_[next_++];
+      Fail(first, "the file does not begin with REGEDIT4");
+    for (Line line; lines_.Next(line);) {
       const std::string_view text = Trimmed(line.text);
       if (text.empty() || text.front() == ';')
         continue;
@@ -314,9 +319,10 @@ class Parser {
     std::string list(Trimmed(first));
     while (!list.empty() && list.back() == '\\') {
       list.pop_back();
-      if (next_ >= lines_.size())
+      Line more;
+      if (!lines_.Next(more))
         Fail(line, "hex data continued past the end of the file");
-      list += Trimmed(lines_[next_++].text);
+      list += Trimmed(more.text);
     }
     std::string data;
     std::string_view rest = list;
@@ -336,11 +342,10 @@ class Parser {
     return data;
   }
 
-  std::vector<Line> lines_;
+  LineReader lines_;
   const std::string& fileName_;
   RegFileKey machine_;
   RegFileKey* current_ = nullptr;
-  std::size_t next_ = 0;
 };
 
 }  // namespace
