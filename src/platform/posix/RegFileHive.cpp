@@ -43,7 +43,10 @@ RegFileKey& RegFileHive::Current() {
   if (valid_ && loaded_ && loaded_->stamp == opened->stamp)
     return machine_;
   valid_ = false;
-  machine_ = ParseRegFile(ReadRegFile(*opened, file_), file_.string());
+  // Read as it comes, so that a large file is never held whole beside its tree.
+  RegFileReader reader(file_.string());
+  ReadRegFile(*opened, file_, [&reader](std::string_view block) { reader.Feed(block); });
+  machine_ = reader.Finish();
   loaded_ = std::move(opened);
   valid_ = true;
   return machine_;
@@ -85,7 +88,12 @@ bool RegFileHive::Write(const std::function<Change(RegFileKey& machine)>& change
 }
 
 bool RegFileHive::Save(const std::filesystem::path& target, const RegFileLock& lock) {
-  std::optional<OpenedRegFile> written = ReplaceRegFile(target, FormatRegFile(machine_), lock);
+  std::optional<OpenedRegFile> written = ReplaceRegFile(
+      target,
+      [this](const std::function<bool(std::string_view)>& put) {
+        return FormatRegFile(machine_, put);
+      },
+      lock);
   if (!written) {
     valid_ = false;
     loaded_.reset();

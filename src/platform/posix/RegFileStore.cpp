@@ -33,7 +33,7 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
@@ -174,12 +174,11 @@ std::optional<OpenedRegFile> OpenRegFile(const fs::path& file) {
   return opened;
 }
 
-std::string ReadRegFile(const OpenedRegFile& opened, const fs::path& file) {
-  std::string text;
-  text.reserve(static_cast<std::size_t>(opened.stamp.size));
-  char buffer[65536];
+void ReadRegFile(const OpenedRegFile& opened, const fs::path& file,
+                 const std::function<void(std::string_view block)>& take) {
+  std::vector<char> buffer(1 << 20);
   for (off_t offset = 0;;) {
-    const ssize_t got = ::pread(opened.fd.Get(), buffer, sizeof buffer, offset);
+    const ssize_t got = ::pread(opened.fd.Get(), buffer.data(), buffer.size(), offset);
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0) {
@@ -189,10 +188,17 @@ std::string ReadRegFile(const OpenedRegFile& opened, const fs::path& file) {
                               "': cannot read it: " + std::strerror(error));
     }
     if (got == 0)
-      return text;
-    text.append(buffer, static_cast<std::size_t>(got));
+      return;
+    take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     offset += got;
   }
+}
+
+std::string ReadRegFile(const OpenedRegFile& opened, const fs::path& file) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(opened.stamp.size));
+  ReadRegFile(opened, file, [&text](std::string_view block) { text.append(block); });
+  return text;
 }
 
 std::optional<fs::path> WriteTarget(const fs::path& file) {
@@ -277,7 +283,7 @@ fs::path FolderOf(const fs::path& file) {
   return folder.empty() ? "." : folder;
 }
 
-std::optional<OpenedRegFile> ReplaceRegFile(const fs::path& target, const std::string& text,
+std::optional<OpenedRegFile> ReplaceRegFile(const fs::path& target, const RegFileText& text,
                                             const RegFileLock& lock) {
   // Everything happens in the locked folder through its handle, so that no folder put in its
   // place meanwhile receives the file.
@@ -309,7 +315,8 @@ std::optional<OpenedRegFile> ReplaceRegFile(const fs::path& target, const std::s
   } else if (::fstat(folder, &old) == 0) {
     [[maybe_unused]] const int ignored = ::fchown(written.fd.Get(), old.st_uid, old.st_gid);
   }
-  if (!WriteAll(written.fd.Get(), text))
+  const int fd = written.fd.Get();
+  if (!text([fd](std::string_view piece) { return WriteAll(fd, piece); }))
     return fail("cannot write " + temporary.string());
   if (::fsync(written.fd.Get()) != 0)
     return fail("cannot put " + temporary.string() + " on disk");
