@@ -43,11 +43,14 @@ class NameIndex {
       table_->Insert(HashOf(nameAt(table_->hashes.size())));
     const std::vector<std::uint32_t>& slots = table_->slots;
     const std::size_t mask = slots.size() - 1;
-    for (std::size_t slot = HashOf(name) & mask;; slot = (slot + 1) & mask) {
+    const std::size_t hash = HashOf(name);
+    const auto hash32 = static_cast<std::uint32_t>(hash);
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
       if (slots[slot] == 0)
         return std::nullopt;
+      // The hash is looked at first: the names lie elsewhere in memory.
       const std::size_t position = slots[slot] - 1;
-      if (SameTextAscii(nameAt(position), name))
+      if (table_->hashes[position] == hash32 && SameTextAscii(nameAt(position), name))
         return position;
     }
   }
@@ -61,7 +64,11 @@ class NameIndex {
       hash ^= static_cast<unsigned char>(UpperAscii(c));
       hash *= 1099511628211ull;
     }
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
+    // Mixed so that names differing only in their last letters spread over the slots.
+    hash ^= hash >> 33;
+    hash *= 0xff51afd7ed558ccdull;
+    hash ^= hash >> 33;
+    return static_cast<std::size_t>(hash);
   }
   // Slots hold position + 1 (0 is free) and are kept at most half full.
   struct Table {

@@ -4,6 +4,9 @@
 //                                 each edition on DIR/drive_c
 //   regfile-steps DIR first-run   detection as at a first start: searches, imports both files
 //   regfile-steps DIR click EDITION   a click on Latino or Internacional (no client is started)
+//   regfile-steps DIR load        reads DIR/registry.reg as a start does and prints the time and
+//                                 the speed
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +70,17 @@ int main(int argc, char** argv) {
       FileProfileReader profiles(drive);
       SilentView view;
       DetectEditions(hive, drive, profiles, view);
+      return 0;
+    }
+    if (what == "load") {
+      const auto start = std::chrono::steady_clock::now();
+      const bool found =
+          hive.OpenKey(RegistryRoot::LocalMachine, EditionsKeyPath, false) != nullptr;
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double megabytes = static_cast<double>(fs::file_size(dir / "registry.reg")) / 1e6;
+      std::printf("load: %.1f MB in %.3f s, %.0f MB/s%s\n", megabytes, seconds, megabytes / seconds,
+                  found ? "" : " (no edition keys)");
       return 0;
     }
     if (what == "click" && argc > 3) {
