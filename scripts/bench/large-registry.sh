@@ -6,8 +6,9 @@
 #
 # Usage: scripts/bench/large-registry.sh [BUILD] [KEYS] [RUNS]
 #        (default build/linux, 740000 keys, 3 runs; figures are medians)
-# Needs the build's duarelle and tests/posix/regfile-steps, GNU time (/usr/bin/time), strace,
-# and for the window xvfb and xdotool (scripts/install-deps.sh test).
+# Needs the build's duarelle and tests/posix/regfile-steps, and for the window xvfb and xdotool
+# (scripts/install-deps.sh test); the memory figure needs GNU time (/usr/bin/time), the counts
+# strace, each skipped with a word where missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -40,16 +41,22 @@ awk -v keys="$keys" 'BEGIN {
     printf "[HKEY_LOCAL_MACHINE\\Software\\Otro Programa\\Claves\\Clave %07d]\r\n\"Carpeta\"=\"C:\\\\Datos\\\\Carpeta %07d\\\\\"\r\n\"Numero\"=dword:%08x\r\n\r\n", i, i, i
 }' >>"$machine/registry.reg"
 size=$(stat -c %s "$machine/registry.reg")
-printf 'registry.reg: %d keys besides the launcher'"'"'s, %.1f MB\n' "$keys" "$(echo "$size / 1000000" | bc -l)"
+awk -v keys="$keys" -v size="$size" \
+  'BEGIN { printf "registry.reg: %d keys besides the launcher'"'"'s, %.1f MB\n", keys, size / 1e6 }'
 
+timed=()
+[ -x /usr/bin/time ] && timed=(/usr/bin/time -f '%M' -o "$work/rss")
 for run in $(seq "$runs"); do
-  /usr/bin/time -f '%M' -o "$work/rss" "$steps" "$machine" load | awk '{ print $(NF-1) }' >>"$work/speed"
-  cat "$work/rss" >>"$work/rss-all"
+  "${timed[@]}" "$steps" "$machine" load | awk '{ print $(NF-1) }' >>"$work/speed"
+  [ ! -f "$work/rss" ] || cat "$work/rss" >>"$work/rss-all"
 done
-speed=$(median <"$work/speed")
-rss=$(median <"$work/rss-all")
-printf 'reading: %s MB/s (median of %d); peak memory %d MiB, %.2f x the file\n' \
-  "$speed" "$runs" $((rss / 1024)) "$(echo "$rss * 1024 / $size" | bc -l)"
+printf 'reading: %s MB/s (median of %d)\n' "$(median <"$work/speed")" "$runs"
+if [ -s "$work/rss-all" ]; then
+  median <"$work/rss-all" | awk -v size="$size" \
+    '{ printf "peak memory of that: %d MiB, %.2f x the file\n", $1 / 1024, $1 * 1024 / size }'
+else
+  echo "peak memory: skipped (no GNU time at /usr/bin/time; Debian package time)"
+fi
 
 # Rewrites of the whole file: renames onto registry.reg, and fsyncs.
 count() { # what...
@@ -59,11 +66,15 @@ count() { # what...
     "$work/strace"
 }
 cp "$machine/registry.reg" "$work/saved.reg"
+if ! command -v strace >/dev/null; then
+  echo "renames and fsyncs: skipped (no strace; Debian package strace)"
+else
 # A first run on this file: the two edition keys go, so that both are imported again.
 awk '/^\[/ { skip = ($0 ~ /Kelvora\\SkarWC/) } !skip' "$work/saved.reg" >"$machine/registry.reg"
 printf 'a first run (two imports): %s\n' "$(count first-run)"
 printf 'a click: %s\n' "$(count click Latino)"
 cp "$work/saved.reg" "$machine/registry.reg"
+fi
 
 # The window: from the start until it is mapped on a private display.
 # shellcheck source=../lib/xsession.sh
@@ -75,7 +86,7 @@ for run in $(seq "$runs"); do
   DUARELLE_ROOT=$machine "$program" >"$work/launcher.log" 2>&1 &
   app_pid=$!
   xsession_wait 60 window_shown || { cat "$work/launcher.log" >&2; exit 1; }
-  echo "$(date +%s.%N) - $start" | bc -l >>"$work/window"
+  awk -v start="$start" -v now="$(date +%s.%N)" 'BEGIN { print now - start }' >>"$work/window"
   kill "$app_pid"
   wait "$app_pid" 2>/dev/null || true
   app_pid=
