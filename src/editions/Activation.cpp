@@ -8,7 +8,6 @@
 
 #include "editions/KeyPaths.h"
 #include "platform/api/Registry.h"
-#include "platform/api/RegistryWrites.h"
 #include "platform/seams/ProgramStarter.h"
 
 namespace {
@@ -31,17 +30,20 @@ void ActivateEdition(RegistryHive& registry, std::string_view editionSuffix) {
   // Every value is read before any is written, so a failed read never leaves the client's key
   // half overwritten. A client key that cannot be written fails on the first value, Location,
   // whatever the edition key holds after it.
-  std::vector<std::pair<std::string_view, std::string>> copied;
-  copied.reserve(kCopiedStrings.size());
-  copied.emplace_back(kCopiedStrings[0], edition.ReadString(kCopiedStrings[0]));
+  std::vector<NamedValue> copied;
+  copied.reserve(kCopiedStrings.size() + 1);
+  const std::string location = edition.ReadString(kCopiedStrings[0]);
   if (!active.HasCurrentKey())
-    active.WriteString(kCopiedStrings[0], copied[0].second);
+    active.WriteString(kCopiedStrings[0], location);
+  active.CloseKey();
+  copied.push_back({std::string(kCopiedStrings[0]), TextData(location)});
   for (std::size_t i = 1; i < kCopiedStrings.size(); ++i)
-    copied.emplace_back(kCopiedStrings[i], edition.ReadString(kCopiedStrings[i]));
-  const std::int32_t version = edition.ReadInteger("Version");
+    copied.push_back(
+        {std::string(kCopiedStrings[i]), TextData(edition.ReadString(kCopiedStrings[i]))});
+  copied.push_back({"Version", IntegerData(edition.ReadInteger("Version"))});
 
-  // A write refused part-way puts back the values written before it.
-  WriteValuesOrRestore(active, copied, version);
+  // One write of the seven: no reader, second launcher or crash sees the key half switched.
+  active.WriteValues(ActiveKeyPath, false, copied);
 }
 
 void LaunchEdition(RegistryHive& registry, ProgramStarter& programs,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "RegistryFailure.h"
 #include "conformance/RegistryBackend.h"
@@ -166,6 +167,37 @@ TEST_P(RegistryConformance, ReleasingTheAccessorKeepsWhatWasWritten) {
   }
   TRegistry again = Opened();
   EXPECT_EQ(again.ReadInteger("Version"), 431);
+}
+
+TEST_P(RegistryConformance, WriteValuesStoresTheSetWholeOrNothing) {
+  const std::vector<NamedValue> values{{"Location", TextData("C:\\Juegos\\")},
+                                       {"IP", TextData("broker")},
+                                       {"Version", IntegerData(427)}};
+  TRegistry registry(*hive);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  // A missing key without create: refused on the first value, and nothing is made.
+  try {
+    registry.WriteValues(base, false, values);
+    ADD_FAILURE() << "no failure";
+  } catch (const ERegistryException& failure) {
+    EXPECT_EQ(failure.Message(), "Failed to set data for 'Location'");
+  }
+  EXPECT_FALSE(registry.OpenKey(base, false));
+
+  // With create: the key and the key above it are made; other values stay; the current key
+  // stays current, and a relative path counts from it.
+  registry.WriteValues(base + "\\Edition", true, values);
+  Put("Other", RegType::Sz, "kept\0"s);
+  ASSERT_TRUE(registry.OpenKey(base, false));
+  registry.WriteValues("Edition", false, {{"IP", TextData("other broker")}});
+  registry.WriteValues("", false, {{"Version", IntegerData(-1)}});
+  EXPECT_EQ(registry.CurrentPath(), base);
+  EXPECT_EQ(registry.ReadInteger("Version"), -1);
+  EXPECT_EQ(registry.ReadString("Other"), "kept");
+  ASSERT_TRUE(registry.OpenKey("Edition", false));
+  EXPECT_EQ(registry.ReadString("Location"), "C:\\Juegos\\");
+  EXPECT_EQ(registry.ReadString("IP"), "other broker");
+  EXPECT_EQ(registry.ReadInteger("Version"), 427);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "faults/FaultPlan.h"
 #include "platform/seams/RegistryHive.h"
@@ -24,6 +25,19 @@ class FaultyHive : public RegistryHive {
     if (!key)
       return nullptr;
     return std::make_unique<Key>(std::move(key), std::string(path), plan_, keys_);
+  }
+
+  // A whole write counts its open (or create) and then each of its values, as the same steps
+  // taken one by one would; the first that fails refuses the whole.
+  std::optional<std::size_t> WriteValues(RegistryRoot root, std::string_view path, bool create,
+                                         const std::vector<NamedValue>& values) override {
+    if (plan_.Fails(std::string(create ? "create " : "open ") + std::string(path)))
+      return 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      if (plan_.Fails("write " + std::string(path) + "\\" + values[i].name))
+        return i;
+    }
+    return inner_.WriteValues(root, path, create, values);
   }
 
   int OpenKeys() const { return keys_.open; }

@@ -26,6 +26,20 @@ std::string_view TrimBackslashes(std::string_view path) {
 
 }  // namespace
 
+RegistryValue TextData(std::string_view text) {
+  RegistryValue stored{RegType::Sz, std::string(text)};
+  stored.data.push_back('\0');
+  return stored;
+}
+
+RegistryValue IntegerData(std::int32_t number) {
+  const auto bits = static_cast<std::uint32_t>(number);
+  RegistryValue stored{RegType::Dword, std::string(4, '\0')};
+  for (std::size_t i = 0; i < 4; ++i)
+    stored.data[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  return stored;
+}
+
 TRegistry::TRegistry(RegistryHive& hive) : hive_(hive) {}
 
 TRegistry::~TRegistry() {
@@ -37,7 +51,7 @@ void TRegistry::SetRootKey(RegistryRoot root) {
   root_ = root;
 }
 
-bool TRegistry::OpenKey(std::string_view path, bool canCreate) {
+std::string TRegistry::FullPath(std::string_view path) const {
   const bool fromRoot = !path.empty() && path.front() == '\\';
   std::string full;
   if (!fromRoot && key_)
@@ -46,7 +60,11 @@ bool TRegistry::OpenKey(std::string_view path, bool canCreate) {
   if (!full.empty() && !relative.empty())
     full += '\\';
   full += relative;
+  return full;
+}
 
+bool TRegistry::OpenKey(std::string_view path, bool canCreate) {
+  std::string full = FullPath(path);
   std::unique_ptr<RegistryKey> opened = hive_.OpenKey(root_, full, canCreate);
   if (!opened)
     return false;
@@ -90,19 +108,23 @@ std::int32_t TRegistry::ReadInteger(std::string_view name) const {
 }
 
 void TRegistry::WriteString(std::string_view name, std::string_view value) {
-  RegistryValue stored{RegType::Sz, std::string(value)};
-  stored.data.push_back('\0');
-  if (!key_ || !key_->SetValue(name, stored))
+  if (!key_ || !key_->SetValue(name, TextData(value)))
     throw SetDataFailure(name);
 }
 
 void TRegistry::WriteInteger(std::string_view name, std::int32_t value) {
-  const auto number = static_cast<std::uint32_t>(value);
-  RegistryValue stored{RegType::Dword, std::string(4, '\0')};
-  for (std::size_t i = 0; i < 4; ++i)
-    stored.data[i] = static_cast<char>((number >> (8 * i)) & 0xFF);
-  if (!key_ || !key_->SetValue(name, stored))
+  if (!key_ || !key_->SetValue(name, IntegerData(value)))
     throw SetDataFailure(name);
+}
+
+void TRegistry::WriteValues(std::string_view path, bool canCreate,
+                            const std::vector<NamedValue>& values) {
+  if (values.empty())
+    return;
+  const std::optional<std::size_t> refused =
+      hive_.WriteValues(root_, FullPath(path), canCreate, values);
+  if (refused)
+    throw SetDataFailure(values[*refused < values.size() ? *refused : 0].name);
 }
 
 std::optional<RegistryValue> TRegistry::GetData(std::string_view name) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "platform/api/Exception.h"
 #include "platform/seams/RegistryHive.h"
@@ -24,6 +25,10 @@ class ERegistryException : public Exception {
  public:
   using Exception::Exception;
 };
+
+// A value as WriteString and WriteInteger store it: REG_SZ with its NUL, REG_DWORD of 4 bytes.
+RegistryValue TextData(std::string_view text);
+RegistryValue IntegerData(std::int32_t number);
 
 // The registry accessor: one current key at a time, below a root key.
 // Destroying it closes the key that is still open.
@@ -62,8 +67,15 @@ class TRegistry {
   // back as it was; false when no key is open or the write is refused.
   std::optional<RegistryValue> GetData(std::string_view name) const;
   bool PutData(std::string_view name, const RegistryValue& value);
+  // Stores `values` in the key at `path` (counted as OpenKey counts it) as one whole, the key
+  // made first when it is missing and `canCreate`; the current key stays as it is. When the
+  // registry refuses, nothing is written and this fails as WriteString does, with the name of
+  // the value refused (the first when the key cannot be opened or made).
+  void WriteValues(std::string_view path, bool canCreate, const std::vector<NamedValue>& values);
 
  private:
+  std::string FullPath(std::string_view path) const;
+
   RegistryHive& hive_;
   RegistryRoot root_ = RegistryRoot::CurrentUser;
   std::unique_ptr<RegistryKey> key_;

@@ -127,6 +127,19 @@ std::unique_ptr<RegistryKey> MemoryHive::OpenKey(RegistryRoot root, std::string_
   return std::make_unique<Key>(*this, root, std::string(path));
 }
 
+std::optional<std::size_t> MemoryHive::WriteValues(RegistryRoot root, std::string_view path,
+                                                   bool create,
+                                                   const std::vector<NamedValue>& values) {
+  if (!OpenKey(root, path, create))
+    return 0;
+  if (root == RegistryRoot::LocalMachine && Refused(refuseWrites_, path))
+    return 0;
+  const std::string key(path);
+  for (const NamedValue& value : values)
+    Write(root, key, value.name, value.value);
+  return std::nullopt;
+}
+
 bool MemoryHive::Write(RegistryRoot root, const std::string& path, std::string_view name,
                        const RegistryValue& value) {
   Node* node = Find(root, path);

@@ -21,6 +21,9 @@ class MemoryHive : public RegistryHive {
 
   std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, std::string_view path,
                                        bool create) override;
+  // Whole: a refusal of the key or of its writes leaves everything as it was.
+  std::optional<std::size_t> WriteValues(RegistryRoot root, std::string_view path, bool create,
+                                         const std::vector<NamedValue>& values) override;
 
   // Direct access for setting up and checking a machine, bypassing every refusal.
   void CreateKey(std::string_view path, RegistryRoot root = RegistryRoot::LocalMachine);
@@ -43,7 +46,7 @@ class MemoryHive : public RegistryHive {
   void RefuseFullAccess(std::string_view path);
   void RefuseWrites(std::string_view path);
 
-  // Every successful write through an open key, as "path\name", in order.
+  // Every value stored through the hive's seam, as "path\name", in order.
   const std::vector<std::string>& WriteLog() const { return writeLog_; }
   // How many times a key was asked for through OpenKey, whatever the outcome.
   int OpenCount() const { return openCount_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace {
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kMachine = "HKEY_LOCAL_MACHINE";
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // The registry editor wraps hex data so that no line passes 80 columns.
 constexpr std::size_t kHexWidth = 76;
 
@@ -86,9 +88,16 @@ std::string ValueLine(const std::string& name, const RegistryValue& value) {
   return HexData(head + type + "):", value.data);
 }
 
-void AppendKey(std::string& out, const RegFileKey& key, const std::string& path, bool isRoot) {
+// The text is handed on in pieces of about this size, so that it is never held whole.
+constexpr std::size_t kPieceSize = 1 << 20;
+
+// Recurses once per level: the tree is never deeper than kMaxKeyDepth.
+bool AppendKey(std::string& out, const RegFileKey& key, std::string& path, bool isRoot,
+               const std::function<bool(std::string_view)>& put) {
   if (!isRoot || !key.values.empty()) {
-    out += "[" + path + "]";
+    out += '[';
+    out += path;
+    out += ']';
     out += kLineEnd;
     for (const auto& [name, value] : key.values) {
       out += ValueLine(name, value);
@@ -96,8 +105,21 @@ void AppendKey(std::string& out, const RegFileKey& key, const std::string& path,
     }
     out += kLineEnd;
   }
-  for (const RegFileKey& child : key.children)
-    AppendKey(out, child, path + "\\" + child.name, false);
+  if (out.size() >= kPieceSize) {
+    if (!put(out))
+      return false;
+    out.clear();
+  }
+  for (const RegFileKey& child : key.children) {
+    const std::size_t length = path.size();
+    path += '\\';
+    path += child.name;
+    const bool written = AppendKey(out, child, path, false, put);
+    path.resize(length);
+    if (!written)
+      return false;
+  }
+  return true;
 }
 
 // ---- reading ----
@@ -119,21 +141,29 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-std::vector<Line> SplitLines(std::string_view text) {
-  std::vector<Line> lines;
-  std::size_t number = 1;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    lines.push_back({line, number++});
-    if (end == std::string_view::npos)
-      break;
-    text.remove_prefix(end + 1);
+// The lines of a text one after the other, without their CR LF or LF.
+class LineReader {
+ public:
+  LineReader(std::string_view text, std::size_t numberBefore)
+      : rest_(text), number_(numberBefore) {}
+  std::size_t Number() const { return number_; }
+
+  bool Next(Line& line) {
+    if (rest_.empty())
+      return false;
+    const std::size_t end = rest_.find('\n');
+    std::string_view text = rest_.substr(0, end);
+    if (!text.empty() && text.back() == '\r')
+      text.remove_suffix(1);
+    line = {text, ++number_};
+    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
+    return true;
   }
-  return lines;
-}
+
+ private:
+  std::string_view rest_;
+  std::size_t number_ = 0;
+};
 
 bool StartsWithText(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
@@ -162,20 +192,25 @@ std::optional<std::uint32_t> HexNumber(std::string_view text, std::size_t maxDig
   return number;
 }
 
-class Parser {
+}  // namespace
+
+class RegFileReader::Parser {
  public:
-  Parser(std::string_view text, const std::string& fileName)
-      : lines_(SplitLines(text)), fileName_(fileName) {
+  explicit Parser(std::string fileName) : fileName_(std::move(fileName)) {
     machine_.name = std::string(kMachine);
   }
 
-  RegFileKey Parse() {
-    if (lines_.empty())
-      return std::move(machine_);
-    if (Trimmed(lines_[0].text) != kHeader)
-      Fail(lines_[0], "the file does not begin with REGEDIT4");
-    for (next_ = 1; next_ < lines_.size();) {
-      const Line line = lines_[next_++];
+  // Reads whole lines that continue those read before; no value's data goes on past them.
+  void Lines(std::string_view text) {
+    LineReader lines(text, number_);
+    lines_ = &lines;
+    Line line;
+    if (number_ == 0) {
+      if (!lines.Next(line))
+        return;
+      Header(line);
+    }
+    while (lines.Next(line)) {
       const std::string_view text = Trimmed(line.text);
       if (text.empty() || text.front() == ';')
         continue;
@@ -187,13 +222,33 @@ class Parser {
         Fail(line, "neither a key nor a value");
       }
     }
-    return std::move(machine_);
+    number_ = lines.Number();
+    lines_ = nullptr;
   }
 
+  RegFileKey Take() { return std::move(machine_); }
+
  private:
+  void Header(const Line& first) {
+    std::string_view header = first.text;
+    // Some editors put a UTF-8 byte-order mark before the header; the text is the same.
+    if (header.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+      header.remove_prefix(kUtf8Mark.size());
+    if (Utf16(header))
+      Fail(first, "the file is UTF-16 (a version-5 export); save it as REGEDIT4");
+    if (Trimmed(header) != kHeader)
+      Fail(first, "the file does not begin with REGEDIT4");
+  }
+
   [[noreturn]] void Fail(const Line& line, const std::string& what) const {
     throw RegistryFileError("Registry file '" + fileName_ + "', line " +
                             std::to_string(line.number) + ": " + what);
+  }
+
+  // A byte-order mark of UTF-16 (either order), or a first character whose other byte is NUL.
+  static bool Utf16(std::string_view header) {
+    return header.substr(0, 2) == "\xFF\xFE" || header.substr(0, 2) == "\xFE\xFF" ||
+           (header.size() >= 2 && (header[0] == '\0' || header[1] == '\0'));
   }
 
   void Section(const Line& line, std::string_view text) {
@@ -216,6 +271,10 @@ class Parser {
         const std::string_view part = rest.substr(0, end);
         if (part.empty())
           Fail(line, "an empty key name");
+        if (path.size() == kMaxKeyDepth) {
+          Fail(line, "a key nested deeper than " + std::to_string(kMaxKeyDepth) +
+                         " levels, more than Windows allows");
+        }
         path.emplace_back(part);
         if (end == std::string_view::npos)
           break;
@@ -297,9 +356,10 @@ class Parser {
     std::string list(Trimmed(first));
     while (!list.empty() && list.back() == '\\') {
       list.pop_back();
-      if (next_ >= lines_.size())
+      Line more;
+      if (!lines_->Next(more))
         Fail(line, "hex data continued past the end of the file");
-      list += Trimmed(lines_[next_++].text);
+      list += Trimmed(more.text);
     }
     std::string data;
     std::string_view rest = list;
@@ -319,25 +379,78 @@ class Parser {
     return data;
   }
 
-  std::vector<Line> lines_;
-  const std::string& fileName_;
+  LineReader* lines_ = nullptr;
+  std::string fileName_;
+  std::size_t number_ = 0;
   RegFileKey machine_;
   RegFileKey* current_ = nullptr;
-  std::size_t next_ = 0;
 };
+
+namespace {
+
+// Where `text` can be cut so that the part before holds whole lines and no value's data goes
+// on past it (its last line does not end in a backslash); 0 when there is no such place yet.
+std::size_t CutAfterWholeLines(std::string_view text) {
+  for (std::size_t end = text.rfind('\n'); end != std::string_view::npos;
+       end = end == 0 ? std::string_view::npos : text.rfind('\n', end - 1)) {
+    const std::size_t start = end == 0 ? 0 : text.rfind('\n', end - 1) + 1;
+    std::string_view line = text.substr(start, end - start);
+    while (!line.empty() && (line.back() == '\r' || Blank(line.back())))
+      line.remove_suffix(1);
+    if (line.empty() || line.back() != '\\')
+      return end + 1;
+  }
+  return 0;
+}
 
 }  // namespace
 
+RegFileReader::RegFileReader(std::string fileName)
+    : parser_(std::make_unique<Parser>(std::move(fileName))) {}
+
+RegFileReader::~RegFileReader() = default;
+
+void RegFileReader::Feed(std::string_view text) {
+  if (pending_.empty()) {
+    const std::size_t cut = CutAfterWholeLines(text);
+    parser_->Lines(text.substr(0, cut));
+    pending_.assign(text.substr(cut));
+    return;
+  }
+  pending_.append(text);
+  const std::size_t cut = CutAfterWholeLines(pending_);
+  parser_->Lines(std::string_view(pending_).substr(0, cut));
+  pending_.erase(0, cut);
+}
+
+RegFileKey RegFileReader::Finish() {
+  parser_->Lines(pending_);
+  pending_.clear();
+  return parser_->Take();
+}
+
 RegFileKey ParseRegFile(std::string_view text, const std::string& fileName) {
-  return Parser(text, fileName).Parse();
+  RegFileReader::Parser parser(fileName);
+  parser.Lines(text);
+  return parser.Take();
+}
+
+bool FormatRegFile(const RegFileKey& machine, const std::function<bool(std::string_view)>& put) {
+  std::string out(kHeader);
+  out.reserve(kPieceSize + 4096);
+  out += kLineEnd;
+  out += kLineEnd;
+  std::string path(kMachine);
+  return AppendKey(out, machine, path, true, put) && (out.empty() || put(out));
 }
 
 std::string FormatRegFile(const RegFileKey& machine) {
-  std::string out(kHeader);
-  out += kLineEnd;
-  out += kLineEnd;
-  AppendKey(out, machine, std::string(kMachine), true);
-  return out;
+  std::string text;
+  FormatRegFile(machine, [&text](std::string_view piece) {
+    text.append(piece);
+    return true;
+  });
+  return text;
 }
 
 bool StorableName(std::string_view name) {

@@ -43,7 +43,10 @@ RegFileKey& RegFileHive::Current() {
   if (valid_ && loaded_ && loaded_->stamp == opened->stamp)
     return machine_;
   valid_ = false;
-  machine_ = ParseRegFile(ReadRegFile(*opened, file_), file_.string());
+  // Read as it comes, so that a large file is never held whole beside its tree.
+  RegFileReader reader(file_.string());
+  ReadRegFile(*opened, file_, [&reader](std::string_view block) { reader.Feed(block); });
+  machine_ = reader.Finish();
   loaded_ = std::move(opened);
   valid_ = true;
   return machine_;
@@ -65,7 +68,7 @@ bool RegFileHive::Write(const std::function<Change(RegFileKey& machine)>& change
   if (!target)
     return false;
   // Only the registry's own folder is made here, never the folder a link points into.
-  const RegFileLock lock(FolderOf(*target), *target == file_);
+  const RegFileLock lock(FolderOf(*target), *target == file_, file_, wait_);
   if (!lock.Held())
     return false;
   RegFileKey& machine = Current();
@@ -85,7 +88,12 @@ bool RegFileHive::Write(const std::function<Change(RegFileKey& machine)>& change
 }
 
 bool RegFileHive::Save(const std::filesystem::path& target, const RegFileLock& lock) {
-  std::optional<OpenedRegFile> written = ReplaceRegFile(target, FormatRegFile(machine_), lock);
+  std::optional<OpenedRegFile> written = ReplaceRegFile(
+      target,
+      [this](const std::function<bool(std::string_view)>& put) {
+        return FormatRegFile(machine_, put);
+      },
+      lock);
   if (!written) {
     valid_ = false;
     loaded_.reset();
@@ -100,6 +108,8 @@ std::unique_ptr<RegistryKey> RegFileHive::OpenKey(RegistryRoot root, std::string
   if (root != RegistryRoot::LocalMachine)
     return nullptr;
   std::vector<std::string> parts = SplitKeyPath(path);
+  if (parts.size() > kMaxKeyDepth)
+    return nullptr;
   for (const std::string& part : parts) {
     if (!StorableName(part))
       return nullptr;
@@ -148,4 +158,42 @@ bool RegFileHive::Store(const std::vector<std::string>& path, std::string_view n
     key->SetValue(name, value);
     return Change::Made;
   });
+}
+
+std::optional<std::size_t> RegFileHive::WriteValues(RegistryRoot root, std::string_view path,
+                                                    bool create,
+                                                    const std::vector<NamedValue>& values) {
+  if (root != RegistryRoot::LocalMachine)
+    return 0;
+  const std::vector<std::string> parts = SplitKeyPath(path);
+  if (parts.size() > kMaxKeyDepth)
+    return 0;
+  for (const std::string& part : parts) {
+    if (!StorableName(part))
+      return 0;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!StorableName(values[i].name))
+      return i;
+  }
+  const bool stored = Write([&](RegFileKey& machine) {
+    RegFileKey* key = machine.Find(parts);
+    if (!key && !create)
+      return Change::Refused;
+    Change change = Change::None;
+    if (!key) {
+      key = &machine.Make(parts);
+      change = Change::Made;
+    }
+    for (const NamedValue& value : values) {
+      if (const RegistryValue* old = key->Value(value.name); old && *old == value.value)
+        continue;
+      key->SetValue(value.name, value.value);
+      change = Change::Made;
+    }
+    return change;
+  });
+  if (!stored)
+    return 0;
+  return std::nullopt;
 }

@@ -19,7 +19,8 @@
 // registry without full access: no key opens and every write is refused. A symbolic link of
 // this user's is written through, onto the file it names. Nothing is made on disk before the first
 // write, which makes the file's folder when it is missing. Why an operation on the file failed is
-// said on standard error.
+// said on standard error. A write that waits for another process's lock gives up after a few
+// seconds (SetWait) and is refused.
 class RegFileHive : public RegistryHive {
  public:
   explicit RegFileHive(std::filesystem::path file);
@@ -27,8 +28,14 @@ class RegFileHive : public RegistryHive {
 
   std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, std::string_view path,
                                        bool create) override;
+  // One locked replace of the file, the key's making included.
+  std::optional<std::size_t> WriteValues(RegistryRoot root, std::string_view path, bool create,
+                                         const std::vector<NamedValue>& values) override;
 
   const std::filesystem::path& File() const { return file_; }
+  // How a write waits while another program holds the lock (by default up to 5 s, nothing
+  // called meanwhile). Reads never wait: writers replace the file whole.
+  void SetWait(RegFileWait wait) { wait_ = std::move(wait); }
 
  private:
   class Key;
@@ -53,4 +60,5 @@ class RegFileHive : public RegistryHive {
   bool readOnly_ = false;
   bool toldReadOnly_ = false;
   RegFileKey machine_;
+  RegFileWait wait_;
 };

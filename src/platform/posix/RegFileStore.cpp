@@ -3,12 +3,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,7 +33,7 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
@@ -102,6 +106,36 @@ bool MakeFolder(const fs::path& folder) {
   return true;
 }
 
+// Who holds a lock on the file open as `fd`, as /proc/locks tells it: "process 1234 (name)";
+// empty where the system does not say.
+std::string LockHolder(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0)
+    return "";
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; waiters carry "->" after the number.
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, pid, where;
+    fields >> number >> kind;
+    if (kind == "->")
+      continue;
+    fields >> mode >> access >> pid >> where;
+    unsigned major = 0, minor = 0;
+    unsigned long long inode = 0;
+    if (std::sscanf(where.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3 ||
+        inode != info.st_ino || major != ::major(info.st_dev) || minor != ::minor(info.st_dev)) {
+      continue;
+    }
+    std::string name;
+    std::ifstream comm("/proc/" + pid + "/comm");
+    std::getline(comm, name);
+    return "process " + pid + (name.empty() ? "" : " (" + name + ")");
+  }
+  return "";
+}
+
 }  // namespace
 
 void ReportRegFileFailure(const std::string& what, int error) {
@@ -140,12 +174,11 @@ std::optional<OpenedRegFile> OpenRegFile(const fs::path& file) {
   return opened;
 }
 
-std::string ReadRegFile(const OpenedRegFile& opened, const fs::path& file) {
-  std::string text;
-  text.reserve(static_cast<std::size_t>(opened.stamp.size));
-  char buffer[65536];
+void ReadRegFile(const OpenedRegFile& opened, const fs::path& file,
+                 const std::function<void(std::string_view block)>& take) {
+  std::vector<char> buffer(1 << 20);
   for (off_t offset = 0;;) {
-    const ssize_t got = ::pread(opened.fd.Get(), buffer, sizeof buffer, offset);
+    const ssize_t got = ::pread(opened.fd.Get(), buffer.data(), buffer.size(), offset);
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0) {
@@ -155,10 +188,17 @@ std::string ReadRegFile(const OpenedRegFile& opened, const fs::path& file) {
                               "': cannot read it: " + std::strerror(error));
     }
     if (got == 0)
-      return text;
-    text.append(buffer, static_cast<std::size_t>(got));
+      return;
+    take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     offset += got;
   }
+}
+
+std::string ReadRegFile(const OpenedRegFile& opened, const fs::path& file) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(opened.stamp.size));
+  ReadRegFile(opened, file, [&text](std::string_view block) { text.append(block); });
+  return text;
 }
 
 std::optional<fs::path> WriteTarget(const fs::path& file) {
@@ -185,7 +225,9 @@ std::optional<fs::path> WriteTarget(const fs::path& file) {
   return std::nullopt;
 }
 
-RegFileLock::RegFileLock(const fs::path& folder, bool makeWhenMissing) : folder_(folder) {
+RegFileLock::RegFileLock(const fs::path& folder, bool makeWhenMissing, const fs::path& file,
+                         const RegFileWait& wait)
+    : folder_(folder) {
   fd_ = Descriptor(OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
   if (!fd_.Valid() && errno == ENOENT && makeWhenMissing && MakeFolder(folder))
     fd_ = Descriptor(OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
@@ -193,13 +235,40 @@ RegFileLock::RegFileLock(const fs::path& folder, bool makeWhenMissing) : folder_
     ReportRegFileFailure("cannot open the folder " + folder.string() + " to lock it", errno);
     return;
   }
-  int locked;
-  do {
-    locked = ::flock(fd_.Get(), LOCK_EX);
-  } while (locked != 0 && errno == EINTR);
-  held_ = locked == 0;
-  if (!held_)
-    ReportRegFileFailure("cannot lock the folder " + folder.string(), errno);
+  // Polled, so that a lock another program keeps (a backup tool, a stuck network lock) holds
+  // the launcher up for a few seconds at most, and the window keeps answering meanwhile.
+  using Clock = std::chrono::steady_clock;
+  constexpr auto kAnswerEvery = std::chrono::milliseconds(50);
+  constexpr auto kPollEvery = std::chrono::milliseconds(5);
+  const Clock::time_point start = Clock::now();
+  Clock::time_point answered = start;
+  for (;;) {
+    if (::flock(fd_.Get(), LOCK_EX | LOCK_NB) == 0) {
+      held_ = true;
+      return;
+    }
+    if (errno == EINTR)
+      continue;
+    if (errno != EWOULDBLOCK) {
+      ReportRegFileFailure("cannot lock the folder " + folder.string(), errno);
+      return;
+    }
+    const Clock::time_point now = Clock::now();
+    if (wait.keepAnswering && now - answered >= kAnswerEvery) {
+      wait.keepAnswering();
+      answered = Clock::now();
+    }
+    if (now - start >= wait.limit)
+      break;
+    std::this_thread::sleep_for(kPollEvery);
+  }
+  const std::string holder = LockHolder(fd_.Get());
+  const long long seconds = (wait.limit.count() + 999) / 1000;
+  std::fprintf(stderr,
+               "duarelle: %s is in use by another program%s; nothing was written (gave up "
+               "waiting for the lock on %s after %lld s)\n",
+               (file.empty() ? folder : file).c_str(),
+               holder.empty() ? "" : (", " + holder).c_str(), folder.c_str(), seconds);
 }
 
 bool RegFileLock::SyncFolder() const {
@@ -214,7 +283,7 @@ fs::path FolderOf(const fs::path& file) {
   return folder.empty() ? "." : folder;
 }
 
-std::optional<OpenedRegFile> ReplaceRegFile(const fs::path& target, const std::string& text,
+std::optional<OpenedRegFile> ReplaceRegFile(const fs::path& target, const RegFileText& text,
                                             const RegFileLock& lock) {
   // Everything happens in the locked folder through its handle, so that no folder put in its
   // place meanwhile receives the file.
@@ -246,7 +315,8 @@ std::optional<OpenedRegFile> ReplaceRegFile(const fs::path& target, const std::s
   } else if (::fstat(folder, &old) == 0) {
     [[maybe_unused]] const int ignored = ::fchown(written.fd.Get(), old.st_uid, old.st_gid);
   }
-  if (!WriteAll(written.fd.Get(), text))
+  const int fd = written.fd.Get();
+  if (!text([fd](std::string_view piece) { return WriteAll(fd, piece); }))
     return fail("cannot write " + temporary.string());
   if (::fsync(written.fd.Get()) != 0)
     return fail("cannot put " + temporary.string() + " on disk");

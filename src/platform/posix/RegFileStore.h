@@ -2,9 +2,12 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The registry file on disk: whole-file reads, atomic and durable replacement, the lock that
 // orders read-modify-write cycles between processes, and the reasons of failures, which are
@@ -64,18 +67,31 @@ std::optional<OpenedRegFile> OpenRegFile(const std::filesystem::path& file);
 
 // The bytes of an opened file, from its start. Throws RegistryFileError naming `file`.
 std::string ReadRegFile(const OpenedRegFile& opened, const std::filesystem::path& file);
+// The same bytes handed to `take` block by block, in order.
+void ReadRegFile(const OpenedRegFile& opened, const std::filesystem::path& file,
+                 const std::function<void(std::string_view block)>& take);
 
 // Where a write of `file` goes: the file itself, or the file that a symbolic link (or a chain
 // of them) names, which may not exist yet; the link itself stays. Nothing when a link cannot
 // be followed or belongs to another user (reported).
 std::optional<std::filesystem::path> WriteTarget(const std::filesystem::path& file);
 
+// How a write waits for another process's lock: `keepAnswering` (when set) is called about every
+// 50 ms meanwhile, and after `limit` the write gives up.
+struct RegFileWait {
+  std::function<void()> keepAnswering;
+  std::chrono::milliseconds limit{5000};
+};
+
 // An exclusive lock on the folder that holds the file being written. The folder is opened for
 // reading only, so any user who may read it may lock it, and a write's rename does not replace
-// it. With `makeWhenMissing`, a missing folder is made first, private to the user.
+// it. With `makeWhenMissing`, a missing folder is made first, private to the user. While another
+// process holds the lock it waits as `wait` says; when it gives up, it is not held, and standard
+// error says that `file` is in use by another program and, where the system tells, by which.
 class RegFileLock {
  public:
-  RegFileLock(const std::filesystem::path& folder, bool makeWhenMissing);
+  RegFileLock(const std::filesystem::path& folder, bool makeWhenMissing,
+              const std::filesystem::path& file = {}, const RegFileWait& wait = {});
 
   bool Held() const { return held_; }
   // The folder's handle.
@@ -92,11 +108,15 @@ class RegFileLock {
 // The folder a file is in ("." for a bare name).
 std::filesystem::path FolderOf(const std::filesystem::path& file);
 
+// What makes a file's text: hands it piece by piece to the function it is given, and gives false
+// as soon as that function does.
+using RegFileText = std::function<bool(const std::function<bool(std::string_view)>& put)>;
+
 // Replaces `target` with `text` so that a crash at any moment leaves either the old or the new
 // file in full, and the new one is on disk on return. Under `lock`, on `target`'s folder.
 // Returns the new file, or nothing when the write failed (reported).
 std::optional<OpenedRegFile> ReplaceRegFile(const std::filesystem::path& target,
-                                            const std::string& text, const RegFileLock& lock);
+                                            const RegFileText& text, const RegFileLock& lock);
 
 // Puts a file that a write leaves as it is on disk, with the rename that made it (another
 // process may have crashed before it did); nothing to do for a file known to be there.

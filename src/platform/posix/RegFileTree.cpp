@@ -26,7 +26,6 @@ RegFileKey& RegFileKey::Make(const std::vector<std::string>& path) {
   for (const std::string& part : path) {
     RegFileKey* child = key->Child(part);
     if (!child) {
-      key->childIndex_.Add(part, key->children.size());
       child = &key->children.emplace_back();
       child->name = part;
     }
@@ -45,7 +44,6 @@ void RegFileKey::SetValue(std::string_view valueName, RegistryValue value) {
     values[*found].second = std::move(value);
     return;
   }
-  valueIndex_.Add(valueName, values.size());
   values.emplace_back(std::string(valueName), std::move(value));
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The predefined root keys, with their Windows handle values.
 enum class RegistryRoot : std::uint32_t {
@@ -36,6 +37,12 @@ struct RegistryValue {
   bool operator==(const RegistryValue&) const = default;
 };
 
+// One value of a write that stores several at once.
+struct NamedValue {
+  std::string name;
+  RegistryValue value;
+};
+
 // One open key. Closing it is destroying it.
 class RegistryKey {
  public:
@@ -55,4 +62,13 @@ class RegistryHive {
   // key is missing (without `create`), cannot be made, or refuses full access.
   virtual std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, std::string_view path,
                                                bool create) = 0;
+  // Stores `values`, in order, in the key at `path` as one whole: afterwards the key holds every
+  // one of them, or the write was refused and the registry is as it was. With `create` the key,
+  // and any missing key above it, is made by the same write. Gives the position of the value
+  // that was refused (0 when the key could not be opened or made), nothing when all are stored.
+  // This default stores them one by one and, after a refusal, puts back the values it replaced
+  // (a value that was missing stays written); a crash in between leaves part of the write.
+  virtual std::optional<std::size_t> WriteValues(RegistryRoot root, std::string_view path,
+                                                 bool create,
+                                                 const std::vector<NamedValue>& values);
 };
