@@ -211,13 +211,13 @@ class RegFileReader::Parser {
       Header(line);
     }
     while (lines.Next(line)) {
-      const std::string_view text = Trimmed(line.text);
-      if (text.empty() || text.front() == ';')
+      const std::string_view trimmed = Trimmed(line.text);
+      if (trimmed.empty() || trimmed.front() == ';')
         continue;
-      if (text.front() == '[') {
-        Section(line, text);
-      } else if (text.front() == '"' || text.front() == '@') {
-        Value(line, text);
+      if (trimmed.front() == '[') {
+        Section(line, trimmed);
+      } else if (trimmed.front() == '"' || trimmed.front() == '@') {
+        Value(line, trimmed);
       } else {
         Fail(line, "neither a key nor a value");
       }
