@@ -42,7 +42,7 @@ void TLauncher::CreateFocusOrder() {
   // The choices come only after detection: at first no control has the focus.
   SetFocusStops(std::move(stops));
   OnKeyDown = [this](TObject*, unsigned short& key, TShiftState) {
-    if (Busy) {
+    if (Detecting) {
       key = 0;
     }
   };
@@ -124,14 +124,14 @@ void TLauncher::FormActivate(TObject*) {
   }
   Versiones->Show();
   DetectionDone = true;
-  // Not busy any more when detection ends, also by a failure.
-  struct BusyScope {
-    bool& busy;
-    explicit BusyScope(bool& flag) : busy(flag) { busy = true; }
-    ~BusyScope() { busy = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-  } busy(Busy);
+  // Keys are taken again when detection ends, also by a failure.
+  struct DetectingScope {
+    bool& flag;
+    explicit DetectingScope(bool& detecting) : flag(detecting) { flag = true; }
+    ~DetectingScope() { flag = false; }
+    DetectingScope(const DetectingScope&) = delete;
+    DetectingScope& operator=(const DetectingScope&) = delete;
+  } detecting(Detecting);
   DetectEditions(machine_.registry, machine_.drive, machine_.profiles, *this, machine_.notes);
   Versiones->Hide();
 }

@@ -53,8 +53,8 @@ class TLauncher : public TForm, private DetectionView {
   void FormActivate(TObject* Sender);
 
   // True while the installed editions are looked for: the window's keys are not acted on then
-  // (its close is the system's and still closes it).
-  bool Busy = false;
+  // (Alt+F4 is the system's close and still closes it).
+  bool Detecting = false;
 
  private:
   void CreateLayout();

@@ -215,30 +215,46 @@ INSTANTIATE_TEST_SUITE_P(Ui, AboutKeys, ::testing::ValuesIn(kAboutKeyCases),
                            return std::string(param.param.name);
                          });
 
-// Detection's whole span is busy, up to its message box; after it, also after a failed one, the
-// window answers keys again.
+// Detection holds the keys for its whole span, its message box too; after it, also after a failed
+// one, the window answers keys again.
 class NothingInstalled : public UiTest {};
 
-TEST_F(NothingInstalled, DetectionIsBusyAndEndsSo) {
-  bool busyDuringBox = false;
+TEST_F(NothingInstalled, DetectionHoldsTheKeysUntilItEnds) {
+  bool detectingDuringBox = false;
   host.OnMessageBox = [&](const RecordedMessageBox&) {
-    busyDuringBox = Launcher != nullptr && Launcher->Busy;
+    detectingDuringBox = Launcher != nullptr && Launcher->Detecting;
   };
   Then([this] {
-    EXPECT_FALSE(Launcher->Busy);
+    EXPECT_FALSE(Launcher->Detecting);
     // Tab shows the focus on "Salir", the first control shown; Enter closes.
     Send(host, Launcher, Keys({K(HostKey::Tab), K(HostKey::Enter)}));
   });
   Start();
-  EXPECT_TRUE(busyDuringBox);
+  EXPECT_TRUE(detectingDuringBox);
   EXPECT_EQ(Boxes().size(), 1u);
   EXPECT_TRUE(app->Terminated());
 }
 
-// While busy, no key is acted on, not even to show the focus; Alt+F4 still closes.
-TEST_F(KeyboardWindows, KeysAreNotActedOnWhileBusy) {
+// A failed detection gives the keys back too (whichever choices it left shown).
+TEST_F(NothingInstalled, AFailedDetectionGivesTheKeysBack) {
+  keys.PutEditionKey(Edition::Latino, kLatinoFolder, 427);
+  keys.PutEditionKey(Edition::Internacional, kInterFolder, 400);
+  keys.PutActiveKey(ProfileOf(Edition::Latino).buddyHost, 500);
+  hive.RefuseWrites(EditionKeys::KeyOf(Edition::Latino));
   Then([this] {
-    Launcher->Busy = true;
+    ASSERT_EQ(Boxes().size(), 1u) << "the failure was shown";
+    EXPECT_FALSE(Launcher->Detecting);
+    Send(host, Launcher,
+         Keys({K(HostKey::Tab, kHostShift), K(HostKey::Tab, kHostShift), K(HostKey::Enter)}));
+  });
+  Start();
+  EXPECT_TRUE(app->Terminated()) << "\"Salir\" by the keyboard";
+}
+
+// While detecting, no key is acted on, not even to show the focus; Alt+F4 still closes.
+TEST_F(KeyboardWindows, KeysAreNotActedOnWhileDetecting) {
+  Then([this] {
+    Launcher->Detecting = true;
     Send(host, Launcher, Keys({K(HostKey::Tab), K(HostKey::Enter), K(HostKey::Space)}));
   });
   Then([this] {
