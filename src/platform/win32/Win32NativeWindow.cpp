@@ -337,8 +337,8 @@ bool Win32NativeWindow::HandleMessage(unsigned message, std::uintptr_t wParam, s
       HostEvent event{message == WM_KEYDOWN ? HostEventKind::KeyPress : HostEventKind::KeyRelease,
                       this};
       event.key = KeyOf(wParam);
-      // Alt held makes a system key (WM_SYSKEYDOWN), which the system answers itself: Alt+F4
-      // becomes SC_CLOSE and then WM_CLOSE.
+      // Only Shift can be held here: with Alt the key is a system key (WM_SYSKEYDOWN), which the
+      // system answers itself (Alt+F4 becomes SC_CLOSE, then WM_CLOSE).
       if (GetKeyState(VK_SHIFT) < 0)
         event.modifiers |= kHostShift;
       event.timeMs = static_cast<std::uint32_t>(GetMessageTime());
