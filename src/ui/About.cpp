@@ -7,6 +7,17 @@ TAbout* About = nullptr;
 
 TAbout::TAbout(TApplication& application) : TForm(application) {
   CreateLayout();
+  CreateFocusOrder();
+}
+
+void TAbout::CreateFocusOrder() {
+  TFocusStop salir;
+  salir.Control = Label12;
+  salir.OnClick = [this](TObject* sender) { Label12Click(sender); };
+  // The look the pointer gives it over it.
+  salir.OnFocusLook = [this](bool focused) { Label12->Font().SetSize(focused ? 10 : 8); };
+  SetFocusStops({salir}, 0);
+  OnCancel = [this](TObject* sender) { Label12Click(sender); };
 }
 
 void TAbout::BtCloseMouseDown(TObject*, TMouseButton, TShiftState, int, int) {

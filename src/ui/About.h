@@ -33,6 +33,8 @@ class TAbout : public TForm {
 
  private:
   void CreateLayout();
+  // The keyboard: "Salir" has the focus; Enter, Space and Escape close the window.
+  void CreateFocusOrder();
 };
 
 // The About window of this run.

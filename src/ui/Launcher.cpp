@@ -1,6 +1,8 @@
 #include "ui/Launcher.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "editions/Activation.h"
 #include "ui/About.h"
@@ -12,6 +14,39 @@ TLauncher* Launcher = nullptr;
 TLauncher::TLauncher(TApplication& application, Machine& machine)
     : TForm(application), machine_(machine) {
   CreateLayout();
+  CreateFocusOrder();
+}
+
+void TLauncher::CreateFocusOrder() {
+  // The focus look of each is the look the pointer gives it over it.
+  const auto sizes = [](TLabel* label, int focused, int rest) {
+    return
+        [label, focused, rest](bool hasFocus) { label->Font().SetSize(hasFocus ? focused : rest); };
+  };
+  std::vector<TFocusStop> stops(4);
+  stops[0].Control = SKLatino;
+  stops[0].OnClick = [this](TObject* sender) { SKLatinoClick(sender); };
+  stops[0].OnFocusLook = sizes(SKLatino, 16, 14);
+  stops[1].Control = SKInter;
+  stops[1].OnClick = [this](TObject* sender) { SKInterClick(sender); };
+  stops[1].OnFocusLook = sizes(SKInter, 16, 14);
+  stops[2].Control = Config1;
+  // "Salir" acts on a release of the pointer: the key does what that release does.
+  stops[2].OnClick = [this](TObject* sender) {
+    BtCloseMouseUp(sender, mbLeft, TShiftState(), 0, 0);
+  };
+  stops[2].OnFocusLook = sizes(Config1, 10, 9);
+  stops[3].Control = Acerca;
+  stops[3].OnClick = [this](TObject* sender) { AcercaClick(sender); };
+  stops[3].OnFocusLook = sizes(Acerca, 10, 9);
+  // The choices come only after detection: at first no control has the focus.
+  SetFocusStops(std::move(stops));
+  OnKeyDown = [this](TObject*, unsigned short& key, TShiftState) {
+    if (Detecting) {
+      key = 0;
+    }
+  };
+  OnKeyUp = OnKeyDown;
 }
 
 void TLauncher::Label1MouseDown(TObject*, TMouseButton, TShiftState, int, int) {
@@ -89,6 +124,14 @@ void TLauncher::FormActivate(TObject*) {
   }
   Versiones->Show();
   DetectionDone = true;
+  // Keys are taken again when detection ends, also by a failure.
+  struct DetectingScope {
+    bool& flag;
+    explicit DetectingScope(bool& detecting) : flag(detecting) { flag = true; }
+    ~DetectingScope() { flag = false; }
+    DetectingScope(const DetectingScope&) = delete;
+    DetectingScope& operator=(const DetectingScope&) = delete;
+  } detecting(Detecting);
   DetectEditions(machine_.registry, machine_.drive, machine_.profiles, *this, machine_.notes);
   Versiones->Hide();
 }

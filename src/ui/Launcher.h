@@ -52,8 +52,14 @@ class TLauncher : public TForm, private DetectionView {
   void AcercaClick(TObject* Sender);
   void FormActivate(TObject* Sender);
 
+  // True while the installed editions are looked for: the window's keys are not acted on then
+  // (Alt+F4 is the system's close and still closes it).
+  bool Detecting = false;
+
  private:
   void CreateLayout();
+  // The keyboard: the choices, "Salir" and "Acerca de..." in that order.
+  void CreateFocusOrder();
   void Launch(std::string_view editionSuffix);
 
   // What detection drives.

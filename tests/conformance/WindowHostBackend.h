@@ -35,6 +35,11 @@ class WindowHostDriver {
   virtual bool DragWhile(NativeWindow& window, int dx, int dy,
                          const std::function<void()>& move) = 0;
 
+  // --- the user's keyboard ---
+  // Presses and releases `key` with the HostModifier keys held around it, for the window that
+  // has the keyboard focus.
+  virtual void TypeKey(HostKey key, unsigned modifiers) = 0;
+
   // --- the system around the windows ---
   // The window manager or the taskbar asks the window to close.
   virtual void RequestClose(NativeWindow& window) = 0;
@@ -178,6 +183,21 @@ class WindowHostConformance : public testing::TestWithParam<WindowHostBackend> {
       HostEvent event;
       while (events.size() < count && host->PollEvent(event)) {
         if (Among(event.kind, kinds))
+          events.push_back(event);
+      }
+      return events.size() >= count;
+    });
+    return events;
+  }
+
+  // The presses and releases of `key`, taken until `count` came or a few seconds have passed.
+  std::vector<HostEvent> KeyEvents(std::size_t count, HostKey key) {
+    std::vector<HostEvent> events;
+    Eventually([&] {
+      HostEvent event;
+      while (events.size() < count && host->PollEvent(event)) {
+        if ((event.kind == HostEventKind::KeyPress || event.kind == HostEventKind::KeyRelease) &&
+            event.key == key)
           events.push_back(event);
       }
       return events.size() >= count;

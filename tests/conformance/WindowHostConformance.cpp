@@ -252,6 +252,61 @@ TEST_P(WindowHostConformance, FocusGivesAWindowTheKeyboard) {
   EXPECT_TRUE(Eventually([&] { return driver->HasFocus(*about); }));
 }
 
+// Keys go to the focused window with the modifiers held (the modifier keys' own events aside).
+TEST_P(WindowHostConformance, KeysReachTheFocusedWindowWithTheirModifiers) {
+  auto main = Shown(10, 10, 100, 100);
+  main->Focus();
+  ASSERT_TRUE(Eventually([&] { return driver->HasFocus(*main); }));
+  Drain({});
+  struct Typed {
+    HostKey key;
+    unsigned modifiers;
+  };
+  const Typed typed[] = {{HostKey::Tab, 0},   {HostKey::Tab, kHostShift}, {HostKey::Enter, 0},
+                         {HostKey::Space, 0}, {HostKey::Escape, 0},       {HostKey::Left, 0},
+                         {HostKey::Up, 0},    {HostKey::Right, 0},        {HostKey::Down, 0},
+                         {HostKey::Other, 0}};
+  for (const Typed& key : typed) {
+    SCOPED_TRACE(static_cast<unsigned>(key.key));
+    driver->TypeKey(key.key, key.modifiers);
+    const std::vector<HostEvent> events = KeyEvents(2, key.key);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].kind, HostEventKind::KeyPress);
+    EXPECT_EQ(events[1].kind, HostEventKind::KeyRelease);
+    for (const HostEvent& event : events) {
+      EXPECT_EQ(event.window, main.get());
+      EXPECT_EQ(event.key, key.key);
+      EXPECT_EQ(event.modifiers & kHostShift, key.modifiers & kHostShift);
+    }
+  }
+}
+
+// Alt+F4 closes the focused window: the system makes it a close request, or the host reports F4
+// with Alt held, which the toolkit takes for one.
+TEST_P(WindowHostConformance, AltF4AsksTheFocusedWindowToClose) {
+  auto main = Shown(10, 10, 100, 100);
+  main->Focus();
+  ASSERT_TRUE(Eventually([&] { return driver->HasFocus(*main); }));
+  Drain({});
+  driver->TypeKey(HostKey::F4, kHostAlt);
+  std::vector<HostEvent> events;
+  Eventually([&] {
+    HostEvent event;
+    while (events.empty() && host->PollEvent(event)) {
+      if (event.kind == HostEventKind::CloseRequest ||
+          (event.kind == HostEventKind::KeyPress && event.key == HostKey::F4))
+        events.push_back(event);
+    }
+    return !events.empty();
+  });
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].window, main.get());
+  if (events[0].kind == HostEventKind::KeyPress) {
+    EXPECT_EQ(events[0].key, HostKey::F4);
+    EXPECT_NE(events[0].modifiers & kHostAlt, 0u);
+  }
+}
+
 TEST_P(WindowHostConformance, MinimizingTakesEveryWindowAwayUntilTheApplicationIsRestored) {
   auto main = Shown(50, 50, 100, 100);
   auto about = Made(200, 80, 100, 100, OwnedBy(*main));

@@ -50,6 +50,11 @@ class HeadlessDriver : public WindowHostDriver {
     return true;
   }
 
+  void TypeKey(HostKey key, unsigned modifiers) override {
+    if (HeadlessNativeWindow* window = host_.Focused())
+      host_.Key(window, key, modifiers);
+  }
+
   void RequestClose(NativeWindow& window) override { host_.CloseRequest(&window); }
   void RestoreFromTaskbar(NativeWindow&) override { host_.RestoreFromTaskbar(); }
   void CoverAndUncover(NativeWindow&) override {}  // nothing covers a window without a screen

@@ -6,6 +6,8 @@
 # Run 2: no installation left; the launcher says so in its message box and creates no key; its
 # window is dragged, minimized and restored, then left by "Salir".
 # Run 3: started minimized; nothing shows and nothing is detected until the restore.
+# Run 4 (between 1 and 2, on the keys run 1 left): the keyboard alone opens and closes About
+# (Escape, Alt+F4) and starts the Internacional client.
 # Everything runs on a private X display with a window manager and in a fresh Wine prefix, both
 # removed at the end.
 set -euo pipefail
@@ -14,7 +16,7 @@ duarelle=$(realpath "$1")
 stand_in=$(realpath "$2")
 wine=${3:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 
-for tool in Xvfb openbox xdotool xprop xwininfo wineboot wineserver; do
+for tool in Xvfb openbox xdotool xprop xwininfo import compare wineboot wineserver; do
   command -v "$tool" >/dev/null || { echo "wine-e2e needs $tool" >&2; exit 1; }
 done
 
@@ -225,6 +227,60 @@ move_minimize_restore() {
   at "$launcher" "$moved" || fail "restored at $(position "$launcher"), not where it was dragged to"
 }
 
+# --- run 4: the keyboard alone, on the edition keys run 1 left ---
+rm -f "$drive_c/$latino_dir/KelLauncher.started"
+(cd "$drive_c" && exec "$wine" "$duarelle") >"$scratch/run4.log" 2>&1 &
+pid=$!
+about=
+find_about() { about=$(xdotool search --onlyvisible --name '^About$' 2>/dev/null | head -n1); }
+# Keys that come before Wine has given the new window the focus are lost: Tab is sent until the
+# first choice shows that it has the focus (its label grows and gets the dotted rectangle).
+latino_label() { import -window "$launcher" -crop 257x29+88+76 +repage "$1" 2>/dev/null; }
+latino_changed() {
+  latino_label "$scratch/latino-now.png" &&
+    ! compare -metric AE "$scratch/latino-rest.png" "$scratch/latino-now.png" null: 2>/dev/null
+}
+x_focus_on_launcher() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$launcher" ]; }
+focus_first_choice() {
+  local tries
+  # Wine takes the X focus itself once the window manager offers it.
+  xdotool windowactivate --sync "$launcher"
+  wait_for 10 x_focus_on_launcher || echo "run 4: the X focus is not on the launcher's window" >&2
+  latino_label "$scratch/latino-rest.png" || return 1
+  for tries in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$launcher" key Tab
+    wait_for 5 latino_changed && return 0
+  done
+  return 1
+}
+if wait_for 60 find_launcher && focus_first_choice; then
+  # From the first choice Shift+Tab goes round to "Acerca de...", and Return opens About; Escape
+  # closes it, and Return opens it again from the focus left there; Alt+F4 closes it as its
+  # close does.
+  opening="shift+Tab Return"
+  for key in Escape alt+F4; do
+    # shellcheck disable=SC2086  # the keys are words
+    xdotool windowactivate --sync "$launcher" key --delay 50 $opening
+    opening=Return
+    if wait_for 30 find_about; then
+      xdotool windowactivate --sync "$about" key "$key"
+      wait_for 10 unmapped "$about" || fail "run 4: $key left About on screen"
+    else
+      fail "run 4: the keys opened no About window"
+    fi
+  done
+  running "$pid" || fail "run 4: closing About ended the program"
+  # From "Acerca de..." Tab goes round to Latino, then Internacional; space starts it.
+  xdotool windowactivate --sync "$launcher" key --delay 50 Tab Tab space
+else
+  fail "run 4: no launcher window, or Tab never showed the focus on the first choice"
+fi
+ends_with_code "$pid" 0 "run 4"
+wait_for 30 test -e "$drive_c/$inter_dir/KelLauncher.started" ||
+  fail "run 4: the keys did not start the Internacional client"
+[ ! -e "$drive_c/$latino_dir/KelLauncher.started" ] || fail "run 4: the Latino client was started"
+expect_value "$active_key" IP "REG_SZ broker.intl.skarrow.invalid"
+
 # --- run 2: nothing installed ---
 rm -rf "$drive_c/$latino_dir" "$drive_c/$inter_dir"
 reg delete "$editions_key" /reg:32 /f >/dev/null
@@ -247,7 +303,7 @@ else
 fi
 ends_with_code "$pid" 0 "run 2"
 ! key_exists "$editions_key" || fail "run 2: an edition key was created"
-expect_value "$active_key" Location "REG_SZ $latino"
+expect_value "$active_key" Location 'REG_SZ C:\Program Files\Skarrow WC Internacional\'
 
 # --- run 3: started minimized, as a shortcut set to run minimized starts it ---
 start_minimized=$(dirname "$stand_in")/e2e_start_minimized.exe
@@ -285,7 +341,7 @@ fi
 ends_with_code "$pid" 0 "run 3"
 
 if [ $status -ne 0 ]; then
-  for log in run1 run2 run3; do
+  for log in run1 run4 run2 run3; do
     [ -s "$scratch/$log.log" ] && { echo "--- $log output:"; cat "$scratch/$log.log"; } >&2
   done
   echo "wine-e2e: failed" >&2

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Linux program on a desktop of two monitors (RandR monitors on a private Xvfb: the primary
-# on the right and lower), and its message boxes driven by the keyboard, one check per run: each
+# on the right and lower), its message boxes driven by the keyboard, and both windows driven by
+# the keyboard alone (real key events), one check per run: each
 # check_NAME below is the ctest test x11_NAME.
 #   screens-keys.sh CHECK DUARELLE CLOSE-HELPER SOURCE-DIR BUILD-DIR (as real-windows.sh; the
 #   helper and the build folder are not needed here)
@@ -125,5 +126,53 @@ check_no_version_box_keys_bare() { box_keys no-version; }
 check_no_version_box_keys_openbox() { box_keys no-version --wm; }
 check_error_box_keys_bare() { box_keys error; }
 check_error_box_keys_openbox() { box_keys error --wm; }
+
+# --- the windows and the keyboard ---
+# keys_choose [--wm]: Tab and Return start Latino, Tab Tab space Internacional; nothing else is
+# needed, and the program ends with 0 as after a click.
+keys_choose() {
+  local keys edition
+  session "$@"
+  for keys in "Tab Return:latino" "Tab Tab space:intl" "Down Down Up KP_Enter:latino"; do
+    edition=${keys#*:}
+    keys=${keys%:*}
+    launch "keys-${edition}-${keys// /-}"
+    expect "the launcher has the keyboard focus" wait_until 5 has_focus "$id"
+    # shellcheck disable=SC2086  # the keys are words
+    xdotool key --delay 50 $keys
+    expect "$keys ends the program with 0" ends_with 0
+    expect "$keys started the $edition stand-in once" \
+      bash -c "[ \$(wc -l <'$root/started.log') = 1 ] && grep -q '$edition' '$root/started.log'"
+  done
+}
+check_keys_choose_bare() { keys_choose; }
+check_keys_choose_openbox() { keys_choose --wm; }
+
+# keys_about [--wm]: Shift+Tab and Return open About with the keyboard focus; Escape, Alt+F4 and
+# space close it and leave the launcher running, its focus still on "Acerca de...", where Return
+# opens About again; Alt+F4 then ends the program with 0, starting nothing.
+keys_about() {
+  local key about opening="shift+Tab Return"
+  session "$@"
+  launch keys-about
+  wait_until 5 has_focus "$id" || give_up "the launcher has the keyboard focus"
+  for key in Escape alt+F4 space; do
+    # shellcheck disable=SC2086  # the keys are words
+    xdotool key --delay 50 $opening
+    wait_until 10 window_named About >/dev/null || give_up "$opening opens About"
+    opening=Return
+    about=$(window_named About)
+    expect "About has the keyboard focus" wait_until 5 has_focus "$about"
+    xdotool key "$key"
+    expect "$key closes About" wait_until 10 is_unmapped "$about"
+    expect "after About the launcher is still up" is_viewable "$id"
+    wait_until 5 has_focus "$id" || give_up "the launcher has the keyboard focus again"
+  done
+  xdotool key alt+F4
+  expect "Alt+F4 on the launcher ends the program with 0" ends_with 0
+  expect "the keys started nothing" test "$(started_count "$root")" = 0
+}
+check_keys_about_bare() { keys_about; }
+check_keys_about_openbox() { keys_about --wm; }
 
 run_check "$check"

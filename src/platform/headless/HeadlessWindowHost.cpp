@@ -146,24 +146,26 @@ void HeadlessWindowHost::Move(NativeWindow* window, int x, int y) {
   queue_.push_back({HostEventKind::PointerMove, window, HostButton::Left, x, y, NextTime()});
 }
 
-void HeadlessWindowHost::QueueKey(HostEventKind kind, NativeWindow* window, HostKey key) {
+void HeadlessWindowHost::QueueKey(HostEventKind kind, NativeWindow* window, HostKey key,
+                                  unsigned modifiers) {
   HostEvent event{kind, window};
   event.timeMs = NextTime();
   event.key = key;
+  event.modifiers = modifiers;
   queue_.push_back(event);
 }
 
-void HeadlessWindowHost::KeyPress(NativeWindow* window, HostKey key) {
-  QueueKey(HostEventKind::KeyPress, window, key);
+void HeadlessWindowHost::KeyPress(NativeWindow* window, HostKey key, unsigned modifiers) {
+  QueueKey(HostEventKind::KeyPress, window, key, modifiers);
 }
 
-void HeadlessWindowHost::KeyRelease(NativeWindow* window, HostKey key) {
-  QueueKey(HostEventKind::KeyRelease, window, key);
+void HeadlessWindowHost::KeyRelease(NativeWindow* window, HostKey key, unsigned modifiers) {
+  QueueKey(HostEventKind::KeyRelease, window, key, modifiers);
 }
 
-void HeadlessWindowHost::Key(NativeWindow* window, HostKey key) {
-  KeyPress(window, key);
-  KeyRelease(window, key);
+void HeadlessWindowHost::Key(NativeWindow* window, HostKey key, unsigned modifiers) {
+  KeyPress(window, key, modifiers);
+  KeyRelease(window, key, modifiers);
 }
 
 void HeadlessWindowHost::FocusIn(NativeWindow* window) {

@@ -104,10 +104,11 @@ class HeadlessWindowHost : public WindowHost {
   void Release(NativeWindow* window, HostButton button, int x, int y);
   void Release(NativeWindow* window, HostButton button, int x, int y, std::uint32_t timeMs);
   void Move(NativeWindow* window, int x, int y);
-  void KeyPress(NativeWindow* window, HostKey key);
-  void KeyRelease(NativeWindow* window, HostKey key);
+  // Keys, with the HostModifier bits held.
+  void KeyPress(NativeWindow* window, HostKey key, unsigned modifiers = 0);
+  void KeyRelease(NativeWindow* window, HostKey key, unsigned modifiers = 0);
   // A press and its release.
-  void Key(NativeWindow* window, HostKey key);
+  void Key(NativeWindow* window, HostKey key, unsigned modifiers = 0);
   void FocusIn(NativeWindow* window);
   void CloseRequest(NativeWindow* window);
   void Expose(NativeWindow* window);
@@ -134,7 +135,7 @@ class HeadlessWindowHost : public WindowHost {
   friend class HeadlessNativeWindow;
   std::uint32_t NextTime();
   std::uint32_t Stamp(std::uint32_t timeMs);
-  void QueueKey(HostEventKind kind, NativeWindow* window, HostKey key);
+  void QueueKey(HostEventKind kind, NativeWindow* window, HostKey key, unsigned modifiers);
   void Forget(HeadlessNativeWindow* window);
 
   FontSource& fonts_;

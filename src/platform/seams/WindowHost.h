@@ -32,8 +32,22 @@ struct HostScreen {
 };
 
 // The keys the program's windows answer, by their Windows virtual-key codes (the numeric pad's
-// Enter is Enter).
-enum class HostKey : unsigned { Other = 0, Tab = 0x09, Enter = 0x0D, Escape = 0x1B, Space = 0x20 };
+// Enter is Enter, its arrows are the arrows).
+enum class HostKey : unsigned {
+  Other = 0,
+  Tab = 0x09,
+  Enter = 0x0D,
+  Escape = 0x1B,
+  Space = 0x20,
+  Left = 0x25,
+  Up = 0x26,
+  Right = 0x27,
+  Down = 0x28,
+  F4 = 0x73,
+};
+
+// The modifier keys held with a key, as bits of HostEvent::modifiers.
+enum HostModifier : unsigned { kHostShift = 1u << 0, kHostAlt = 1u << 1 };
 
 // One picture of a window icon, rows top to bottom, pixels 0xAARRGGBB.
 struct HostIconImage {
@@ -60,8 +74,9 @@ enum class HostEventKind {
   PointerPress,    // button, x, y, timeMs
   PointerRelease,  // button, x, y, timeMs
   PointerMove,     // x, y, timeMs
-  KeyPress,        // key, timeMs: to the window that has the keyboard focus
-  KeyRelease,      // key, timeMs
+  KeyPress,        // key, modifiers, timeMs: to the window that has the keyboard focus; a key
+                   // held down repeats its press, never its release
+  KeyRelease,      // key, modifiers, timeMs
   FocusIn,         // the window got the keyboard focus from the system
   CloseRequest,    // the system asks the window to close (taskbar close, window manager)
   Expose,          // the window's pixels must be presented again
@@ -80,6 +95,7 @@ struct HostEvent {
   int y = 0;
   std::uint32_t timeMs = 0;  // the system's event time; wraps, compare by unsigned difference
   HostKey key = HostKey::Other;
+  unsigned modifiers = 0;  // HostModifier bits
   int dpi = 0;
   int width = 0;
   int height = 0;

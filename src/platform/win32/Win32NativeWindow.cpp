@@ -49,6 +49,16 @@ HostKey KeyOf(std::uintptr_t virtualKey) {
       return HostKey::Escape;
     case VK_TAB:
       return HostKey::Tab;
+    case VK_LEFT:
+      return HostKey::Left;
+    case VK_UP:
+      return HostKey::Up;
+    case VK_RIGHT:
+      return HostKey::Right;
+    case VK_DOWN:
+      return HostKey::Down;
+    case VK_F4:
+      return HostKey::F4;
     default:
       return HostKey::Other;
   }
@@ -327,6 +337,10 @@ bool Win32NativeWindow::HandleMessage(unsigned message, std::uintptr_t wParam, s
       HostEvent event{message == WM_KEYDOWN ? HostEventKind::KeyPress : HostEventKind::KeyRelease,
                       this};
       event.key = KeyOf(wParam);
+      // Only Shift can be held here: with Alt the key is a system key (WM_SYSKEYDOWN), which the
+      // system answers itself (Alt+F4 becomes SC_CLOSE, then WM_CLOSE).
+      if (GetKeyState(VK_SHIFT) < 0)
+        event.modifiers |= kHostShift;
       event.timeMs = static_cast<std::uint32_t>(GetMessageTime());
       host_.Queue(event);
       return true;

@@ -55,6 +55,20 @@ HostKey ToHostKey(KeySym symbol) {
     case XK_Tab:
     case XK_ISO_Left_Tab:
       return HostKey::Tab;
+    case XK_Left:
+    case XK_KP_Left:
+      return HostKey::Left;
+    case XK_Up:
+    case XK_KP_Up:
+      return HostKey::Up;
+    case XK_Right:
+    case XK_KP_Right:
+      return HostKey::Right;
+    case XK_Down:
+    case XK_KP_Down:
+      return HostKey::Down;
+    case XK_F4:
+      return HostKey::F4;
     default:
       return HostKey::Other;
   }
@@ -159,10 +173,29 @@ void X11WindowHost::TranslateKey(XEvent* event) {
   if (window == nullptr || !window->InputEnabled()) {
     return;
   }
+  if (event->type == kXKeyRelease) {
+    // A held key repeats as a release and a press of the same time; Windows repeats only the
+    // press, and a release there means the key came up (Space acts on it).
+    Display* display = display_->Get();
+    if (XEventsQueued(display, QueuedAfterReading) > 0) {
+      XEvent next;
+      XPeekEvent(display, &next);
+      if (next.type == kXKeyPress && next.xkey.window == event->xkey.window &&
+          next.xkey.keycode == event->xkey.keycode && next.xkey.time == event->xkey.time) {
+        return;
+      }
+    }
+  }
   HostEvent out;
   out.kind = event->type == kXKeyPress ? HostEventKind::KeyPress : HostEventKind::KeyRelease;
   out.window = window;
   out.key = ToHostKey(XLookupKeysym(&event->xkey, 0));
+  if ((event->xkey.state & ShiftMask) != 0) {
+    out.modifiers |= kHostShift;
+  }
+  if ((event->xkey.state & Mod1Mask) != 0) {
+    out.modifiers |= kHostAlt;
+  }
   out.timeMs = static_cast<std::uint32_t>(event->xkey.time);
   lastInputTime_ = event->xkey.time;
   events_.push_back(out);

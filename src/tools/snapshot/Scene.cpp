@@ -149,6 +149,14 @@ const SceneEntry kScenes[] = {
        bench.memory.Then([&bench] { bench.memory.MoveOver(Launcher, Launcher->SKLatino); });
        bench.memory.Then([&bench] { bench.CaptureLauncher(); });
      }},
+    {"keyboard",
+     [](Bench& bench) {
+       // Tab: the first choice has the keyboard focus, shown with its rectangle and grown.
+       bench.BothEditionsInstalled();
+       bench.memory.Then(
+           [&bench] { bench.memory.host.Key(MemoryMachine::WindowOf(Launcher), HostKey::Tab); });
+       bench.memory.Then([&bench] { bench.CaptureLauncher(); });
+     }},
     {"about",
      [](Bench& bench) {
        bench.BothEditionsInstalled();

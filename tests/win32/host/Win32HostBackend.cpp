@@ -88,11 +88,32 @@ class Win32Driver : public WindowHostDriver {
            static_cast<std::uint32_t>(GetGValue(colour)) << 8 | GetBValue(colour);
   }
   bool HasFocus(NativeWindow& window) override { return GetFocus() == Handle(window); }
+  void TypeKey(HostKey key, unsigned modifiers) override {
+    // The host's keys are the system's virtual-key codes; Other stands for a letter.
+    const WORD code = key == HostKey::Other ? 'A' : static_cast<WORD>(key);
+    if ((modifiers & kHostShift) != 0)
+      SendKey(VK_SHIFT, true);
+    if ((modifiers & kHostAlt) != 0)
+      SendKey(VK_MENU, true);
+    SendKey(code, true);
+    SendKey(code, false);
+    if ((modifiers & kHostAlt) != 0)
+      SendKey(VK_MENU, false);
+    if ((modifiers & kHostShift) != 0)
+      SendKey(VK_SHIFT, false);
+  }
   void Settle() override {}
 
  private:
   static HWND Handle(NativeWindow& window) {
     return static_cast<Win32NativeWindow&>(window).Handle();
+  }
+  static void SendKey(WORD virtualKey, bool down) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &input, sizeof(input));
   }
   static void Send(DWORD flags, DWORD data = 0) {
     INPUT input{};

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "conformance/WindowHostBackend.h"
 #include "platform/x11/X11NativeWindow.h"
@@ -18,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "platform/x11/X11Display.h"
 
@@ -42,6 +44,53 @@ class X11Driver : public WindowHostDriver {
       FakeButton(wheel, false);
     }
   }
+  void TypeKey(HostKey key, unsigned modifiers) override {
+    KeySym symbol = NoSymbol;
+    switch (key) {
+      case HostKey::Tab:
+        symbol = XK_Tab;
+        break;
+      case HostKey::Enter:
+        symbol = XK_Return;
+        break;
+      case HostKey::Escape:
+        symbol = XK_Escape;
+        break;
+      case HostKey::Space:
+        symbol = XK_space;
+        break;
+      case HostKey::Left:
+        symbol = XK_Left;
+        break;
+      case HostKey::Up:
+        symbol = XK_Up;
+        break;
+      case HostKey::Right:
+        symbol = XK_Right;
+        break;
+      case HostKey::Down:
+        symbol = XK_Down;
+        break;
+      case HostKey::F4:
+        symbol = XK_F4;
+        break;
+      case HostKey::Other:
+        symbol = XK_a;
+        break;
+    }
+    std::vector<KeySym> held;
+    if ((modifiers & kHostShift) != 0)
+      held.push_back(XK_Shift_L);
+    if ((modifiers & kHostAlt) != 0)
+      held.push_back(XK_Alt_L);
+    for (KeySym modifier : held)
+      FakeKey(modifier, true);
+    FakeKey(symbol, true);
+    FakeKey(symbol, false);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+      FakeKey(*it, false);
+  }
+
   // The hand has a connection of its own: one connection is not shared between threads.
   bool DragWhile(NativeWindow& window, int dx, int dy, const std::function<void()>& move) override {
     Display* hand = XOpenDisplay(nullptr);
@@ -176,6 +225,11 @@ class X11Driver : public WindowHostDriver {
         return 3;
     }
     return 1;
+  }
+  void FakeKey(KeySym symbol, bool down) {
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, symbol), down ? True : False,
+                      CurrentTime);
+    XSync(display_, False);
   }
   void FakeButton(unsigned button, bool down) {
     XTestFakeButtonEvent(display_, button, down ? True : False, CurrentTime);

@@ -83,3 +83,37 @@ void TCanvas::BlendMask(int x, int y, const unsigned char* coverage, int width, 
     }
   }
 }
+
+void TCanvas::FocusDot(int x, int y, std::optional<TColor> color) {
+  if ((x + y) % 2 != 0) {
+    return;
+  }
+  const int tx = originX_ + x;
+  const int ty = originY_ + y;
+  if (tx < clipLeft_ || ty < clipTop_ || tx >= clipRight_ || ty >= clipBottom_) {
+    return;
+  }
+  const std::uint32_t rgb = color ? *color : ~target_.Pixel(tx, ty);
+  target_.SetPixel(tx, ty, 0xFF000000u | (rgb & 0xFFFFFF));
+}
+
+void TCanvas::DrawFocusRect(int left, int top, int width, int height, std::optional<TColor> color) {
+  if (width <= 0 || height <= 0) {
+    return;
+  }
+  const int right = left + width - 1;
+  const int bottom = top + height - 1;
+  // Each edge pixel once: an inverted dot must not be put back by a second visit.
+  for (int x = left; x <= right; ++x) {
+    FocusDot(x, top, color);
+    if (bottom != top) {
+      FocusDot(x, bottom, color);
+    }
+  }
+  for (int y = top + 1; y < bottom; ++y) {
+    FocusDot(left, y, color);
+    if (right != left) {
+      FocusDot(right, y, color);
+    }
+  }
+}

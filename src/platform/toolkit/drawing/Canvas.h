@@ -22,12 +22,19 @@ class TCanvas {
   void BlendMask(int x, int y, const unsigned char* coverage, int width, int height, int stride,
                  TColor color);
 
+  // The dotted rectangle that marks the keyboard focus: every other pixel of its edge, counted
+  // from this canvas's origin, in `color`, or inverted where no colour is given (as the system
+  // draws it, so that it shows on any ground).
+  void DrawFocusRect(int left, int top, int width, int height,
+                     std::optional<TColor> color = std::nullopt);
+
   TBitmap& Target() { return target_; }
 
  private:
   TCanvas(TBitmap& target, int originX, int originY, int clipLeft, int clipTop, int clipRight,
           int clipBottom);
   void Blend(int tx, int ty, std::uint32_t rgb, unsigned alpha);
+  void FocusDot(int x, int y, std::optional<TColor> color);
 
   TBitmap& target_;
   int originX_ = 0;

@@ -155,10 +155,27 @@ void TApplication::HandleEvent(const HostEvent& event) {
     case HostEventKind::Restored:
       Restored();
       return;
+    case HostEventKind::KeyPress:
+      if (event.key == HostKey::F4 && (event.modifiers & kHostAlt) != 0) {
+        // Alt+F4 is the system's close of the window, on every host.
+        HostEvent close = event;
+        close.kind = HostEventKind::CloseRequest;
+        HandleEvent(close);
+        return;
+      }
+      if (quitPosted_) {
+        return;
+      }
+      lastInputWasKey_ = true;
+      break;
     case HostEventKind::PointerPress:
+      if (quitPosted_) {
+        return;
+      }
+      lastInputWasKey_ = false;
+      break;
     case HostEventKind::PointerRelease:
     case HostEventKind::PointerMove:
-    case HostEventKind::KeyPress:
     case HostEventKind::KeyRelease:
     case HostEventKind::FocusIn:
     case HostEventKind::CloseRequest:

@@ -64,6 +64,8 @@ class TApplication : public TObject {
   // A message box with any caption and icon; returns when it is closed.
   void ShowMessageBox(const std::string& text, const std::string& caption, HostMessageIcon icon);
 
+  // True when the latest input was a key press rather than a pointer press.
+  bool LastInputWasKey() const { return lastInputWasKey_; }
   // The form that has the application's focus, or null.
   TForm* FocusedForm() const { return focused_; }
   WindowHost& Host() const { return host_; }
@@ -119,4 +121,5 @@ class TApplication : public TObject {
   bool exhausted_ = false;
   bool minimized_ = false;
   bool showMainOnRestore_ = false;
+  bool lastInputWasKey_ = false;
 };

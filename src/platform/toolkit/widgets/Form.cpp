@@ -252,6 +252,7 @@ void TForm::Show() {
     return;
   }
   EnsureNative();
+  ResetFocus();
   visible_ = true;
   dirty_ = true;
   native_->Show();
@@ -265,6 +266,7 @@ void TForm::Hide() {
   }
   visible_ = false;
   ResetPointer();
+  EndPush();
   if (native_) {
     native_->Hide();
   }
@@ -316,6 +318,7 @@ void TForm::SetEnabled(bool enabled) {
   enabled_ = enabled;
   if (!enabled_) {
     ResetPointer();
+    EndPush();
   }
   if (native_) {
     native_->SetInputEnabled(enabled_);
@@ -373,6 +376,7 @@ void TForm::PaintTo(TBitmap& bitmap) const {
     TCanvas area = canvas.Sub(control->Left(), control->Top(), control->Width(), control->Height());
     control->Paint(area);
   }
+  PaintFocus(canvas);
 }
 
 void TForm::Repaint() {
@@ -421,11 +425,185 @@ void TForm::HandleKey(const HostEvent& event) {
   if (!enabled_ || !visible_) {
     return;
   }
-  const TKeyEvent& handler = event.kind == HostEventKind::KeyPress ? OnKeyDown : OnKeyUp;
-  if (handler) {
-    unsigned short key = static_cast<unsigned short>(event.key);
-    handler(this, key, Shift());
+  TShiftState shift = Shift();
+  if ((event.modifiers & kHostShift) != 0) {
+    shift.Include(ssShift);
   }
+  if ((event.modifiers & kHostAlt) != 0) {
+    shift.Include(ssAlt);
+  }
+  const bool down = event.kind == HostEventKind::KeyPress;
+  unsigned short key = static_cast<unsigned short>(event.key);
+  const TKeyEvent& handler = down ? OnKeyDown : OnKeyUp;
+  if (handler) {
+    handler(this, key, shift);
+  }
+  // The handler may have taken the key, or closed or disabled the form.
+  if (key == 0 || !enabled_ || !visible_) {
+    return;
+  }
+  if (!down) {
+    DialogKeyUp(key);
+  } else if (!shift.Contains(ssAlt)) {
+    DialogKeyDown(key, shift);
+  }
+}
+
+void TForm::SetFocusStops(std::vector<TFocusStop> stops, int initial) {
+  EndPush();
+  stops_ = std::move(stops);
+  initialStop_ = initial >= 0 && initial < static_cast<int>(stops_.size()) ? initial : -1;
+  focusedStop_ = initialStop_;
+  Invalidate();
+}
+
+TControl* TForm::FocusedControl() const {
+  const int stop = FocusedStop();
+  return stop >= 0 ? stops_[stop].Control : nullptr;
+}
+
+int TForm::FocusedStop() const {
+  if (focusedStop_ < 0 || focusedStop_ >= static_cast<int>(stops_.size())) {
+    return -1;
+  }
+  const TControl* control = stops_[focusedStop_].Control;
+  return control != nullptr && control->Visible() ? focusedStop_ : -1;
+}
+
+void TForm::ResetFocus() {
+  // Each showing starts on the initial stop; focus is shown at once where a key showed the form,
+  // as the system does for a dialog opened from the keyboard.
+  EndPush();
+  focusedStop_ = initialStop_;
+  focusShown_ = false;
+  if (application_.LastInputWasKey()) {
+    ShowFocus();
+  }
+}
+
+void TForm::ShowFocus() {
+  if (focusShown_) {
+    return;
+  }
+  focusShown_ = true;
+  const int stop = FocusedStop();
+  if (stop >= 0 && stops_[stop].OnFocusLook) {
+    stops_[stop].OnFocusLook(true);
+  }
+  Invalidate();
+}
+
+void TForm::MoveFocus(int step) {
+  const int count = static_cast<int>(stops_.size());
+  const int from = FocusedStop();
+  for (int i = 1; i <= count; ++i) {
+    // Without a focused stop, forward begins at the first and backward at the last.
+    const int candidate =
+        from < 0 ? (step > 0 ? i - 1 : count - i) : ((from + step * i) % count + count) % count;
+    const TControl* control = stops_[candidate].Control;
+    if (control != nullptr && control->Visible()) {
+      SetFocusedStop(candidate);
+      return;
+    }
+  }
+}
+
+void TForm::SetFocusedStop(int stop) {
+  const int previous = FocusedStop();
+  if (stop == previous) {
+    return;
+  }
+  EndPush();
+  focusedStop_ = stop;
+  if (focusShown_) {
+    if (previous >= 0 && stops_[previous].OnFocusLook) {
+      stops_[previous].OnFocusLook(false);
+    }
+    if (stops_[stop].OnFocusLook) {
+      stops_[stop].OnFocusLook(true);
+    }
+  }
+  Invalidate();
+}
+
+void TForm::EndPush() {
+  if (pushedStop_ < 0 || pushedStop_ >= static_cast<int>(stops_.size())) {
+    pushedStop_ = -1;
+    return;
+  }
+  const TFocusStop& stop = stops_[pushedStop_];
+  pushedStop_ = -1;
+  if (stop.OnPushLook) {
+    stop.OnPushLook(false);
+  }
+}
+
+void TForm::DialogKeyDown(unsigned short key, TShiftState shift) {
+  ShowFocus();
+  switch (key) {
+    case vkTab:
+      MoveFocus(shift.Contains(ssShift) ? -1 : 1);
+      break;
+    case vkRight:
+    case vkDown:
+      MoveFocus(1);
+      break;
+    case vkLeft:
+    case vkUp:
+      MoveFocus(-1);
+      break;
+    case vkReturn: {
+      const int stop = FocusedStop();
+      EndPush();
+      if (stop >= 0 && stops_[stop].OnClick) {
+        // A copy: the click may change the stops.
+        const TNotifyEvent click = stops_[stop].OnClick;
+        click(stops_[stop].Control);
+      }
+      break;
+    }
+    case vkSpace: {
+      // Pushed while held; the release clicks, as the system's buttons do.
+      const int stop = FocusedStop();
+      if (stop >= 0 && pushedStop_ != stop) {
+        EndPush();
+        pushedStop_ = stop;
+        if (stops_[stop].OnPushLook) {
+          stops_[stop].OnPushLook(true);
+        }
+      }
+      break;
+    }
+    case vkEscape:
+      if (OnCancel) {
+        const TNotifyEvent cancel = OnCancel;
+        cancel(this);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm::DialogKeyUp(unsigned short key) {
+  if (key != vkSpace || pushedStop_ < 0) {
+    return;
+  }
+  const int stop = pushedStop_;
+  EndPush();
+  if (stop == FocusedStop() && stops_[stop].OnClick) {
+    const TNotifyEvent click = stops_[stop].OnClick;
+    click(stops_[stop].Control);
+  }
+}
+
+void TForm::PaintFocus(TCanvas& canvas) const {
+  const int stop = FocusedStop();
+  if (!focusShown_ || stop < 0 || !stops_[stop].DrawFocusRect) {
+    return;
+  }
+  const TControl& control = *stops_[stop].Control;
+  canvas.DrawFocusRect(control.Left(), control.Top(), control.Width(), control.Height());
 }
 
 void TForm::DeliverPress(const HostEvent& event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,9 +13,24 @@
 #include "platform/toolkit/widgets/Control.h"
 
 class TApplication;
+class TCanvas;
 class NativeWindow;
 struct HostEvent;
 struct HostScreen;
+
+// One control of a form that takes the keyboard focus, as a button of a dialog does.
+struct TFocusStop {
+  // Takes the focus while it is visible; the focus rectangle is drawn on its box.
+  TControl* Control = nullptr;
+  // Enter, or Space pressed and released, on the focused control.
+  TNotifyEvent OnClick;
+  // The control gains (true) or loses (false) the focus while focus is shown.
+  std::function<void(bool focused)> OnFocusLook;
+  // Space went down (true) on the control, or came up or left it (false).
+  std::function<void(bool pushed)> OnPushLook;
+  // False where the control draws its focus itself.
+  bool DrawFocusRect = true;
+};
 
 // A borderless top-level window of the application with its controls. Its native window is made
 // at the first showing.
@@ -80,9 +96,23 @@ class TForm : public TObject {
   // Raised when the form becomes the application's focused form while another form, or none,
   // had the focus.
   TNotifyEvent OnActivate;
-  // Keys pressed and released while the form has the keyboard focus and takes input.
+  // Keys pressed and released while the form has the keyboard focus and takes input. They run
+  // before the form's own keys; a handler that sets the key to 0 keeps it from them.
   TKeyEvent OnKeyDown;
   TKeyEvent OnKeyUp;
+
+  // The keyboard as in a dialog: Tab and Shift+Tab, and the arrow keys (Right and Down forward),
+  // move the focus among the stops that are visible, in this order, round at the ends; Enter,
+  // or Space pressed and released, clicks the focused one; Escape runs OnCancel. Focus is shown
+  // (the rectangle and the stops' focus look) from the first of these keys pressed in the form
+  // on, or at once where the form was shown by a key; Alt with any of these keys does nothing.
+  // `initial` is the index of the stop that has the focus at each showing, -1 for none (then the
+  // first Tab or arrow goes to the first or last).
+  void SetFocusStops(std::vector<TFocusStop> stops, int initial = -1);
+  TNotifyEvent OnCancel;
+  // The focused control, or null (none, or the focused one is hidden).
+  TControl* FocusedControl() const;
+  bool FocusShown() const { return focusShown_; }
 
   // Ends the pointer capture of a left press, the toolkit's and the system's.
   void ReleaseCapture();
@@ -118,6 +148,16 @@ class TForm : public TObject {
   HostScreen PlacementScreen() const;
   void HandlePointer(const HostEvent& event);
   void HandleKey(const HostEvent& event);
+  void DialogKeyDown(unsigned short key, TShiftState shift);
+  void DialogKeyUp(unsigned short key);
+  // The focused stop when it can take the focus now, else -1.
+  int FocusedStop() const;
+  void MoveFocus(int step);
+  void SetFocusedStop(int stop);
+  void ShowFocus();
+  void EndPush();
+  void ResetFocus();
+  void PaintFocus(TCanvas& canvas) const;
   void DeliverPress(const HostEvent& event);
   void DeliverRelease(const HostEvent& event);
   void DeliverMove(const HostEvent& event);
@@ -157,6 +197,13 @@ class TForm : public TObject {
   int lastPressX_ = 0;
   int lastPressY_ = 0;
   std::uint32_t lastPressTime_ = 0;
+
+  // Keyboard focus.
+  std::vector<TFocusStop> stops_;
+  int initialStop_ = -1;
+  int focusedStop_ = -1;
+  bool focusShown_ = false;
+  int pushedStop_ = -1;  // where Space went down, until it comes up
 
   TBitmap frame_;  // the last painted client area
   int restoredLeft_ = 0;

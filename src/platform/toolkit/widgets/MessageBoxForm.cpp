@@ -71,7 +71,6 @@ class BoxButton : public TControl {
       Invalidate();
     }
   }
-  bool Pushed() const { return pushed_; }
 
   void Paint(TCanvas& canvas) const override {
     int shift = 0;
@@ -91,27 +90,14 @@ class BoxButton : public TControl {
     const int x = (Width() - text.TextWidth(font_, dpi, caption_)) / 2;
     const int y = (Height() - text.Metrics(font_, dpi).Height()) / 2;
     text.DrawLine(canvas, font_, dpi, x + shift, y + shift, caption_);
+    // Always focused: the box's only control.
     const int inset = ScaleToDpi(kFocusInset, dpi);
-    DrawFocusRect(canvas, inset, inset, Width() - 2 * inset, Height() - 2 * inset);
+    canvas.DrawFocusRect(inset, inset, Width() - 2 * inset, Height() - 2 * inset, clBlack);
   }
 
   static constexpr int kFocusInset = 4;
 
  private:
-  // Every other pixel of the rectangle's edge, as the system draws a focus rectangle.
-  static void DrawFocusRect(TCanvas& canvas, int left, int top, int width, int height) {
-    const int right = left + width - 1;
-    const int bottom = top + height - 1;
-    for (int y = top; y <= bottom; ++y) {
-      for (int x = left; x <= right; ++x) {
-        const bool edge = y == top || y == bottom || x == left || x == right;
-        if (edge && (x + y) % 2 == 0) {
-          canvas.FillRect(x, y, 1, 1, clBlack);
-        }
-      }
-    }
-  }
-
   std::string caption_;
   TFont font_;
   bool pushed_ = false;
@@ -208,22 +194,13 @@ class MessageBoxForm : public TForm {
     ok->OnClick = [this](TObject*) { Close(); };
     // The keyboard as in the system's boxes: Enter and Escape close at once; Space pushes the
     // focused OK button and its release clicks it.
-    OnKeyDown = [this, ok](TObject*, unsigned short& key, TShiftState) {
-      if (key == vkReturn || key == vkEscape) {
-        key = 0;
-        Close();
-      } else if (key == vkSpace) {
-        key = 0;
-        ok->SetPushed(true);
-      }
-    };
-    OnKeyUp = [this, ok](TObject*, unsigned short& key, TShiftState) {
-      if (key == vkSpace && ok->Pushed()) {
-        key = 0;
-        ok->SetPushed(false);
-        Close();
-      }
-    };
+    TFocusStop stop;
+    stop.Control = ok;
+    stop.OnClick = ok->OnClick;
+    stop.OnPushLook = [ok](bool pushed) { ok->SetPushed(pushed); };
+    stop.DrawFocusRect = false;
+    SetFocusStops({stop}, 0);
+    OnCancel = [this](TObject*) { Close(); };
     const int height = buttonTop + kButtonHeight + kMargin;
     frame->SetBounds(0, 0, width, height);
     SetClientSize(width, height);
