@@ -36,10 +36,10 @@ class FileTree {
 struct FileListingBackend {
   std::string name;
   std::function<std::unique_ptr<FileTree>()> make;
-  bool insertionOrder = false;            // lists entries in the order they were made
-  bool ntfsOrder = false;                 // lists entries in NTFS order, as Windows does
-  std::size_t pathLimit = MaxPathLength;  // longest pattern that can be listed
-  bool dosWildcards = true;               // "*." and "x.t??" as Windows matches them
+  bool insertionOrder = false;  // lists entries in the order they were made
+  bool ntfsOrder = false;       // lists entries in NTFS order, as Windows does
+  std::size_t pathLimit = 259;  // longest pattern listed: MAX_PATH, 260 with the terminator
+  bool dosWildcards = true;     // "*." and "x.t??" as Windows matches them
 };
 
 inline std::ostream& operator<<(std::ostream& out, const FileListingBackend& backend) {
