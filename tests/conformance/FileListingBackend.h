@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ class FileTree {
   virtual bool Link(std::string_view path, std::string_view target) = 0;
   // Makes the folder's listing fail at its start; false when the backend cannot.
   virtual bool RefuseListing(std::string_view path) = 0;
+  // What `check` gives where a refused listing holds: here, or as another user where this
+  // process may list any folder (as root); nothing when there is no such user.
+  virtual std::optional<std::string> AsRefusedUser(const std::function<std::string()>& check) {
+    return check();
+  }
 
   std::string At(std::string_view path) const { return Base() + "\\" + std::string(path); }
 };
