@@ -174,7 +174,8 @@ class RegFileSteps : public RegFileFixture {
     return std::to_string(at) + " (" + NameOf(steps[at - 1]) + ")";
   }
 
-  // What the file's folder holds once the write after a failed one is done: the file alone.
+  // After a write that was killed or failed: the file is the old one or the new one, whole, and
+  // the next write goes through and leaves nothing but the file in its folder.
   void ExpectAWriteNowFindsItWholeAndTidiesUp() {
     const std::string left = FileText();
     EXPECT_TRUE(left == before || left == after) << "the file holds:\n" << left;
