@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ class FileTree {
   virtual bool Link(std::string_view path, std::string_view target) = 0;
   // Makes the folder's listing fail at its start; false when the backend cannot.
   virtual bool RefuseListing(std::string_view path) = 0;
+  // What `check` gives where a refused listing holds: here, or as another user where this
+  // process may list any folder (as root); nothing when there is no such user.
+  virtual std::optional<std::string> AsRefusedUser(const std::function<std::string()>& check) {
+    return check();
+  }
 
   std::string At(std::string_view path) const { return Base() + "\\" + std::string(path); }
 };
@@ -36,10 +42,10 @@ class FileTree {
 struct FileListingBackend {
   std::string name;
   std::function<std::unique_ptr<FileTree>()> make;
-  bool insertionOrder = false;            // lists entries in the order they were made
-  bool ntfsOrder = false;                 // lists entries in NTFS order, as Windows does
-  std::size_t pathLimit = MaxPathLength;  // longest pattern that can be listed
-  bool dosWildcards = true;               // "*." and "x.t??" as Windows matches them
+  bool insertionOrder = false;  // lists entries in the order they were made
+  bool ntfsOrder = false;       // lists entries in NTFS order, as Windows does
+  std::size_t pathLimit = 259;  // longest pattern listed: MAX_PATH, 260 with the terminator
+  bool dosWildcards = true;     // "*." and "x.t??" as Windows matches them
 };
 
 inline std::ostream& operator<<(std::ostream& out, const FileListingBackend& backend) {

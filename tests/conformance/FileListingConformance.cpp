@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -190,8 +191,15 @@ TEST_P(FileListingConformance, ARefusedFolderCannotBeListedButStillShowsInItsPar
   tree->File("closed\\inside.txt");
   if (!tree->RefuseListing("closed"))
     GTEST_SKIP() << "the backend cannot refuse a listing";
-  EXPECT_EQ(tree->Drive().List(tree->At("closed\\*")), nullptr);
-  EXPECT_EQ(SortedNames(Listed(tree->Drive(), tree->At("c*"))), std::vector<std::string>{"closed"});
+  const std::optional<std::string> seen = tree->AsRefusedUser([&] {
+    std::string found = tree->Drive().List(tree->At("closed\\*")) ? "listed" : "refused";
+    for (const std::string& name : SortedNames(Listed(tree->Drive(), tree->At("c*"))))
+      found += "; " + name + " in its parent";
+    return found;
+  });
+  if (!seen)
+    GTEST_SKIP() << "no user whom the folder refuses";
+  EXPECT_EQ(*seen, "refused; closed in its parent");
 }
 
 TEST_P(FileListingConformance, EntriesComeInTheBackendsOwnOrder) {

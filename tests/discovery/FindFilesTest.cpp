@@ -3,7 +3,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -143,6 +145,52 @@ TEST(FindFiles, AListingThatFailsKeepsWhatWasFoundBeforeIt) {
   EXPECT_EQ(Search(drive, "C:\\"), std::vector<std::string>{"C:\\Games\\One\\KelLauncher.INI"});
 }
 
+// A memory drive on which one folder lies on a second volume, numbered there with the index
+// that another folder has on the first, as two file systems may number their folders alike.
+class TwoVolumeDrive : public MemoryFileSystem {
+ public:
+  void PutOnOtherVolume(std::string_view folder, std::string_view sameIndexAs) {
+    moved_ = MemoryFileSystem::IdentityOf(folder);
+    const std::optional<FolderIdentity> index = MemoryFileSystem::IdentityOf(sameIndexAs);
+    ASSERT_TRUE(moved_ && index);
+    as_ = FolderIdentity{moved_->volume + 1, index->index};
+  }
+
+  std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
+                                           std::string_view path, bool throughLink) override {
+    std::unique_ptr<SearchFolder> folder =
+        MemoryFileSystem::OpenFolder(parent, name, path, throughLink);
+    if (!folder)
+      return folder;
+    return std::make_unique<Renumbered>(std::move(folder), *this);
+  }
+  std::optional<FolderIdentity> IdentityOf(std::string_view path) override {
+    return Renumber(MemoryFileSystem::IdentityOf(path));
+  }
+
+ private:
+  std::optional<FolderIdentity> Renumber(std::optional<FolderIdentity> identity) const {
+    return identity && moved_ && *identity == *moved_ ? as_ : identity;
+  }
+
+  class Renumbered : public SearchFolder {
+   public:
+    Renumbered(std::unique_ptr<SearchFolder> folder, const TwoVolumeDrive& drive)
+        : folder_(std::move(folder)), drive_(drive) {}
+    bool Read(FolderEntries& entries) override { return folder_->Read(entries); }
+    std::optional<FolderIdentity> Identity() const override {
+      return drive_.Renumber(folder_->Identity());
+    }
+
+   private:
+    std::unique_ptr<SearchFolder> folder_;
+    const TwoVolumeDrive& drive_;
+  };
+
+  std::optional<FolderIdentity> moved_;
+  FolderIdentity as_;
+};
+
 // Loops are told by the folder a link leads to, not by its name: a link back into the folders
 // the search is inside is not entered; every other link is.
 TEST(FindFiles, LinksBackIntoTheDescentAreNotEnteredAndTheOthersAre) {
@@ -150,6 +198,7 @@ TEST(FindFiles, LinksBackIntoTheDescentAreNotEnteredAndTheOthersAre) {
     const char* what;
     std::vector<std::pair<const char*, const char*>> links;
     std::vector<std::string> paths;
+    bool cOnOtherVolume = false;  // C:\c on a volume of its own, with the index of C:\a
   };
   const Case cases[] = {
       {"two links to the folder itself",
@@ -169,10 +218,14 @@ TEST(FindFiles, LinksBackIntoTheDescentAreNotEnteredAndTheOthersAre) {
        {{"C:\\a\\toC", "C:\\c"}, {"C:\\c\\toA", "C:\\a"}},
        {"C:\\a\\b\\f.ini", "C:\\a\\toC\\f.ini", "C:\\a\\f.ini", "C:\\c\\toA\\b\\f.ini",
         "C:\\c\\toA\\f.ini", "C:\\c\\f.ini", "C:\\f.ini"}},
+      {"a link to a folder on another volume with the index of the folder above",
+       {{"C:\\a\\mnt", "C:\\c"}},
+       {"C:\\a\\b\\f.ini", "C:\\a\\mnt\\f.ini", "C:\\a\\f.ini", "C:\\c\\f.ini", "C:\\f.ini"},
+       true},
   };
   for (const auto& c : cases) {
     for (unsigned threads : {1u, 4u}) {
-      MemoryFileSystem drive;
+      TwoVolumeDrive drive;
       drive.AddFile("C:\\a\\b\\f.ini");
       drive.AddFile("C:\\a\\f.ini");
       drive.AddFolder("C:\\c");
@@ -180,26 +233,26 @@ TEST(FindFiles, LinksBackIntoTheDescentAreNotEnteredAndTheOthersAre) {
         drive.AddLink(link, target);
       drive.AddFile("C:\\c\\f.ini");
       drive.AddFile("C:\\f.ini");
+      if (c.cOnOtherVolume)
+        drive.PutOnOtherVolume("C:\\c\\", "C:\\a\\");
       std::vector<std::string> paths = Search(drive, "C:\\", true, "f.ini", threads);
       EXPECT_EQ(paths, c.paths) << c.what << ", threads: " << threads;
     }
   }
 }
 
-// Each folder added is one more element below the last; the deepest fit the path limit exactly.
+// Windows lists a pattern of at most 259 characters: a match counts only where its path (the
+// folder and the mask) fits, and a folder one character deeper still holds none.
 TEST(FindFiles, MatchesCountOnlyWhereTheirPathFitsThePathLimit) {
   MemoryFileSystem drive;
-  std::string folder = "C:\\";
-  while (folder.size() + 10 < MaxPathLength) {
-    folder += std::string(9, 'd') + "\\";
-    drive.AddFile(folder + "f.ini");
-  }
-  const std::vector<std::string> paths = Search(drive, "C:\\", true, "f.ini");
-  ASSERT_FALSE(paths.empty());
-  EXPECT_LE(paths.front().size(), MaxPathLength);
-  EXPECT_GT(paths.front().size() + 10, MaxPathLength);
-  for (std::size_t i = 1; i < paths.size(); ++i)
-    EXPECT_EQ(paths[i].size() + 10, paths[i - 1].size());
+  const std::string above = "C:\\" + std::string(120, 'a') + "\\";
+  const std::string fits = above + std::string(129, 'b') + "\\f.ini";
+  const std::string longer = above + std::string(130, 'c') + "\\f.ini";
+  ASSERT_EQ(fits.size(), 259u);
+  ASSERT_EQ(longer.size(), 260u);
+  drive.AddFile(fits);
+  drive.AddFile(longer);
+  EXPECT_EQ(Search(drive, "C:\\", true, "f.ini"), std::vector<std::string>{fits});
 }
 
 TEST(FindFiles, EachFoldersListingIsClosedBeforeTheFoldersBelowAreRead) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "ClientValues.h"
 #include "editions/Activation.h"
 #include "editions/EditionFixture.h"
 #include "platform/memory/RecordingStarter.h"
@@ -37,8 +38,7 @@ TEST_F(Activation, CopiesTheSevenClientValuesAndStartsTheQuotedLauncher) {
   LaunchEdition(hive, starter, "\\Latino");
 
   const std::string latino = KeyOf(Edition::Latino);
-  for (const char* name :
-       {"Location", "BuddyIP", "IP", "Url_Fetch", "Url_ForgotPwd", "Url_Notice", "Version"}) {
+  for (const char* name : kClientValues) {
     EXPECT_EQ(hive.Value(ActiveKeyPath, name), hive.Value(latino, name)) << name;
   }
   EXPECT_EQ(hive.Value(ActiveKeyPath, "Url_Signup")->data, "client's own signup\0"s);
@@ -123,8 +123,7 @@ TEST_F(Activation, AClientThatDoesNotStartIsReportedAfterTheActiveKeyIsWritten) 
   EXPECT_EQ(message,
             "Failed to start 'C:\\Program Files\\Skarrow Inter\\KelLauncher.exe': File not found.");
   const std::string inter = KeyOf(Edition::Internacional);
-  for (const char* name :
-       {"Location", "BuddyIP", "IP", "Url_Fetch", "Url_ForgotPwd", "Url_Notice", "Version"}) {
+  for (const char* name : kClientValues) {
     EXPECT_EQ(hive.Value(ActiveKeyPath, name), hive.Value(inter, name)) << name;
   }
 }

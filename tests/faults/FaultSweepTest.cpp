@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientValues.h"
 #include "faults/FaultyFileSystem.h"
 #include "faults/FaultyHive.h"
 #include "faults/FaultyProfileReader.h"
@@ -55,10 +56,6 @@ std::string FileValue(const Installation& file, std::string_view name) {
     return file.folder;
   return "http://" + std::string(name) + "." + file.tag + ".invalid/";
 }
-
-// The client's values, in the order a click copies them.
-constexpr std::array<const char*, 7> kClientValues{
-    "Location", "BuddyIP", "IP", "Url_Fetch", "Url_ForgotPwd", "Url_Notice", "Version"};
 
 struct Scenario {
   const char* name;

@@ -69,9 +69,17 @@ class PosixProgramStarterTest : public testing::Test {
 
   fs::path Marker(const std::string& name) const { return folder.Path() / name; }
 
+  // The lines of the marker once the program has written it; none, and a failure that says so,
+  // when it has not within 10 s.
   static std::vector<std::string> LinesOnceWritten(const fs::path& marker) {
-    while (!fs::exists(marker))
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(marker)) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ADD_FAILURE() << "the started program did not write " << marker << " within 10 s";
+        return {};
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::ifstream in(marker);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)

@@ -1,4 +1,5 @@
-// The registry file under crashes and under launchers that write at the same time.
+// The registry file under crashes, failing disks and launchers that write at the same time.
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -6,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "posix/RegFileFixture.h"
+#include "posix/SystemCallPlan.h"
 
 namespace {
 
@@ -24,14 +31,6 @@ RegistryValue Dword(std::uint32_t number) {
   return {RegType::Dword, data};
 }
 
-std::uint32_t NumberOf(const RegistryValue& value) {
-  std::uint32_t number = 0;
-  for (std::size_t i = 0; i < value.data.size() && i < 4; ++i) {
-    number |= std::uint32_t{static_cast<unsigned char>(value.data[i])} << (8 * i);
-  }
-  return number;
-}
-
 // A child process that dies with the test, runs `body` and exits with its result.
 template <typename Body>
 pid_t Child(Body body) {
@@ -43,12 +42,85 @@ pid_t Child(Body body) {
   return pid;
 }
 
-int ExitCodeOf(pid_t pid) {
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-    return -1;
-  return WEXITSTATUS(status);
+// How a child ended; nothing when it had not ended after `seconds` (it is killed then, so that
+// no test leaves a process behind).
+std::optional<int> EndOf(pid_t pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid)
+      return status;
+    if (ended < 0 || std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
+
+std::string Described(const std::optional<int>& status) {
+  if (!status)
+    return "had not ended after the deadline";
+  if (WIFEXITED(*status))
+    return "exited with " + std::to_string(WEXITSTATUS(*status));
+  if (WIFSIGNALED(*status))
+    return "was ended by signal " + std::to_string(WTERMSIG(*status));
+  return "ended in an unknown way";
+}
+
+bool ExitedWith(const std::optional<int>& status, int code) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+// What arrives on `fd` within `seconds`: a byte, the end of the pipe (every writer gone), or
+// nothing in time.
+enum class Arrival { Byte, End, Nothing };
+
+Arrival ArrivalWithin(int fd, int seconds) {
+  pollfd wanted{fd, POLLIN, 0};
+  int ready;
+  do {
+    ready = ::poll(&wanted, 1, seconds * 1000);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0)
+    return Arrival::Nothing;
+  char byte;
+  return ::read(fd, &byte, 1) == 1 ? Arrival::Byte : Arrival::End;
+}
+
+// A pipe, both ends closed with it.
+struct Pipe {
+  Pipe() {
+    if (::pipe(fds) != 0)
+      fds[0] = fds[1] = -1;
+  }
+  ~Pipe() {
+    CloseWriting();
+    if (fds[0] >= 0)
+      ::close(fds[0]);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  void CloseWriting() {
+    if (fds[1] >= 0)
+      ::close(fds[1]);
+    fds[1] = -1;
+  }
+  int Reading() const { return fds[0]; }
+  int Writing() const { return fds[1]; }
+  int fds[2];
+};
+
+// The calls of this process follow a plan while it lives.
+class Following {
+ public:
+  explicit Following(const StepPlan& plan) { FollowPlan(plan); }
+  ~Following() { StopFollowing(); }
+  Following(const Following&) = delete;
+  Following& operator=(const Following&) = delete;
+};
 
 TEST_F(RegFileDurability, AHalfWrittenFileLeftByACrashLosesNothing) {
   {
@@ -71,94 +143,132 @@ TEST_F(RegFileDurability, AHalfWrittenFileLeftByACrashLosesNothing) {
   EXPECT_FALSE(std::filesystem::exists(leftover));
 }
 
-TEST_F(RegFileDurability, AWriterKilledAtAnyMomentLeavesTheFileWhole) {
-  {
-    auto hive = FreshHive();
-    ASSERT_TRUE(Put(*hive, "Software\\Kelvora", "Kept", {RegType::Sz, "before\0"s}));
-  }
-  std::uint32_t seen = 0;
-  for (int round = 0; round < 3; ++round) {
-    const std::uint32_t from = seen;
-    const pid_t writer = Child([&] {
+// A registry file with two values, and the write these tests make in it: one of them changed.
+// The steps of that write are noted once in SetUp; each test then acts on them one by one.
+class RegFileSteps : public RegFileFixture {
+ protected:
+  void SetUp() override {
+    {
       auto hive = FreshHive();
-      std::string log;
-      for (std::uint32_t i = from + 1; i < from + 1000000; ++i) {
-        log += 'x';  // the file grows with every write
-        if (!Put(*hive, "Software\\Kelvora", "Counter", Dword(i)) ||
-            !Put(*hive, "Software\\Kelvora\\Log", "Text", {RegType::Sz, log + '\0'})) {
-          return false;
-        }
-      }
-      return true;
-    });
-    ASSERT_GT(writer, 0);
-    // Read alongside the writer until it has made some progress, then kill it.
-    auto reader = FreshHive();
-    while (true) {
-      const std::optional<RegistryValue> counter = Get(*reader, "Software\\Kelvora", "Counter");
-      if (counter && NumberOf(*counter) >= from + 20)
-        break;
-      int status;
-      ASSERT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the writer stopped by itself";
+      ASSERT_TRUE(Put(*hive, "Software\\Kelvora", "Kept", {RegType::Sz, "before\0"s}));
+      ASSERT_TRUE(Put(*hive, "Software\\Kelvora", "Version", Dword(427)));
     }
-    ::kill(writer, SIGKILL);
-    ::waitpid(writer, nullptr, 0);
-
-    auto after = FreshHive();
-    EXPECT_EQ(Get(*after, "Software\\Kelvora", "Kept"), (RegistryValue{RegType::Sz, "before\0"s}));
-    const std::optional<RegistryValue> counter = Get(*after, "Software\\Kelvora", "Counter");
-    ASSERT_TRUE(counter);
-    EXPECT_GE(NumberOf(*counter), from + 20);
-    seen = NumberOf(*counter);
+    before = FileText();
+    {
+      const Following noting({});
+      ASSERT_TRUE(Change());
+    }
+    steps = StepsTaken();
+    after = FileText();
+    ASSERT_NE(after, before);
+    ASSERT_FALSE(steps.empty());
+    WriteFile(before);
   }
-  auto last = FreshHive();
-  EXPECT_TRUE(Put(*last, "Software\\Kelvora", "After", Dword(1)));
-  EXPECT_EQ(Get(*last, "Software\\Kelvora", "Counter"), Dword(seen));
+
+  bool Change() const {
+    auto hive = FreshHive();
+    return Put(*hive, "Software\\Kelvora", "Version", Dword(431));
+  }
+
+  std::string StepName(std::size_t at) const {
+    return std::to_string(at) + " (" + NameOf(steps[at - 1]) + ")";
+  }
+
+  // After a write that was killed or failed: the file is the old one or the new one, whole, and
+  // the next write goes through and leaves nothing but the file in its folder.
+  void ExpectAWriteNowFindsItWholeAndTidiesUp() {
+    const std::string left = FileText();
+    EXPECT_TRUE(left == before || left == after) << "the file holds:\n" << left;
+    ASSERT_TRUE(Change());
+    EXPECT_EQ(FileText(), after);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"registry.reg"});
+    WriteFile(before);
+  }
+
+  std::string before, after;
+  std::vector<Step> steps;
+};
+
+// What lets a write outlast a crash or a power cut: the new text goes into a file of its own,
+// which is on disk before it takes the old file's name; the folder is put on disk after the
+// rename, which only then lasts.
+TEST_F(RegFileSteps, AWriteIsOnDiskBeforeItsRenameAndTheFolderAfterIt) {
+  std::vector<std::string> names;  // a run of writes counts once
+  for (const Step step : steps) {
+    if (names.empty() || names.back() != NameOf(step))
+      names.emplace_back(NameOf(step));
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"open", "write", "sync of the file", "rename",
+                                             "sync of the folder"}));
 }
 
-TEST_F(RegFileDurability, LaunchersWritingAtOnceLoseNoneOfEachOthersWrites) {
-  constexpr int kWriters = 4;
-  constexpr int kValues = 30;
-  int start[2];
-  ASSERT_EQ(::pipe(start), 0);
-  std::vector<pid_t> writers;
-  for (int w = 0; w < kWriters; ++w) {
-    writers.push_back(Child([&, w] {
-      ::close(start[1]);
-      char go;
-      if (::read(start[0], &go, 1) != 0)
-        return false;  // released when the pipe closes
-      auto hive = FreshHive();
-      for (int i = 0; i < kValues; ++i) {
-        const std::string name = "W" + std::to_string(w) + "_" + std::to_string(i);
-        if (!Put(*hive, "Software\\Shared", name, Dword(static_cast<std::uint32_t>(i)))) {
-          return false;
-        }
-        if (!Put(*hive, "Software\\Shared\\Own" + std::to_string(w) + "\\" + std::to_string(i),
-                 "Writer", Dword(static_cast<std::uint32_t>(w)))) {
-          return false;
-        }
-      }
-      return true;
-    }));
-    ASSERT_GT(writers.back(), 0);
+TEST_F(RegFileSteps, AWriterKilledAtEachStepLeavesTheOldFileOrTheNewOneWhole) {
+  for (std::size_t at = 1; at <= steps.size(); ++at) {
+    SCOPED_TRACE("killed at step " + StepName(at));
+    const pid_t writer = Child([&] {
+      FollowPlan({.act = Act::Kill, .at = static_cast<int>(at)});
+      return Change();
+    });
+    ASSERT_GT(writer, 0);
+    const std::optional<int> end = EndOf(writer, 10);
+    ASSERT_TRUE(end && WIFSIGNALED(*end) && WTERMSIG(*end) == SIGKILL)
+        << "the writer " << Described(end);
+    ExpectAWriteNowFindsItWholeAndTidiesUp();
   }
-  ::close(start[0]);
-  ::close(start[1]);
-  for (pid_t writer : writers)
-    EXPECT_EQ(ExitCodeOf(writer), 0);
+}
 
-  auto hive = FreshHive();
-  for (int w = 0; w < kWriters; ++w) {
-    for (int i = 0; i < kValues; ++i) {
-      const std::string name = "W" + std::to_string(w) + "_" + std::to_string(i);
-      EXPECT_EQ(Get(*hive, "Software\\Shared", name), Dword(static_cast<std::uint32_t>(i))) << name;
-      EXPECT_EQ(Get(*hive, "Software\\Shared\\Own" + std::to_string(w) + "\\" + std::to_string(i),
-                    "Writer"),
-                Dword(static_cast<std::uint32_t>(w)))
-          << name;
+TEST_F(RegFileSteps, AStepThatFailsRefusesTheWriteAndLeavesTheFileWhole) {
+  for (std::size_t at = 1; at <= steps.size(); ++at) {
+    SCOPED_TRACE("failed at step " + StepName(at));
+    bool written;
+    {
+      const Following failing({.act = Act::Fail, .at = static_cast<int>(at)});
+      written = Change();
     }
+    EXPECT_FALSE(written);
+    ExpectAWriteNowFindsItWholeAndTidiesUp();
   }
+}
+
+// Two launchers at once: the second one writes while the first is held between reading the
+// file and replacing it. It must wait for the first, or one of the two values is lost.
+TEST_F(RegFileSteps, ASecondWriterWaitsForTheFirstSoNeitherValueIsLost) {
+  Pipe held, release;
+  const pid_t first = Child([&] {
+    FollowPlan(
+        {.act = Act::Hold, .at = 1, .heldFd = held.Writing(), .releaseFd = release.Reading()});
+    auto hive = FreshHive();
+    return Put(*hive, "Software\\Kelvora", "First", Dword(1));
+  });
+  ASSERT_GT(first, 0);
+  ASSERT_EQ(ArrivalWithin(held.Reading(), 10), Arrival::Byte)
+      << "the first writer did not come to its first step within 10 s";
+
+  Pipe lockAsked;
+  const pid_t second = Child([&] {
+    FollowPlan({.lockAskedFd = lockAsked.Writing()});
+    auto hive = FreshHive();
+    return Put(*hive, "Software\\Kelvora", "Second", Dword(2));
+  });
+  ASSERT_GT(second, 0);
+  lockAsked.CloseWriting();  // the pipe ends when the second writer does
+  const Arrival asked = ArrivalWithin(lockAsked.Reading(), 10);
+  EXPECT_NE(asked, Arrival::End) << "the second writer wrote without waiting for the first";
+  EXPECT_NE(asked, Arrival::Nothing)
+      << "the second writer neither asked for the lock nor ended within 10 s";
+
+  const char go = 'g';
+  ASSERT_EQ(::write(release.Writing(), &go, 1), 1);
+  const std::optional<int> firstEnd = EndOf(first, 10);
+  const std::optional<int> secondEnd = EndOf(second, 10);
+  EXPECT_TRUE(ExitedWith(firstEnd, 0)) << "the first writer " << Described(firstEnd);
+  EXPECT_TRUE(ExitedWith(secondEnd, 0)) << "the second writer " << Described(secondEnd);
+  auto hive = FreshHive();
+  EXPECT_EQ(Get(*hive, "Software\\Kelvora", "First"), Dword(1));
+  EXPECT_EQ(Get(*hive, "Software\\Kelvora", "Second"), Dword(2));
 }
 
 TEST_F(RegFileDurability, AnOpenKeySeesAndKeepsWhatOthersWroteSinceItWasOpened) {

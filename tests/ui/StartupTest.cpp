@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientValues.h"
 #include "ui/UiFixture.h"
 
 namespace {
@@ -32,8 +33,7 @@ TEST_F(Startup, TypicalRoadCopiesTheEditionStartsItAndEnds) {
   EXPECT_EQ(RunDuarelle(machine), 0);
 
   const std::string latino = EditionKeys::KeyOf(Edition::Latino);
-  for (const char* name :
-       {"Location", "BuddyIP", "IP", "Url_Fetch", "Url_ForgotPwd", "Url_Notice", "Version"}) {
+  for (const char* name : kClientValues) {
     EXPECT_EQ(keys.hive.Value(ActiveKeyPath, name), keys.hive.Value(latino, name)) << name;
   }
   EXPECT_EQ(keys.hive.Value(ActiveKeyPath, "Url_Signup")->data,

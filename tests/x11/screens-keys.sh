@@ -86,10 +86,18 @@ launcher_window() {
   return 1
 }
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# looks_other_than WINDOW PNG: the window is on screen, and its pixels are no longer those of PNG.
+# (import waits for a click when the window has gone, hence its time limit.)
+looks_other_than() {
+  is_viewable "$1" && timeout 5 import -window "$1" "$work/now.png" 2>/dev/null &&
+    is_viewable "$1" && differs "$work/now.png" "$2"
+}
 
 # box_keys BOX [--wm]: the box ("no-version" or "error") comes up centred on the launcher's
 # monitor with the keyboard focus; Return, KP_Enter, space and Escape each close it, Tab and a
-# letter leave it up; after it the program runs on.
+# letter leave it up; after it the program runs on. That a key left the box up is seen from the
+# key after it: space, going down, pushes the box's button, which shows only once the box has
+# handled the key before it and is still there; space coming up then closes it.
 box_keys() {
   local kind=$1 key box
   shift
@@ -108,13 +116,14 @@ box_keys() {
       expect "the $kind box has the keyboard focus" wait_until 5 has_focus "$box"
     fi
     wait_until 5 has_focus "$box"
+    import -window "$box" "$work/unpushed.png" 2>/dev/null || give_up "the $kind box can be read"
     xdotool key $key
     case $key in
       Tab | a)
-        sleep 0.5
-        expect "$key leaves the $kind box up" is_viewable "$box"
-        xdotool key Escape
-        wait_until 10 is_unmapped "$box"
+        xdotool keydown space
+        expect "$key leaves the $kind box up" wait_until 10 looks_other_than "$box" "$work/unpushed.png"
+        xdotool keyup space
+        expect "space closes the $kind box when it comes up" wait_until 10 is_unmapped "$box"
         ;;
       *) expect "$key closes the $kind box" wait_until 10 is_unmapped "$box" ;;
     esac

@@ -8,11 +8,9 @@
 #include <fstream>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/posix/PosixFileSystem.h"
-#include "platform/rules/WindowsFileName.h"
 #include "posix/TempFolder.h"
 
 namespace {
@@ -61,22 +59,19 @@ TEST(PosixDrive, TheReadOnlyBitIsLeftOutWhenNotWanted) {
   EXPECT_EQ(cheap[0], faArchive);
 }
 
-std::string LinuxName(std::string_view windowsName) {
-  std::string name;
-  AppendUtf8(windowsName, name);
-  return name;
-}
-
 TEST(PosixDrive, FoldersListInNtfsOrderWhateverOrderTheyWereMadeIn) {
-  // In NTFS order: by upper case in UTF-16, then names equal but for case by their own form.
+  // In NTFS order: by upper case in UTF-16, then names equal but for case by their own form;
+  // "\xC9" and "\xE9" are the folders made as "\xC3\x89" and "\xC3\xA9" (E and e acute).
   const std::vector<std::string> ordered = {".", "..", "A", "a1", "aB", "ab",   "b",   "e",
                                             "f", "Z",  "[", "_x", "~",  "\xC9", "\xE9"};
+  const std::vector<std::string> linuxNames = {"A", "a1", "aB", "ab", "b",        "e",       "f",
+                                               "Z", "[",  "_x", "~",  "\xC3\x89", "\xC3\xA9"};
   for (unsigned seed : {1u, 2u, 3u}) {
     TempFolder folder;
-    std::vector<std::string> made(ordered.begin() + 2, ordered.end());
+    std::vector<std::string> made = linuxNames;
     std::shuffle(made.begin(), made.end(), std::mt19937(seed));
     for (const std::string& name : made)
-      std::filesystem::create_directories(folder.Path() / "sub" / LinuxName(name));
+      std::filesystem::create_directories(folder.Path() / "sub" / name);
     PosixFileSystem drive(folder.Path().string());
     EXPECT_EQ(Names(drive, "C:\\sub\\*", faAnyFile), ordered) << seed;
   }
@@ -101,10 +96,10 @@ TEST(PosixDrive, NamesAreWindows1252BothWays) {
 TEST(PosixDrive, NamesWindowsCouldNotHoldAreNotListed) {
   TempFolder folder;
   const char* unlisted[] = {
-      "a<b",           "a>b",  "a:b",       "a\"b",         "a|b",
-      "a?b",           "a*b",  "tab\tname", "dot.",         "blank ",
-      "\xFF",          "\xC3", "\xC0\xAE",  "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
-      "A\x6E\xCC\x83o"};
+      "a<b", "a>b", "a:b", "a\"b", "a|b", "a?b", "a*b", "tab\tname", "dot.", "blank ", "\xFF",
+      "\xC3", "\xC0\xAE", "\xE6\x97\xA5", "\xF0\x9F\x98\x80", "A\x6E\xCC\x83o",
+      // C1 controls: Windows-1252 holds none of them (its bytes 0x80..0x9F are other characters)
+      "\xC2\x80", "a\xC2\x85z", "\xC2\x98", "\xC2\x9F"};
   for (const char* name : unlisted)
     std::ofstream(folder.Path() / name).put('x');
   std::ofstream(folder.Path() / "kept").put('x');
