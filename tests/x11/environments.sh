@@ -92,17 +92,20 @@ shows_its_colours() {  # shows_its_colours WINDOW REFERENCE GREY(yes|no)
   awk -v m="$mean" -v d="$difference" 'BEGIN {exit !(m > 0.2 && d < 0.03)}'
 }
 
-check_colour_cell_screens() {
-  local reference=$work/reference.png entry class name grey
+check_screens_of_every_visual_class() {
+  local reference=$work/reference.png entry depth class name grey
   "$build_dir/duarelle-snapshot" choices "$reference" >/dev/null ||
     give_up "duarelle-snapshot draws the launcher with both editions"
-  # Xvfb's visual class numbers; the default visual of the 8-bit screen is of that class.
-  for entry in "3 PseudoColor no" "1 GrayScale yes" "2 StaticColor no" "0 StaticGray yes"; do
-    read -r class name grey <<<"$entry"
-    xsession_start --size 800x600 --depth 8 --class "$class" || give_up "Xvfb at 8 bits, $name"
+  # Depth, Xvfb's number of the default visual's class, its name, whether the screen is grey. A
+  # DirectColor default's map need not show a channel's value as it is (Xvfb's shows black).
+  for entry in "8 3 PseudoColor no" "8 1 GrayScale yes" "8 2 StaticColor no" "8 0 StaticGray yes" \
+    "24 5 DirectColor no"; do
+    read -r depth class name grey <<<"$entry"
+    xsession_start --size 800x600 --depth "$depth" --class "$class" ||
+      give_up "Xvfb at $depth bits, $name"
     xdotool mousemove 0 0
     launch "cells-$name"
-    expect "on an 8-bit $name screen the launcher shows its colours, as near as the screen can" \
+    expect "on a screen of $depth bits, $name, the launcher shows its colours as near as it can" \
       wait_until 10 shows_its_colours "$id" "$reference" "$grey"
     cat "$work/colours.txt"
     click_at "$id" $salir_x $salir_y

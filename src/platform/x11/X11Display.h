@@ -87,10 +87,11 @@ class X11Display {
 };
 
 // Picks the visual for the program's windows on `screen` (X11DisplayVisual.cpp): the default one
-// where it places colours by channel masks; else the deepest TrueColor visual of 15 bits or more;
-// else the default one with cells of a colour cube or grey ramp allocated in its colour map (or a
-// colour map of the program's own when the default has no room left), or, where the cells are
-// fixed, the nearest of them. False, with the reason, where none of that can be had.
+// where it is TrueColor; else the deepest TrueColor visual of 15 bits or more; else a DirectColor
+// default with a colour map of identity ramps; else the default one with cells of a colour cube or
+// grey ramp allocated in its colour map (or a colour map of the program's own when the default has
+// no room left), or, where the cells are fixed, the nearest of them. False, with the reason, where
+// none of that can be had.
 bool ChooseVisual(Display* display, int screen, X11Visual& chosen, bool& ownColormap,
                   std::string& problem);
 

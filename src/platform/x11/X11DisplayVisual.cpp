@@ -2,6 +2,7 @@
 // shows each colour.
 #include <X11/Xutil.h>
 
+#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -103,6 +104,30 @@ std::vector<unsigned long> NearestTable(const std::vector<Cell>& cells, bool gre
   return table;
 }
 
+// Makes each channel of a DirectColor map show its value as it is, as TrueColor would.
+void StoreIdentityRamps(Display* display, Colormap colormap, const Visual& visual) {
+  const unsigned long masks[3] = {visual.red_mask, visual.green_mask, visual.blue_mask};
+  const char flags[3] = {DoRed, DoGreen, DoBlue};
+  for (int channel = 0; channel < 3; ++channel) {
+    const unsigned long mask = masks[channel];
+    if (mask == 0) {
+      continue;
+    }
+    const int shift = std::countr_zero(mask);
+    const unsigned long top = mask >> shift;
+    std::vector<XColor> ramp;
+    for (unsigned long value = 0; value <= top; ++value) {
+      XColor colour{};
+      colour.pixel = value << shift;
+      const auto level = static_cast<unsigned short>(value * 65535 / top);
+      colour.red = colour.green = colour.blue = level;
+      colour.flags = flags[channel];
+      ramp.push_back(colour);
+    }
+    XStoreColors(display, colormap, ramp.data(), static_cast<int>(ramp.size()));
+  }
+}
+
 const char* ClassName(int kind) {
   switch (kind) {
     case StaticGray:
@@ -158,7 +183,7 @@ bool ChooseVisual(Display* display, int screen, X11Visual& chosen, bool& ownColo
   const int kind = standard->c_class;
   chosen = {standard, depth, DefaultColormap(display, screen), {}, 0};
   ownColormap = false;
-  if (kind == TrueColor || kind == DirectColor) {
+  if (kind == TrueColor) {
     return true;
   }
   int deep = 0;
@@ -170,6 +195,13 @@ bool ChooseVisual(Display* display, int screen, X11Visual& chosen, bool& ownColo
               {},
               0};
     ownColormap = true;
+    return true;
+  }
+  if (kind == DirectColor) {
+    // Its cells map each channel on its own, and the default map's need not be the identity.
+    chosen.colormap = XCreateColormap(display, RootWindow(display, screen), standard, AllocAll);
+    ownColormap = true;
+    StoreIdentityRamps(display, chosen.colormap, *standard);
     return true;
   }
   const bool grey = kind == GrayScale || kind == StaticGray;
