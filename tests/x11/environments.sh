@@ -43,11 +43,13 @@ registry_whole() {
 # box of KIND ("no-version": an empty drive; "error": a client key whose Version is a text) comes
 # up, its OK button closes it, and "Salir" then ends the program with 0.
 closed_descriptors() {
-  local kind=$1 closed name box bw bh
+  local kind=$1 closed name box bw bh drive
   session --wm
   for closed in 0 1 2 "0 1 2"; do
     name="$kind-${closed// /}"
-    root=$(new_root "$name" $([ "$kind" = no-version ] && echo --empty-drive))
+    drive=()
+    [ "$kind" = no-version ] && drive=(--empty-drive)
+    root=$(new_root "$name" "${drive[@]}")
     [ "$kind" = error ] && sed -i 's/"Version"=dword:000001b0/"Version"="x"/' "$root/registry.reg"
     # shellcheck disable=SC2086
     start_closed "$root" $closed
