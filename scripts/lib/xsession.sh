@@ -2,7 +2,10 @@
 # A private X display for scripts that show real windows: Xvfb on a free display number, and a
 # window manager on it when asked. Source this file, then:
 #
-#   xsession_start [--depth N] [--size WxH]   starts Xvfb, exports DISPLAY, waits until it answers
+#   xsession_start [--depth N] [--size WxH] [--class C]
+#                                             starts Xvfb, exports DISPLAY, waits until it answers;
+#                                             C: the default visual's class (Xvfb -cc: 0 StaticGray,
+#                                             1 GrayScale, 2 StaticColor, 3 PseudoColor, 4 TrueColor)
 #   xsession_start_wm                         starts openbox on it and waits until it manages
 #   xsession_stop                             ends both (also done when the script exits)
 #
@@ -30,11 +33,12 @@ xsession_answers() {
 }
 
 xsession_start() {
-  local depth=24 size=1280x1024
+  local depth=24 size=1280x1024 class=()
   while [ $# -gt 0 ]; do
     case "$1" in
       --depth) depth=$2; shift 2 ;;
       --size) size=$2; shift 2 ;;
+      --class) class=(-cc "$2"); shift 2 ;;
       *) echo "xsession_start: unknown option $1" >&2; return 2 ;;
     esac
   done
@@ -42,7 +46,7 @@ xsession_start() {
   xsession_chain_exit_trap
   # -displayfd: the server takes a free display number and writes it once it listens.
   # -noreset: when the last client leaves, a reset refuses the next connections for a while.
-  Xvfb -displayfd 3 -noreset -screen 0 "${size}x${depth}" -nolisten tcp \
+  Xvfb -displayfd 3 -noreset -screen 0 "${size}x${depth}" "${class[@]}" -nolisten tcp \
     3>"$XSESSION_DIR/display" >"$XSESSION_DIR/xvfb.log" 2>&1 &
   XSESSION_XVFB_PID=$!
   if ! xsession_wait 20 test -s "$XSESSION_DIR/display"; then

@@ -47,6 +47,58 @@ TEST_F(Screens, APrimaryScreenLeftOfTheOriginCentresAtNegativeCoordinates) {
   EXPECT_EQ(main->Top(), -100 + (1024 - 299) / 2);
 }
 
+// A window larger than the screen's work area keeps its top-left on it; one that fits is
+// centred on the whole screen, as long as that leaves it inside the work area.
+struct SmallScreenCase {
+  const char* name;
+  HostScreen screen;
+  int left;
+  int top;
+};
+
+void PrintTo(const SmallScreenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class SmallScreen : public Screens, public ::testing::WithParamInterface<SmallScreenCase> {};
+
+TEST_P(SmallScreen, KeepsTheMainFormsTopLeftReachable) {
+  host.SetScreens({GetParam().screen});
+  main->Show();
+  EXPECT_EQ(main->Left(), GetParam().left);
+  EXPECT_EQ(main->Top(), GetParam().top);
+  EXPECT_EQ(Window(main).Position().x, GetParam().left) << "the window is made there";
+  EXPECT_EQ(Window(main).Position().y, GetParam().top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Toolkit, SmallScreen,
+    ::testing::Values(
+        SmallScreenCase{"Quarter", {320, 240, 96, 0, 0}, 0, 0},
+        SmallScreenCase{"NarrowOnly", {400, 600, 96, 0, 0}, 0, (600 - 299) / 2},
+        SmallScreenCase{"LeftOfTheOrigin", {320, 240, 96, -320, -240}, -320, -240},
+        // A panel along the top: the work area starts below it.
+        SmallScreenCase{
+            "UnderATopPanel", {480, 320, 96, 0, 0, 0, 40, 480, 280}, (480 - 435) / 2, 40},
+        // Fits the work area, but centring on the screen would pass the taskbar's edge.
+        SmallScreenCase{
+            "AboveATaskbar", {480, 340, 96, 0, 0, 0, 0, 480, 310}, (480 - 435) / 2, 310 - 299},
+        // Room enough: centred on the whole screen, the taskbar notwithstanding.
+        SmallScreenCase{"RoomEnough",
+                        {1024, 768, 96, 0, 0, 0, 0, 1024, 728},
+                        (1024 - 435) / 2,
+                        (768 - 299) / 2}),
+    [](const ::testing::TestParamInfo<SmallScreenCase>& param) {
+      return std::string(param.param.name);
+    });
+
+TEST_F(Screens, ASecondFormOnASmallScreenKeepsItsTopLeftReachableToo) {
+  host.SetScreens({kRightPrimary, {320, 240, 96, 0, 0}});
+  ShowAboutWithMainAt(0, 0);
+  EXPECT_EQ(about->Left(), 0);
+  EXPECT_EQ(about->Top(), 0);
+}
+
 struct SecondFormCase {
   const char* name;
   int mainLeft;

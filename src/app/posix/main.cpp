@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/StandardDescriptors.h"
 #include "app/Startup.h"
 #include "platform/posix/DataRoot.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -36,13 +37,17 @@ class StandardErrorNotes : public MachineNotes {
 }  // namespace
 
 int main() {
+  OpenClosedStandardDescriptors();
   const DataRoot root = DataRoot::FromEnvironment();
   Say(root.Announcement());
-  std::unique_ptr<X11WindowHost> windows = X11WindowHost::Open();
+  std::string problem;
+  std::unique_ptr<X11WindowHost> windows = X11WindowHost::Open(problem);
   if (!windows) {
     const char* display = std::getenv("DISPLAY");
-    Say(std::string("cannot open the X display ") +
-        (display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)"));
+    const std::string name =
+        display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)";
+    Say(problem.empty() ? "cannot open the X display " + name
+                        : "cannot draw on the X display " + name + ": " + problem);
     return 1;
   }
   RegFileHive registry(root.RegistryFile());

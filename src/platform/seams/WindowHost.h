@@ -21,14 +21,19 @@ struct HostPoint {
   int y = 0;
 };
 
-// One monitor: its rectangle on the desktop (the primary's need not start at 0,0) and its dots
-// per inch.
+// One monitor: its rectangle on the desktop (the primary's need not start at 0,0), its dots
+// per inch, and its work area: the part that panels and taskbars leave free (an empty one is the
+// whole monitor).
 struct HostScreen {
   int width = 0;
   int height = 0;
   int dpi = 96;
   int left = 0;
   int top = 0;
+  int workLeft = 0;
+  int workTop = 0;
+  int workWidth = 0;
+  int workHeight = 0;
 };
 
 // The keys the program's windows answer, by their Windows virtual-key codes (the numeric pad's

@@ -21,6 +21,11 @@ HostScreen ScreenOf(HMONITOR monitor) {
     screen.top = info.rcMonitor.top;
     screen.width = info.rcMonitor.right - info.rcMonitor.left;
     screen.height = info.rcMonitor.bottom - info.rcMonitor.top;
+    // Less the taskbar and the desktop toolbars.
+    screen.workLeft = info.rcWork.left;
+    screen.workTop = info.rcWork.top;
+    screen.workWidth = info.rcWork.right - info.rcWork.left;
+    screen.workHeight = info.rcWork.bottom - info.rcWork.top;
   } else {
     screen.width = GetSystemMetrics(SM_CXSCREEN);
     screen.height = GetSystemMetrics(SM_CYSCREEN);

@@ -13,12 +13,17 @@ int RecordError(Display*, XErrorEvent*) {
 
 }  // namespace
 
-std::unique_ptr<X11Display> X11Display::Open() {
+std::unique_ptr<X11Display> X11Display::Open(std::string& problem) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
     return nullptr;
   }
-  return std::unique_ptr<X11Display>(new X11Display(display));
+  std::unique_ptr<X11Display> connection(new X11Display(display));
+  if (!ChooseVisual(display, connection->screen_, connection->visual_, connection->ownColormap_,
+                    problem)) {
+    return nullptr;
+  }
+  return connection;
 }
 
 X11Display::X11Display(Display* display)
@@ -56,6 +61,9 @@ X11Display::X11Display(Display* display)
 }
 
 X11Display::~X11Display() {
+  if (ownColormap_) {
+    XFreeColormap(display_, visual_.colormap);
+  }
   XCloseDisplay(display_);
 }
 

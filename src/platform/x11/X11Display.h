@@ -31,11 +31,27 @@ struct X11Atoms {
   Atom netFrameExtents;
 };
 
+// How the program's 0xRRGGBB pixels become the screen's: the visual and colour map its windows
+// are made with and, on a visual of colour cells (PseudoColor, GrayScale, StaticColor,
+// StaticGray), the cell that shows each colour.
+struct X11Visual {
+  Visual* visual = nullptr;
+  int depth = 0;
+  Colormap colormap = 0;
+  // Colour cells only: the cell for each colour of 5 bits a channel (red << 10 | green << 5 |
+  // blue); empty where the visual's channel masks place the colour.
+  std::vector<unsigned long> cells;
+  // The step between two neighbouring levels of a channel among the cells, which an ordered
+  // dither spreads each colour over, so that an area shows its colour on average.
+  int ditherStep = 0;
+};
+
 // One connection to the X server, closed with the object.
 class X11Display {
  public:
-  // Opens the display that DISPLAY names; null when there is none to open.
-  static std::unique_ptr<X11Display> Open();
+  // Opens the display that DISPLAY names; null when there is none to open, or when its screen
+  // cannot show the program's pixels (`problem` then says why).
+  static std::unique_ptr<X11Display> Open(std::string& problem);
   ~X11Display();
   X11Display(const X11Display&) = delete;
   X11Display& operator=(const X11Display&) = delete;
@@ -44,6 +60,8 @@ class X11Display {
   ::Window Root() const { return root_; }
   int Screen() const { return screen_; }
   const X11Atoms& Atoms() const { return atoms_; }
+  // What every window of the program is made with.
+  const X11Visual& WindowVisual() const { return visual_; }
 
   // True while a window manager that follows the desktop conventions runs and lists `atom`
   // among what it supports. Asked anew each time: a window manager may come or go.
@@ -64,7 +82,18 @@ class X11Display {
   int screen_;
   ::Window root_;
   X11Atoms atoms_{};
+  X11Visual visual_;
+  bool ownColormap_ = false;
 };
+
+// Picks the visual for the program's windows on `screen` (X11DisplayVisual.cpp): the default one
+// where it is TrueColor; else the deepest TrueColor visual of 15 bits or more; else a DirectColor
+// default with a colour map of identity ramps; else the default one with cells of a colour cube or
+// grey ramp allocated in its colour map (or a colour map of the program's own when the default has
+// no room left), or, where the cells are fixed, the nearest of them. False, with the reason, where
+// none of that can be had.
+bool ChooseVisual(Display* display, int screen, X11Visual& chosen, bool& ownColormap,
+                  std::string& problem);
 
 // While alive, protocol errors on the display are recorded instead of ending the program
 // (for requests that may fail for reasons outside our control, such as a window the user

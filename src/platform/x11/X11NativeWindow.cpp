@@ -57,25 +57,23 @@ X11NativeWindow::X11NativeWindow(X11WindowHost& host, const HostWindowParams& pa
       height_(std::max(params.clientHeight, 1)) {
   X11Display& connection = host.Connection();
   const X11Atoms& atoms = connection.Atoms();
-  const int screen = connection.Screen();
-  Visual* visual = DefaultVisual(display_, screen);
-  const int depth = DefaultDepth(display_, screen);
+  const X11Visual& chosen = connection.WindowVisual();
 
   XSetWindowAttributes attributes{};
   // No background: the kept pixels are put back on every exposure, without a flash between.
   attributes.background_pixmap = None;
   attributes.border_pixel = 0;
   attributes.bit_gravity = NorthWestGravity;
-  attributes.colormap = DefaultColormap(display_, screen);
+  attributes.colormap = chosen.colormap;
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                           KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask |
                           PropertyChangeMask;
-  window_ = XCreateWindow(display_, connection.Root(), left_, top_, static_cast<unsigned>(width_),
-                          static_cast<unsigned>(height_), 0, depth, InputOutput, visual,
-                          CWBackPixmap | CWBorderPixel | CWBitGravity | CWColormap | CWEventMask,
-                          &attributes);
+  window_ = XCreateWindow(
+      display_, connection.Root(), left_, top_, static_cast<unsigned>(width_),
+      static_cast<unsigned>(height_), 0, chosen.depth, InputOutput, chosen.visual,
+      CWBackPixmap | CWBorderPixel | CWBitGravity | CWColormap | CWEventMask, &attributes);
   gc_ = XCreateGC(display_, window_, 0, nullptr);
-  surface_ = std::make_unique<X11Surface>(display_, visual, depth);
+  surface_ = std::make_unique<X11Surface>(display_, chosen);
 
   XClassHint classHint{};
   std::string instance = "duarelle";

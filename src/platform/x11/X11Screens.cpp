@@ -3,9 +3,11 @@
 // Before Xlib, whose macros take some of the host seam's names.
 #include "platform/x11/X11WindowHost.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,44 @@ int ResourceDpi(Display* display) {
     return 0;
   }
   return static_cast<int>(std::lround(dpi));
+}
+
+// The part of each monitor that the desktop's panels leave free: the window manager's work area
+// of the current desktop (one rectangle over all monitors), cut to the monitor. Without a window
+// manager, or where the two do not meet, the whole monitor.
+void SetWorkAreas(const X11Display& connection, std::vector<HostScreen>& screens) {
+  if (!connection.WmRunning()) {
+    return;
+  }
+  Display* display = connection.Get();
+  const Atom workArea = XInternAtom(display, "_NET_WORKAREA", False);
+  const Atom currentDesktop = XInternAtom(display, "_NET_CURRENT_DESKTOP", False);
+  const std::vector<long> areas = connection.ReadLongs(connection.Root(), workArea, XA_CARDINAL);
+  const std::vector<long> current =
+      connection.ReadLongs(connection.Root(), currentDesktop, XA_CARDINAL);
+  std::size_t desktop = current.empty() || current[0] < 0 ? 0 : std::size_t(current[0]);
+  if (areas.size() < 4 * (desktop + 1)) {
+    desktop = 0;
+  }
+  if (areas.size() < 4) {
+    return;
+  }
+  const long areaLeft = areas[4 * desktop];
+  const long areaTop = areas[4 * desktop + 1];
+  const long areaRight = areaLeft + areas[4 * desktop + 2];
+  const long areaBottom = areaTop + areas[4 * desktop + 3];
+  for (HostScreen& screen : screens) {
+    const long left = std::max<long>(screen.left, areaLeft);
+    const long top = std::max<long>(screen.top, areaTop);
+    const long right = std::min<long>(screen.left + screen.width, areaRight);
+    const long bottom = std::min<long>(screen.top + screen.height, areaBottom);
+    if (right > left && bottom > top) {
+      screen.workLeft = static_cast<int>(left);
+      screen.workTop = static_cast<int>(top);
+      screen.workWidth = static_cast<int>(right - left);
+      screen.workHeight = static_cast<int>(bottom - top);
+    }
+  }
 }
 
 }  // namespace
@@ -118,5 +158,6 @@ std::vector<HostScreen> X11WindowHost::Screens() const {
     screens.push_back({DisplayWidth(display, display_->Screen()),
                        DisplayHeight(display, display_->Screen()), dpi, 0, 0});
   }
+  SetWorkAreas(*display_, screens);
   return screens;
 }

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/x11/X11Display.h"
 
@@ -47,8 +48,8 @@ bool HostIsLittleEndian() {
 
 }  // namespace
 
-X11Surface::X11Surface(Display* display, Visual* visual, int depth)
-    : display_(display), visual_(visual), depth_(depth) {
+X11Surface::X11Surface(Display* display, const X11Visual& visual)
+    : display_(display), pixelVisual_(visual), visual_(visual.visual), depth_(visual.depth) {
 #ifdef DUARELLE_HAVE_XSHM
   // Shared memory only helps, and only works, when the server runs on this machine.
   const char* name = DisplayString(display);
@@ -151,7 +152,41 @@ bool X11Surface::Allocate(int width, int height) {
   return true;
 }
 
+void X11Surface::ConvertToCells(const std::uint32_t* pixels, int width, int height) {
+  // A 4 x 4 ordered dither: each colour is spread over the cells around it, within a level's
+  // step, so that an area shows its colour on average rather than the nearest cell's.
+  static constexpr int kThresholds[4][4] = {
+      {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  const std::vector<unsigned long>& cells = pixelVisual_.cells;
+  const int step = pixelVisual_.ditherStep;
+  const bool bytes = image_->bits_per_pixel == 8;
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * width;
+    auto* out = reinterpret_cast<unsigned char*>(image_->data) +
+                static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
+    for (int x = 0; x < width; ++x) {
+      const int offset = (2 * kThresholds[y & 3][x & 3] - 15) * step / 32;
+      auto channel = [offset](std::uint32_t value) {
+        return static_cast<unsigned>(std::clamp(static_cast<int>(value & 0xFF) + offset, 0, 255)) >>
+               3;
+      };
+      const std::uint32_t rgb = row[x];
+      const unsigned long pixel =
+          cells[channel(rgb >> 16) << 10 | channel(rgb >> 8) << 5 | channel(rgb)];
+      if (bytes) {
+        out[x] = static_cast<unsigned char>(pixel);
+      } else {
+        XPutPixel(image_, x, y, pixel);
+      }
+    }
+  }
+}
+
 void X11Surface::Convert(const std::uint32_t* pixels, int width, int height) {
+  if (!pixelVisual_.cells.empty()) {
+    ConvertToCells(pixels, width, height);
+    return;
+  }
   const bool direct = image_->bits_per_pixel == 32 && image_->red_mask == 0xFF0000 &&
                       image_->green_mask == 0xFF00 && image_->blue_mask == 0xFF &&
                       (image_->byte_order == LSBFirst) == HostIsLittleEndian();

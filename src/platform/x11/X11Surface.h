@@ -8,9 +8,12 @@
 #include <cstdint>
 #include <memory>
 
+struct X11Visual;
+
 class X11Surface {
  public:
-  X11Surface(Display* display, Visual* visual, int depth);
+  // `visual` must outlive the surface (the connection holds it).
+  X11Surface(Display* display, const X11Visual& visual);
   ~X11Surface();
   X11Surface(const X11Surface&) = delete;
   X11Surface& operator=(const X11Surface&) = delete;
@@ -27,8 +30,10 @@ class X11Surface {
   bool Allocate(int width, int height);
   bool AllocateShared(int width, int height);
   void Convert(const std::uint32_t* pixels, int width, int height);
+  void ConvertToCells(const std::uint32_t* pixels, int width, int height);
 
   Display* display_;
+  const X11Visual& pixelVisual_;
   Visual* visual_;
   int depth_;
   bool sharedAvailable_ = false;

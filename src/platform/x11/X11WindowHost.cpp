@@ -14,7 +14,12 @@
 #include "platform/x11/X11Properties.h"
 
 std::unique_ptr<X11WindowHost> X11WindowHost::Open() {
-  std::unique_ptr<X11Display> display = X11Display::Open();
+  std::string problem;
+  return Open(problem);
+}
+
+std::unique_ptr<X11WindowHost> X11WindowHost::Open(std::string& problem) {
+  std::unique_ptr<X11Display> display = X11Display::Open(problem);
   if (!display) {
     return nullptr;
   }

@@ -26,6 +26,9 @@ class X11WindowHost : public WindowHost {
  public:
   // Connects to the display that DISPLAY names; null when it cannot be opened.
   static std::unique_ptr<X11WindowHost> Open();
+  // The same; where the display opens but its screen cannot show the program's pixels, `problem`
+  // says why.
+  static std::unique_ptr<X11WindowHost> Open(std::string& problem);
   ~X11WindowHost() override;
   X11WindowHost(const X11WindowHost&) = delete;
   X11WindowHost& operator=(const X11WindowHost&) = delete;

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/StandardDescriptors.h"
 #include "tools/drivegen/DriveTree.h"
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   if (argc < 2 || argc > 4) {
     std::fprintf(stderr, "usage: duarelle-drive-gen FOLDER [SCALE [SEED]]\n");
     return 2;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/StandardDescriptors.h"
 #include "discovery/FindFiles.h"
 #include "platform/api/StringList.h"
 #include "platform/seams/FileSystem.h"
@@ -22,6 +23,7 @@ bool Write(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   const bool explain = argc == 3 && std::string_view(argv[1]) == "--explain";
   if (argc != 3 || argv[1][0] == '\0' || argv[2][0] == '\0') {
     std::fprintf(stderr,

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/StandardDescriptors.h"
+
 namespace {
 
 constexpr std::size_t kMaxPattern = MAX_PATH - 1;
@@ -109,6 +111,7 @@ class Walk {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   if (argc < 2 || argc > 3) {
     std::fprintf(stderr, "usage: duarelle-floorwalk FOLDER [THREADS]\n");
     return 2;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/StandardDescriptors.h"
 #include "tools/snapshot/PngFile.h"
 #include "tools/snapshot/Scene.h"
 
@@ -41,6 +42,7 @@ int ParseDpi(const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardDescriptors();
   std::vector<std::string> operands;
   int dpi = 96;
   for (int i = 1; i < argc; ++i) {

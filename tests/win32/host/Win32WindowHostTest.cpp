@@ -267,6 +267,13 @@ TEST_F(Win32WindowHostTest, ScreensListThePrimaryFirstAtTheDesktopsOrigin) {
   EXPECT_EQ(screens[0].width, GetSystemMetrics(SM_CXSCREEN));
   EXPECT_EQ(screens[0].height, GetSystemMetrics(SM_CYSCREEN));
   EXPECT_GT(screens[0].dpi, 0);
+  // The work area is the system's: the primary less the taskbar, where windows are placed.
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(screens[0].workLeft, work.left);
+  EXPECT_EQ(screens[0].workTop, work.top);
+  EXPECT_EQ(screens[0].workWidth, work.right - work.left);
+  EXPECT_EQ(screens[0].workHeight, work.bottom - work.top);
   const HostScreen primary = host_.PrimaryScreen();
   EXPECT_EQ(primary.width, screens[0].width);
   EXPECT_EQ(primary.dpi, screens[0].dpi);

@@ -50,6 +50,13 @@ HostScreen ScreenHolding(const std::vector<HostScreen>& screens, int x, int y) {
   return nearest != nullptr ? *nearest : HostScreen{};
 }
 
+// Where a window of `size` centred at `centred` starts along one axis of the work area: where it
+// would pass the area's far edge it is moved back, and where it is larger than the area its start
+// is the area's, so that its top and left (title and close glyph) can always be reached.
+int KeptReachable(int centred, int size, int areaStart, int areaSize) {
+  return std::max(std::min(centred, areaStart + areaSize - size), areaStart);
+}
+
 }  // namespace
 
 TForm::TForm(TApplication& application) : application_(application), dpi_(application.ScreenDpi()) {
@@ -202,8 +209,13 @@ void TForm::FirstPlacement() {
   // Laid out for the screen it comes up on.
   SetDpi(screen.dpi);
   if (position_ == poScreenCenter || position_ == poMainFormCenter) {
-    restoredLeft_ = screen.left + (screen.width - clientWidth_) / 2;
-    restoredTop_ = screen.top + (screen.height - clientHeight_) / 2;
+    const bool work = screen.workWidth > 0 && screen.workHeight > 0;
+    restoredLeft_ =
+        KeptReachable(screen.left + (screen.width - clientWidth_) / 2, clientWidth_,
+                      work ? screen.workLeft : screen.left, work ? screen.workWidth : screen.width);
+    restoredTop_ =
+        KeptReachable(screen.top + (screen.height - clientHeight_) / 2, clientHeight_,
+                      work ? screen.workTop : screen.top, work ? screen.workHeight : screen.height);
   } else {
     restoredLeft_ = left_;
     restoredTop_ = top_;
