@@ -20,6 +20,7 @@
 #include "editions/VersionSync.h"
 #include "platform/api/Registry.h"
 #include "platform/posix/RegFileError.h"
+#include "posix/ChildProcess.h"
 #include "posix/RegFileFixture.h"
 
 namespace fs = std::filesystem;
@@ -249,13 +250,14 @@ ChildRun RunAs(const Account& account, Body body) {
   }
   ::close(errors[1]);
   ChildRun run;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(errors[0], buffer, sizeof buffer)) > 0;)
-    run.errors.append(buffer, static_cast<std::size_t>(got));
-  ::close(errors[0]);
-  int status = 0;
-  if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    run.exitCode = WEXITSTATUS(status);
+  const ChildDeadline deadline = SecondsFromNow(30);
+  run.errors = ReadUntilClosed(errors[0], deadline);
+  const std::optional<int> status = EndOf(pid, deadline);
+  if (!status)
+    run.errors +=
+        "(the child running as user " + std::to_string(account.uid) + " had not ended after 30 s)";
+  else if (WIFEXITED(*status))
+    run.exitCode = WEXITSTATUS(*status);
   return run;
 }
 

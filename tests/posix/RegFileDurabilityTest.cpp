@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "posix/ChildProcess.h"
 #include "posix/RegFileFixture.h"
 #include "posix/SystemCallPlan.h"
 
@@ -40,34 +41,6 @@ pid_t Child(Body body) {
     ::_exit(body() ? 0 : 1);
   }
   return pid;
-}
-
-// How a child ended; nothing when it had not ended after `seconds` (it is killed then, so that
-// no test leaves a process behind).
-std::optional<int> EndOf(pid_t pid, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  for (;;) {
-    int status = 0;
-    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
-    if (ended == pid)
-      return status;
-    if (ended < 0 || std::chrono::steady_clock::now() >= deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, nullptr, 0);
-      return std::nullopt;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
-std::string Described(const std::optional<int>& status) {
-  if (!status)
-    return "had not ended after the deadline";
-  if (WIFEXITED(*status))
-    return "exited with " + std::to_string(WEXITSTATUS(*status));
-  if (WIFSIGNALED(*status))
-    return "was ended by signal " + std::to_string(WTERMSIG(*status));
-  return "ended in an unknown way";
 }
 
 bool ExitedWith(const std::optional<int>& status, int code) {

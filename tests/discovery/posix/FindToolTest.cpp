@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "posix/ChildProcess.h"
 #include "posix/TempFolder.h"
 
 extern char** environ;
@@ -19,16 +20,6 @@ struct ToolRun {
   int exitCode = -1;
   std::string out, err;
 };
-
-std::string Drain(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t count;
-  while ((count = ::read(fd, buffer, sizeof buffer)) > 0)
-    text.append(buffer, static_cast<std::size_t>(count));
-  ::close(fd);
-  return text;
-}
 
 // Runs the tool with `args`, no shell in between; its output is small enough for the pipes.
 ToolRun RunFind(std::vector<std::string> args) {
@@ -52,11 +43,19 @@ ToolRun RunFind(std::vector<std::string> args) {
   ::close(out[1]);
   ::close(err[1]);
   ToolRun run;
-  run.out = Drain(out[0]);
-  run.err = Drain(err[0]);
-  int status = 0;
-  if (spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-    run.exitCode = WEXITSTATUS(status);
+  if (spawned != 0) {
+    ::close(out[0]);
+    ::close(err[0]);
+    return run;
+  }
+  const ChildDeadline deadline = SecondsFromNow(60);
+  run.out = ReadUntilClosed(out[0], deadline);
+  run.err = ReadUntilClosed(err[0], deadline);
+  const std::optional<int> status = EndOf(pid, deadline);
+  if (!status)
+    run.err += "(duarelle-find had not ended after 60 s)";
+  else if (WIFEXITED(*status))
+    run.exitCode = WEXITSTATUS(*status);
   return run;
 }
 

@@ -22,6 +22,7 @@
 #include "conformance/FileListingBackend.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/rules/WindowsFileName.h"
+#include "posix/ChildProcess.h"
 #include "posix/TempFolder.h"
 
 namespace {
@@ -55,29 +56,16 @@ std::string OutputAs(uid_t uid, gid_t gid, const std::function<std::string()>& b
     ::_exit(written ? 0 : 1);
   }
   ::close(output[1]);
-  std::string text;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  bool ended = false;
-  while (!ended && pid > 0 && std::chrono::steady_clock::now() < deadline) {
-    pollfd readable{output[0], POLLIN, 0};
-    if (::poll(&readable, 1, 100) <= 0)
-      continue;
-    char buffer[256];
-    const ssize_t got = ::read(output[0], buffer, sizeof buffer);
-    if (got > 0)
-      text.append(buffer, static_cast<std::size_t>(got));
-    ended = got == 0;
-  }
-  ::close(output[0]);
-  if (pid <= 0)
+  if (pid <= 0) {
+    ::close(output[0]);
     return "(no child)";
-  if (!ended)
-    ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (!ended)
+  }
+  const ChildDeadline deadline = SecondsFromNow(10);
+  const std::string text = ReadUntilClosed(output[0], deadline);
+  const std::optional<int> status = EndOf(pid, deadline);
+  if (!status)
     return "(the user's check had not ended after 10 s)";
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
     return "(the check could not run as user " + std::to_string(uid) + ")";
   return text;
 }
