@@ -36,6 +36,9 @@ class RegFileHive : public RegistryHive {
   // How a write waits while another program holds the lock (by default up to 5 s, nothing
   // called meanwhile). Reads never wait: writers replace the file whole.
   void SetWait(RegFileWait wait) { wait_ = std::move(wait); }
+  void WhileWaiting(std::function<void()> keepAnswering) override {
+    wait_.keepAnswering = std::move(keepAnswering);
+  }
 
  private:
   class Key;

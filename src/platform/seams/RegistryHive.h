@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,4 +72,7 @@ class RegistryHive {
   virtual std::optional<std::size_t> WriteValues(RegistryRoot root, std::string_view path,
                                                  bool create,
                                                  const std::vector<NamedValue>& values);
+  // Called again and again while a write waits for another program (a registry whose writes
+  // never wait ignores it), so that the windows keep answering meanwhile; empty: nothing.
+  virtual void WhileWaiting(std::function<void()> keepAnswering) { (void)keepAnswering; }
 };
