@@ -108,6 +108,23 @@ class DetectionBusy : public UiTest {
     };
   }
 
+  // True when what the window shows in the count's box differs from the banner picture there.
+  bool CountDrawn() const {
+    const TLabel* count = Launcher->Progreso;
+    const TImage* banner = Launcher->Versiones;
+    for (int y = count->Top(); y < count->Top() + count->Height(); ++y) {
+      for (int x = count->Left(); x < count->Left() + count->Width(); ++x) {
+        const TColor shown = WindowOf(Launcher)->PresentedPixel(x, y);
+        if (!NearColor(shown,
+                       banner->Picture().Pixels()->Color(x - banner->Left(), y - banner->Top()),
+                       8)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
   bool LatinoKeyWritten() const { return keys.hive.KeyExists(EditionKeys::KeyOf(Edition::Latino)); }
 
   GatedDrive drive{files};
@@ -170,9 +187,7 @@ TEST_F(DetectionBusy, ALongSearchShowsTheFoldersReadAsTheyRise) {
     if (captions.empty() || captions.back() != caption) {
       captions.push_back(caption);
       // The window shows it: the banner's paper below its words is no longer plain.
-      EXPECT_NE(WindowOf(Launcher)->PresentedPixel(93 + 126, 107 + 45),
-                Launcher->Versiones->Picture().Pixels()->Color(126, 45) | 0u)
-          << caption;
+      EXPECT_TRUE(CountDrawn()) << caption;
     }
     if (caption == SearchProgressText(10)) {
       drive.SetGate(25);
