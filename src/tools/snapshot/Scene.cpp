@@ -28,20 +28,14 @@ const std::string kInterFolder = "C:\\Juegos\\Skarrow Inter\\";
 // The ground around the windows where a picture shows more than one.
 constexpr TColor kDesktop = 0x3A6EA5;
 
-// Drive C: that tells when it is first searched: the moment the banner is up. It may also hold
-// back the listings after the first few until let go, so that a long search stands still at a
-// known count of folders read; it is read on one thread at a time.
-class WatchedDrive : public FileSystem {
+// Drive C: that can hold back the listings after the first few until let go, so that the search
+// stands still (at a known count of folders read) while the picture is taken on the program's
+// thread. It is read on one thread at a time.
+class HoldingDrive : public FileSystem {
  public:
-  explicit WatchedDrive(FileSystem& inner) : inner_(inner) {}
+  explicit HoldingDrive(FileSystem& inner) : inner_(inner) {}
 
   std::unique_ptr<DirectoryListing> List(std::string_view pattern, int wanted) override {
-    if (!searched_) {
-      searched_ = true;
-      if (OnFirstSearch) {
-        OnFirstSearch();
-      }
-    }
     {
       std::unique_lock lock(mutex_);
       if (++listings_ > held_) {
@@ -65,11 +59,8 @@ class WatchedDrive : public FileSystem {
     return inner_.OpenRead(path);
   }
 
-  std::function<void()> OnFirstSearch;
-
  private:
   FileSystem& inner_;
-  bool searched_ = false;
   std::mutex mutex_;
   std::condition_variable released_;
   std::uint64_t listings_ = 0;
@@ -83,7 +74,7 @@ struct Bench {
 
   FontconfigFonts fonts;
   MemoryMachine memory;
-  WatchedDrive drive{memory.files};
+  HoldingDrive drive{memory.files};
   Machine machine = memory.Through(drive);
   EditionKeys keys{memory.hive};
 
@@ -152,7 +143,14 @@ const SceneEntry kScenes[] = {
      [](Bench& bench) {
        // Neither edition is known yet: the drive is searched under the banner.
        PutClientIni(bench.memory.files, kLatinoFolder, Edition::Latino);
-       bench.drive.OnFirstSearch = [&bench] { bench.CaptureLauncher(); };
+       // Held at its first listing, the search keeps the banner up until the picture is taken.
+       bench.drive.HoldAfter(0);
+       bench.memory.host.OnTimedWait = [&bench] {
+         if (!bench.picture) {
+           bench.CaptureLauncher();
+           bench.drive.LetGo();
+         }
+       };
      }},
     {"detecting-count",
      [](Bench& bench) {
