@@ -1,5 +1,6 @@
 #include "ui/Launcher.h"
 
+#include <chrono>
 #include <string>
 
 #include "discovery/DriveSearch.h"
@@ -27,10 +28,8 @@ std::string SearchProgressText(std::uint64_t folders) {
   for (std::size_t at = digits.size(); at > 3; at -= 3) {
     digits.insert(at - 3, 1, '.');
   }
-  return digits + (folders == 1 ? " carpeta le\xED"
-                                  "da"
-                                : " carpetas le\xED"
-                                  "das");
+  // "leída(s)" with its Windows-1252 í.
+  return digits + (folders == 1 ? " carpeta le\355da" : " carpetas le\355das");
 }
 
 TLauncher::TLauncher(TApplication& application, Machine& machine)

@@ -137,24 +137,11 @@ TEST(SearchProgressText, CountsFoldersTheSpanishWay) {
     std::uint64_t folders;
     const char* text;
   };
-  for (const Case& c : {Case{0,
-                             "0 carpetas le\xED"
-                             "das"},
-                        Case{1,
-                             "1 carpeta le\xED"
-                             "da"},
-                        Case{999,
-                             "999 carpetas le\xED"
-                             "das"},
-                        Case{1000,
-                             "1.000 carpetas le\xED"
-                             "das"},
-                        Case{660930,
-                             "660.930 carpetas le\xED"
-                             "das"},
-                        Case{12345678,
-                             "12.345.678 carpetas le\xED"
-                             "das"}}) {
+  // í is Windows-1252 \355.
+  for (const Case& c : {Case{0, "0 carpetas le\355das"}, Case{1, "1 carpeta le\355da"},
+                        Case{999, "999 carpetas le\355das"}, Case{1000, "1.000 carpetas le\355das"},
+                        Case{660930, "660.930 carpetas le\355das"},
+                        Case{12345678, "12.345.678 carpetas le\355das"}}) {
     EXPECT_EQ(SearchProgressText(c.folders), c.text) << c.folders;
   }
 }
