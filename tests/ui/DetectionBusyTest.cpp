@@ -196,33 +196,56 @@ TEST_F(DetectionBusy, ALongSearchShowsTheFoldersReadAsTheyRise) {
 
 TEST_F(DetectionBusy, TheWindowAnswersTheSystemAndActsOnNoControlMeanwhile) {
   drive.SetGate(1);
-  int dragsDuringSearch = -1;
+  // What the user does while the search is held, one step at each wait of the window's thread
+  // that finds nothing queued.
+  int step = 0;
   int presentsBefore = 0;
-  int presentsAfterCover = 0;
-  AtFirstBusyWait([&] {
+  int presentsAfterCover = -1;
+  int dragsDuringSearch = -1;
+  bool minimizedDuringSearch = false;
+  bool restoredDuringSearch = false;
+  host.OnTimedWait = [&] {
+    if (host.Pending() != 0) {
+      return;
+    }
     NativeWindow* window = Launcher->Handle();
-    presentsBefore = WindowOf(Launcher)->PresentCount();
-    // Clicks on "Acerca de...", "Salir" and the hidden choice's place, a key, then a drag by
-    // the title and a cover that uncovers.
-    Click(Launcher, Launcher->Acerca);
-    Click(Launcher, Launcher->Config1);
-    Click(Launcher, Launcher->BSKLatino);
-    host.Key(window, HostKey::Enter);
-    Press(Launcher, Launcher->Label1);
-    Release(Launcher, Launcher->Label1);
-    host.Expose(window);
-    host.OnTimedWait = [&] {
-      if (host.Pending() == 0 && dragsDuringSearch < 0) {
-        dragsDuringSearch = WindowOf(Launcher)->DragMoveCount();
+    switch (step++) {
+      case 0:
+        presentsBefore = WindowOf(Launcher)->PresentCount();
+        // Clicks on "Acerca de...", "Salir" and the hidden choice's place, a key, a drag by the
+        // title, and a cover that uncovers.
+        Click(Launcher, Launcher->Acerca);
+        Click(Launcher, Launcher->Config1);
+        Click(Launcher, Launcher->BSKLatino);
+        host.Key(window, HostKey::Enter);
+        Press(Launcher, Launcher->Label1);
+        Release(Launcher, Launcher->Label1);
+        host.Expose(window);
+        break;
+      case 1:
         presentsAfterCover = WindowOf(Launcher)->PresentCount();
+        dragsDuringSearch = WindowOf(Launcher)->DragMoveCount();
+        // The window's own minimize button, then the taskbar's restore.
+        Click(Launcher, Launcher->BtMin);
+        break;
+      case 2:
+        minimizedDuringSearch = host.Minimized() && app->Minimized();
+        host.RestoreFromTaskbar();
+        break;
+      case 3:
+        restoredDuringSearch = !app->Minimized();
         drive.Open();
-      }
-    };
-  });
+        break;
+      default:
+        break;
+    }
+  };
   StartThroughGate();
   EXPECT_FALSE(drive.TimedOut());
-  EXPECT_EQ(dragsDuringSearch, 1);
   EXPECT_GT(presentsAfterCover, presentsBefore);
+  EXPECT_EQ(dragsDuringSearch, 1);
+  EXPECT_TRUE(minimizedDuringSearch);
+  EXPECT_TRUE(restoredDuringSearch);
   // Nothing else acted: no About, no close, the detection ran to its end.
   EXPECT_FALSE(About->Visible());
   EXPECT_EQ(WindowOf(About), nullptr);

@@ -70,7 +70,7 @@ check_busy_pings() {
   expect "the window lists _NET_WM_PING among its protocols" has_property "$id" WM_PROTOCOLS _NET_WM_PING
 }
 
-check_busy_drag_and_cover() {
+check_busy_drag_cover_minimize() {
   launch_slow drag
   expect "a drag by the title during the search moves the window" \
     drag_moves "$id" $title_x $title_y -120 -80
@@ -81,6 +81,11 @@ check_busy_drag_and_cover() {
   sleep 1
   wait "$cover" 2>/dev/null
   expect "covered and uncovered during the search, the banner is back" wait_until 10 banner_shown
+  click_at "$id" $min_x $min_y
+  expect "the minimize button during the search makes the window iconic" \
+    wait_until 10 is_wm_state "$id" Iconic
+  expect "restored during the search, the window is back" restore_from_taskbar "$id"
+  expect "and so is the banner" wait_until 10 banner_shown
   expect "the search was still running meanwhile" searching
 }
 
