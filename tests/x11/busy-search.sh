@@ -39,7 +39,8 @@ launch_slow() {
   root=$(new_root "$1")
   local top
   for top in {0..39}; do mkdir -p "$root/drive_c/slow/$top"/{0..29}/{0..19}; done
-  env DUARELLE_ROOT="$root" strace -f -qq -o /dev/null --seccomp-bpf -e trace=getdents64 \
+  # The leak checker of a sanitizer build cannot run under ptrace; every other test has it.
+  env DUARELLE_ROOT="$root" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o /dev/null --seccomp-bpf -e trace=getdents64 \
     -e inject=getdents64:delay_exit=2000 "$duarelle" >"$root/out.log" 2>&1 &
   app_pid=$!
   wait_until 30 window_named Duarelle >/dev/null || give_up "the launcher window appears"
