@@ -70,11 +70,14 @@ near() {  # near WINDOW X Y: within 3 pixels of that place
   read -r x y < <(origin "$1")
   [ $((x > $2 ? x - $2 : $2 - x)) -le 3 ] && [ $((y > $3 ? y - $3 : $3 - y)) -le 3 ]
 }
+# The words of the banner (its upper part: after a second the count of folders goes below them)
+# against the same part of the banner picture.
+convert "$banner" -crop 232x28+10+3 +repage "$scratch/words.png"
 banner_shown() {
   import -window "$launcher" "$scratch/shot.png" 2>/dev/null || return 1
-  convert "$scratch/shot.png" -crop 252x62+93+107 +repage "$scratch/area.png" || return 1
+  convert "$scratch/shot.png" -crop 232x28+103+110 +repage "$scratch/area.png" || return 1
   local error
-  error=$(compare -metric RMSE "$scratch/area.png" "$banner" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
+  error=$(compare -metric RMSE "$scratch/area.png" "$scratch/words.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
   awk -v e="${error:-1}" 'BEGIN { exit !(e < 0.08) }'
 }
 searching() { ! key_exists && kill -0 "$app_pid" 2>/dev/null; }
