@@ -8,6 +8,8 @@ what=${1:-all}
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libstb-dev
   libx11-dev libxext-dev libxrandr-dev libxtst-dev libfontconfig-dev fonts-liberation fonts-dejavu-core)
 desktop_packages=(xvfb xdotool openbox x11-utils imagemagick desktop-file-utils)
+# strace slows the drive of the busy-window checks (each directory read made late).
+desktop_packages+=(strace)
 # xrdb sets the screen density (Xft.dpi) of a private X server; xrandr sets its monitors.
 desktop_packages+=(x11-xserver-utils)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.

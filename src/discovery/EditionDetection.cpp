@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "discovery/FindFiles.h"
+#include "discovery/DriveSearch.h"
 #include "discovery/InstallationFile.h"
 #include "editions/KeyPaths.h"
 #include "editions/VersionSync.h"
@@ -71,6 +71,11 @@ std::optional<Edition> CurrentEdition(TRegistry& registry) {
 
 }  // namespace
 
+bool DetectionView::AwaitSearch(DriveSearch& search) {
+  search.Wait();
+  return true;
+}
+
 void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader& profiles,
                     DetectionView& view, MachineNotes* notes) {
   TStringList found;
@@ -93,9 +98,14 @@ void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader
     return;
   }
 
-  // The search can take long and handles no messages meanwhile: show the banner before it.
+  // The banner is on the screen before the search begins, whatever the view does meanwhile.
   view.PaintNow();
-  FindFiles(drive, "C:\\", InstallationFileName, found, true);
+  {
+    DriveSearch search(drive, found);
+    if (!view.AwaitSearch(search))
+      return;  // closed: the search is cancelled as it goes out of scope, nothing is written
+    search.Wait();
+  }
   if (found.Empty()) {
     if (notes)
       notes->NoInstallationFound();
@@ -122,7 +132,12 @@ void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader
     }
   };
 
+  bool first = true;
   for (const std::string& path : found) {
+    // A close waits for the import that runs, never for the ones after it.
+    if (!first && !view.MayGoOn())
+      return;
+    first = false;
     const TIniFile ini(profiles, path);
     const std::optional<Edition> edition = EditionOfFile(ini).edition;
     if (!edition)

@@ -8,12 +8,20 @@ class RegistryHive;
 class FileSystem;
 class MachineNotes;
 class ProfileReader;
+class DriveSearch;
 
 // What edition detection drives in the launcher window.
 class DetectionView {
  public:
   // Draws the window once, at once, before the drive is searched.
   virtual void PaintNow() = 0;
+  // Runs on the detection's thread while the drive is searched on others, until `search` has
+  // ended. Returns false when the user closed the window meanwhile: the search is then
+  // cancelled and detection ends without writing anything. By default it only waits.
+  virtual bool AwaitSearch(DriveSearch& search);
+  // Asked between the files that detection examines: false when the user closed the window
+  // meanwhile, and detection ends after the import that ran.
+  virtual bool MayGoOn() { return true; }
   // Makes the edition's label, then its bar, visible.
   virtual void ShowChoice(Edition edition) = 0;
   // A plain modal message box; returns when it has been closed.
@@ -24,7 +32,9 @@ class DetectionView {
 };
 
 // Finds the installed editions: from the edition keys when both exist, else from the client's
-// INI files on drive C:, importing each file of an edition whose key was missing.
+// INI files on drive C:, importing each file of an edition whose key was missing. The drive is
+// searched on threads of its own while `view` waits for it; every registry access and every
+// call of `view` happens on the calling thread.
 // Raises ERegistryException; what was done before a failure stays done. `notes`, when given,
 // hears of a search that found nothing, before the user's message is shown.
 void DetectEditions(RegistryHive& registry, FileSystem& drive, ProfileReader& profiles,

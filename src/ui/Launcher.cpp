@@ -1,15 +1,38 @@
 #include "ui/Launcher.h"
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "discovery/DriveSearch.h"
 #include "editions/Activation.h"
 #include "ui/About.h"
 #include "ui/WindowMoves.h"
 
 bool DetectionDone = false;
 TLauncher* Launcher = nullptr;
+
+namespace {
+
+// A search that ends within this time is never waited for with the window answering: it looks
+// exactly as when nothing else ran meanwhile.
+constexpr std::chrono::milliseconds kQuietSearch{50};
+// The count shows once the search has run this long, and changes at most this often.
+constexpr std::chrono::milliseconds kProgressAfter{1000};
+constexpr std::chrono::milliseconds kProgressEvery{250};
+
+}  // namespace
+
+std::string SearchProgressText(std::uint64_t folders) {
+  std::string digits = std::to_string(folders);
+  // Thousands are set apart by full stops, as Spanish writes them.
+  for (std::size_t at = digits.size(); at > 3; at -= 3) {
+    digits.insert(at - 3, 1, '.');
+  }
+  // "leída(s)" with its Windows-1252 í.
+  return digits + (folders == 1 ? " carpeta le\355da" : " carpetas le\355das");
+}
 
 TLauncher::TLauncher(TApplication& application, Machine& machine)
     : TForm(application), machine_(machine) {
@@ -124,16 +147,46 @@ void TLauncher::FormActivate(TObject*) {
   }
   Versiones->Show();
   DetectionDone = true;
-  // Keys are taken again when detection ends, also by a failure.
-  struct DetectingScope {
-    bool& flag;
-    explicit DetectingScope(bool& detecting) : flag(detecting) { flag = true; }
-    ~DetectingScope() { flag = false; }
-    DetectingScope(const DetectingScope&) = delete;
-    DetectingScope& operator=(const DetectingScope&) = delete;
-  } detecting(Detecting);
+  // Until detection ends, whatever ends it (a failure too): keys wait and the banner is up.
+  struct DetectionScope {
+    TLauncher& launcher;
+    explicit DetectionScope(TLauncher& detecting) : launcher(detecting) {
+      launcher.Detecting = true;
+    }
+    ~DetectionScope() {
+      launcher.Detecting = false;
+      launcher.Progreso->Hide();
+      launcher.Versiones->Hide();
+    }
+    DetectionScope(const DetectionScope&) = delete;
+    DetectionScope& operator=(const DetectionScope&) = delete;
+  } detection(*this);
   DetectEditions(machine_.registry, machine_.drive, machine_.profiles, *this, machine_.notes);
-  Versiones->Hide();
+}
+
+bool TLauncher::AwaitSearch(DriveSearch& search) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  if (search.WaitFor(kQuietSearch)) {
+    return true;
+  }
+  Clock::time_point shown{};
+  return Application().HandleSystemMessagesUntil([&] {
+    if (search.Ended()) {
+      return true;
+    }
+    const Clock::time_point now = Clock::now();
+    if (now - start >= kProgressAfter && now - shown >= kProgressEvery) {
+      shown = now;
+      Progreso->SetCaption(SearchProgressText(search.FoldersRead()));
+      Progreso->Show();
+    }
+    return false;
+  });
+}
+
+bool TLauncher::MayGoOn() {
+  return Application().HandleSystemMessages();
 }
 
 void TLauncher::PaintNow() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "discovery/EditionDetection.h"
@@ -32,6 +34,8 @@ class TLauncher : public TForm, private DetectionView {
   TLabel* Label2 = nullptr;
   TLabel* Label3 = nullptr;
   TLabel* Label4 = nullptr;
+  // Over the banner: how many folders a long search has read.
+  TLabel* Progreso = nullptr;
   // Pressed glyphs: 0 close, 1 minimize.
   TImageList Images{16, 16};
 
@@ -64,11 +68,16 @@ class TLauncher : public TForm, private DetectionView {
 
   // What detection drives.
   void PaintNow() override;
+  bool AwaitSearch(DriveSearch& search) override;
+  bool MayGoOn() override;
   void ShowChoice(Edition edition) override;
   void ShowMessage(std::string_view text) override;
 
   Machine& machine_;
 };
+
+// The banner's count of a long search: "12.345 carpetas leídas" (Windows-1252).
+std::string SearchProgressText(std::uint64_t folders);
 
 // The launcher window of this run, the application's main window.
 extern TLauncher* Launcher;

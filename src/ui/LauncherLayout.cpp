@@ -1,6 +1,7 @@
 // The launcher window's layout: settings, controls in creation order, and the events each
 // control is bound to.
 #include <functional>
+#include <initializer_list>
 
 #include "ui/Launcher.h"
 #include "ui/Layout.h"
@@ -140,6 +141,19 @@ constexpr LabelLayout kLabel4{.name = "Label4",
                               .color = clBlue,
                               .autoSize = true};
 
+// How far a long search is, on the banner's paper below its words, in the banner's purple.
+constexpr LabelLayout kProgreso{.name = "Progreso",
+                                .left = 103,
+                                .top = 146,
+                                .width = 232,
+                                .height = 13,
+                                .fontName = "Arial",
+                                .points = 8,
+                                .bold = true,
+                                .color = ColorFromRgb(0x5A, 0x2A, 0x91),
+                                .alignment = taCenter,
+                                .visible = false};
+
 }  // namespace
 
 void TLauncher::CreateLayout() {
@@ -199,6 +213,14 @@ void TLauncher::CreateLayout() {
   Label3->OnMouseDown = std::bind_front(&TLauncher::Label1MouseDown, this);
   Label4 = AddLabel(*this, kLabel4);
   Label4->OnMouseDown = std::bind_front(&TLauncher::Label1MouseDown, this);
+
+  Progreso = AddLabel(*this, kProgreso);
+
+  // What stands for the window's frame still works while the drive is searched.
+  for (TControl* frame :
+       std::initializer_list<TControl*>{Label1, Label2, Label3, Label4, BtMin, BtClose}) {
+    frame->SetActsWhileBusy(true);
+  }
 
   Images.Add(AssetPicture("pressed-close.png"));
   Images.Add(AssetPicture("pressed-minimize.png"));

@@ -109,13 +109,14 @@ void PrintTo(const FailureCase& c, std::ostream* out) {
 class DetectionFailure : public DetectionWindow,
                          public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(DetectionFailure, ShowsTheErrorAndLeavesTheBannerUp) {
+TEST_P(DetectionFailure, ShowsTheErrorAndTakesTheBannerDown) {
   GetParam().setup(keys, files);
-  std::string shownDuringTheRun;
+  std::string shownDuringTheRun = "(not run)";
   Then([&] { shownDuringTheRun = Shown(); });
   Start();
   EXPECT_EQ(Boxes(), std::vector<std::string>{GetParam().box});
-  EXPECT_EQ(shownDuringTheRun, "Versiones");
+  // Nothing searches any more: the banner does not say otherwise.
+  EXPECT_EQ(shownDuringTheRun, "");
   EXPECT_TRUE(DetectionDone);
   EXPECT_FALSE(app->Terminated());
 }

@@ -1,6 +1,8 @@
 #include "platform/headless/HeadlessWindowHost.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 HeadlessNativeWindow::HeadlessNativeWindow(HeadlessWindowHost& host, const HostWindowParams& params)
     : host_(host),
@@ -92,6 +94,17 @@ HostEvent HeadlessWindowHost::WaitEvent() {
     event.kind = HostEventKind::NoMoreEvents;
   }
   return event;
+}
+
+bool HeadlessWindowHost::WaitEventFor(HostEvent& event, unsigned timeoutMs) {
+  if (queue_.empty() && OnTimedWait) {
+    OnTimedWait();
+  }
+  if (PollEvent(event)) {
+    return true;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+  return false;
 }
 
 void HeadlessWindowHost::PostQuit() {

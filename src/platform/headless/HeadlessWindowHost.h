@@ -85,6 +85,9 @@ class HeadlessWindowHost : public WindowHost {
   HostShowState StartupShowState() const override { return startupShowState_; }
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
+  // With an empty queue: asks OnTimedWait once, then, when the queue is still empty, sleeps for
+  // the time given and reports nothing (the program's other threads go on meanwhile).
+  bool WaitEventFor(HostEvent& event, unsigned timeoutMs) override;
   void PostQuit() override;
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;
@@ -130,6 +133,8 @@ class HeadlessWindowHost : public WindowHost {
   std::function<void(const RecordedMessageBox&)> OnMessageBox;
   // Runs when the queue is empty; it may queue more events.
   std::function<void()> OnIdle;
+  // Runs when a wait with a time limit finds the queue empty; it may queue more events.
+  std::function<void()> OnTimedWait;
 
  private:
   friend class HeadlessNativeWindow;

@@ -158,6 +158,10 @@ class WindowHost {
   virtual HostEvent WaitEvent() = 0;
   // Takes the next event if one is waiting already; false at once when none is.
   virtual bool PollEvent(HostEvent& event) = 0;
+  // Waits at most `timeoutMs` for the next event: true with it, false when none came in that
+  // time. What the host answers on its own (repaints from the kept pixels, the system's
+  // liveness probes) is answered meanwhile, as during WaitEvent.
+  virtual bool WaitEventFor(HostEvent& event, unsigned timeoutMs) = 0;
   // Queues a Quit event behind those already waiting.
   virtual void PostQuit() = 0;
   // Shows the system's own modal message box with one OK button and returns true once it was

@@ -266,6 +266,27 @@ bool Win32WindowHost::PollEvent(HostEvent& event) {
   return true;
 }
 
+bool Win32WindowHost::WaitEventFor(HostEvent& event, unsigned timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  for (;;) {
+    // Taking messages also answers those another thread or process sent (WM_NULL probes among
+    // them), which the system delivers only while the thread asks for messages.
+    MSG message;
+    while (events_.empty() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+      Dispatch(message);
+    if (!events_.empty())
+      break;
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline)
+      return false;
+    MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(deadline - now), QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+  }
+  event = events_.front();
+  events_.pop_front();
+  return true;
+}
+
 // The system hands a quit message over before input that is already waiting (Wine does), so
 // what is waiting is taken first and the quit request is queued behind it.
 void Win32WindowHost::PostQuit() {

@@ -36,6 +36,7 @@ class Win32WindowHost : public WindowHost {
   HostShowState StartupShowState() const override;
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
+  bool WaitEventFor(HostEvent& event, unsigned timeoutMs) override;
   void PostQuit() override;
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;

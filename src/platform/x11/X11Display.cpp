@@ -32,6 +32,7 @@ X11Display::X11Display(Display* display)
       root_(RootWindow(display, DefaultScreen(display))) {
   const char* names[] = {"WM_PROTOCOLS",
                          "WM_DELETE_WINDOW",
+                         "_NET_WM_PING",
                          "WM_STATE",
                          "WM_CHANGE_STATE",
                          "_MOTIF_WM_HINTS",

@@ -11,6 +11,7 @@
 struct X11Atoms {
   Atom wmProtocols;
   Atom wmDeleteWindow;
+  Atom netWmPing;
   Atom wmState;
   Atom wmChangeState;
   Atom motifWmHints;

@@ -8,7 +8,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "platform/x11/X11Display.h"
 
@@ -19,8 +21,9 @@ void X11WindowHost::QueueEvent(HostEventKind kind, NativeWindow* window) {
   events_.push_back(event);
 }
 
-void X11WindowHost::Fill(bool wait) {
+void X11WindowHost::Fill(int timeoutMs) {
   Display* display = display_->Get();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (events_.empty()) {
     // Input that came before a quit request is handled before it.
     if (XPending(display) > 0) {
@@ -39,25 +42,35 @@ void X11WindowHost::Fill(bool wait) {
         continue;
       }
     }
-    if (!wait) {
-      return;
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        return;
+      }
+      wait = static_cast<int>(left.count());
     }
     pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    if (poll(fds, wakeRead_ >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+    if (poll(fds, wakeRead_ >= 0 ? 2 : 1, wait) < 0 && errno != EINTR) {
       QueueEvent(HostEventKind::NoMoreEvents);
     }
   }
 }
 
 HostEvent X11WindowHost::WaitEvent() {
-  Fill(true);
+  Fill(-1);
   HostEvent event = events_.front();
   events_.pop_front();
   return event;
 }
 
 bool X11WindowHost::PollEvent(HostEvent& event) {
-  Fill(false);
+  return WaitEventFor(event, 0);
+}
+
+bool X11WindowHost::WaitEventFor(HostEvent& event, unsigned timeoutMs) {
+  Fill(static_cast<int>(std::min(timeoutMs, 1000u * 60 * 60)));
   if (events_.empty()) {
     return false;
   }

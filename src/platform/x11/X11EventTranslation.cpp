@@ -201,6 +201,19 @@ void X11WindowHost::TranslateKey(XEvent* event) {
   events_.push_back(out);
 }
 
+void X11WindowHost::AnswerPing(XEvent* event) {
+  // The same message goes back, addressed to the root window, where the window manager that
+  // sent it listens; data.l[2] still names our window.
+  if (Find(event->xclient.window) == nullptr) {
+    return;
+  }
+  XEvent reply = *event;
+  reply.xclient.window = display_->Root();
+  XSendEvent(display_->Get(), display_->Root(), False,
+             SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+  XFlush(display_->Get());
+}
+
 void X11WindowHost::Translate(XEvent* event) {
   const X11Atoms& atoms = display_->Atoms();
   switch (event->type) {
@@ -229,11 +242,15 @@ void X11WindowHost::Translate(XEvent* event) {
       }
       break;
     case ClientMessage:
-      if (event->xclient.message_type == atoms.wmProtocols &&
-          static_cast<Atom>(event->xclient.data.l[0]) == atoms.wmDeleteWindow) {
+      if (event->xclient.message_type != atoms.wmProtocols) {
+        break;
+      }
+      if (static_cast<Atom>(event->xclient.data.l[0]) == atoms.wmDeleteWindow) {
         if (X11NativeWindow* window = Find(event->xclient.window)) {
           QueueEvent(HostEventKind::CloseRequest, window);
         }
+      } else if (static_cast<Atom>(event->xclient.data.l[0]) == atoms.netWmPing) {
+        AnswerPing(event);
       }
       break;
     case ConfigureNotify:

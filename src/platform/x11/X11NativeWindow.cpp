@@ -96,8 +96,9 @@ X11NativeWindow::X11NativeWindow(X11WindowHost& host, const HostWindowParams& pa
                   reinterpret_cast<const unsigned char*>(utf8.data()),
                   static_cast<int>(utf8.size()));
 
-  Atom protocols[] = {atoms.wmDeleteWindow};
-  XSetWMProtocols(display_, window_, protocols, 1);
+  // With the ping the window manager can tell a window that is busy but alive from a dead one.
+  Atom protocols[] = {atoms.wmDeleteWindow, atoms.netWmPing};
+  XSetWMProtocols(display_, window_, protocols, 2);
 
   const long motif[5] = {kMwmHintsDecorations, 0, 0, 0, 0};
   XChangeProperty(display_, window_, atoms.motifWmHints, atoms.motifWmHints, 32, PropModeReplace,

@@ -41,6 +41,7 @@ class X11WindowHost : public WindowHost {
   HostShowState StartupShowState() const override;
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
+  bool WaitEventFor(HostEvent& event, unsigned timeoutMs) override;
   void PostQuit() override;
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;
@@ -61,8 +62,11 @@ class X11WindowHost : public WindowHost {
 
  private:
   explicit X11WindowHost(std::unique_ptr<X11Display> display);
-  // Reads events from the connection into the queue; with `wait`, blocks until there is one.
-  void Fill(bool wait);
+  // Reads events from the connection into the queue; when none has come, waits for one up to
+  // `timeoutMs` (0: not at all, -1: for as long as it takes).
+  void Fill(int timeoutMs);
+  // Answers the window manager's liveness probe (_NET_WM_PING) as the desktop conventions ask.
+  void AnswerPing(XEvent* event);
   void Translate(XEvent* event);
   void TranslatePointer(XEvent* event);
   void TranslateKey(XEvent* event);

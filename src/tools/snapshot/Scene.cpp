@@ -1,8 +1,12 @@
 #include "tools/snapshot/Scene.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "app/Startup.h"
@@ -24,29 +28,43 @@ const std::string kInterFolder = "C:\\Juegos\\Skarrow Inter\\";
 // The ground around the windows where a picture shows more than one.
 constexpr TColor kDesktop = 0x3A6EA5;
 
-// Drive C: that tells when it is first searched: the moment the banner is up.
-class WatchedDrive : public FileSystem {
+// Drive C: that can hold back the listings after the first few until let go, so that the search
+// stands still (at a known count of folders read) while the picture is taken on the program's
+// thread. It is read on one thread at a time.
+class HoldingDrive : public FileSystem {
  public:
-  explicit WatchedDrive(FileSystem& inner) : inner_(inner) {}
+  explicit HoldingDrive(FileSystem& inner) : inner_(inner) {}
 
   std::unique_ptr<DirectoryListing> List(std::string_view pattern, int wanted) override {
-    if (!searched_) {
-      searched_ = true;
-      if (OnFirstSearch) {
-        OnFirstSearch();
+    {
+      std::unique_lock lock(mutex_);
+      if (++listings_ > held_) {
+        // Let go by the program's thread, or after a while should the picture never be taken.
+        released_.wait_for(lock, std::chrono::seconds(30), [this] { return listings_ <= held_; });
       }
     }
     return inner_.List(pattern, wanted);
+  }
+  // Holds back every listing after the first `count`.
+  void HoldAfter(std::uint64_t count) {
+    const std::lock_guard lock(mutex_);
+    held_ = count;
+  }
+  void LetGo() {
+    const std::lock_guard lock(mutex_);
+    held_ = UINT64_MAX;
+    released_.notify_all();
   }
   std::unique_ptr<ByteStream> OpenRead(std::string_view path) override {
     return inner_.OpenRead(path);
   }
 
-  std::function<void()> OnFirstSearch;
-
  private:
   FileSystem& inner_;
-  bool searched_ = false;
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::uint64_t listings_ = 0;
+  std::uint64_t held_ = UINT64_MAX;
 };
 
 // A whole machine in memory around the program, on a screen of 1024 x 768 pixels at 96 dpi,
@@ -55,7 +73,7 @@ struct Bench {
   explicit Bench(int dpi) : memory(ProjectFonts(), ScreenAtDpi(dpi)) {}
 
   MemoryMachine memory;
-  WatchedDrive drive{memory.files};
+  HoldingDrive drive{memory.files};
   Machine machine = memory.Through(drive);
   EditionKeys keys{memory.hive};
 
@@ -124,7 +142,30 @@ const SceneEntry kScenes[] = {
      [](Bench& bench) {
        // Neither edition is known yet: the drive is searched under the banner.
        PutClientIni(bench.memory.files, kLatinoFolder, Edition::Latino);
-       bench.drive.OnFirstSearch = [&bench] { bench.CaptureLauncher(); };
+       // Held at its first listing, the search keeps the banner up until the picture is taken.
+       bench.drive.HoldAfter(0);
+       bench.memory.host.OnTimedWait = [&bench] {
+         if (!bench.picture) {
+           bench.CaptureLauncher();
+           bench.drive.LetGo();
+         }
+       };
+     }},
+    {"detecting-count",
+     [](Bench& bench) {
+       // A long search: after a second the banner shows the folders read, here 12,345.
+       PutClientIni(bench.memory.files, kLatinoFolder, Edition::Latino);
+       for (int i = 0; i < 12400; ++i) {
+         bench.memory.files.AddFolder("C:\\Datos\\" + std::to_string(i / 100) + "\\" +
+                                      std::to_string(i % 100) + "\\");
+       }
+       bench.drive.HoldAfter(12345);
+       bench.memory.host.OnTimedWait = [&bench] {
+         if (!bench.picture && Launcher->Progreso->Visible()) {
+           bench.CaptureLauncher();
+           bench.drive.LetGo();
+         }
+       };
      }},
     {"choices",
      [](Bench& bench) {

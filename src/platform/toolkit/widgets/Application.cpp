@@ -83,6 +83,32 @@ void TApplication::ProcessMessages() {
   PaintPending();
 }
 
+bool TApplication::HandleSystemMessagesUntil(const std::function<bool()>& done, unsigned pollMs) {
+  const BusyScope busy(*this);
+  while (!Ending()) {
+    if (done()) {
+      return true;
+    }
+    PaintPending();
+    HostEvent event;
+    if (host_.WaitEventFor(event, pollMs)) {
+      Guarded([&] { HandleEvent(event); });
+    }
+  }
+  return false;
+}
+
+bool TApplication::HandleSystemMessages() {
+  const BusyScope busy(*this);
+  PaintPending();
+  HostEvent event;
+  while (!Ending() && host_.PollEvent(event)) {
+    Guarded([&] { HandleEvent(event); });
+  }
+  PaintPending();
+  return !Ending();
+}
+
 void TApplication::Terminate() {
   quitPosted_ = true;
   host_.PostQuit();
@@ -200,7 +226,10 @@ void TApplication::HandleEvent(const HostEvent& event) {
       break;
     case HostEventKind::KeyPress:
     case HostEventKind::KeyRelease:
-      form->HandleKey(event);
+      // While busy, no key reaches the program: a close comes from the system as a request.
+      if (!Busy()) {
+        form->HandleKey(event);
+      }
       break;
     case HostEventKind::FocusIn:
       if (!form->Visible()) {
@@ -251,7 +280,9 @@ void TApplication::RestoreFocus(TForm* form) {
 }
 
 TApplication::ModalScope::ModalScope(TApplication& application, const TForm* modal)
-    : application_(application), previous_(application.focused_) {
+    : application_(application), previous_(application.focused_), busy_(application.busy_) {
+  // A modal window takes its input as usual, also when it comes up while the program is busy.
+  application_.busy_ = 0;
   for (TForm* form : application_.forms_) {
     if (form != modal && form->Enabled()) {
       form->SetEnabled(false);
@@ -261,6 +292,7 @@ TApplication::ModalScope::ModalScope(TApplication& application, const TForm* mod
 }
 
 TApplication::ModalScope::~ModalScope() {
+  application_.busy_ = busy_;
   for (TForm* form : disabled_) {
     // A form destroyed meanwhile is no longer registered.
     if (std::find(application_.forms_.begin(), application_.forms_.end(), form) !=

@@ -44,6 +44,18 @@ class TApplication : public TObject {
   void Run();
   // Handles the events already waiting, then returns.
   void ProcessMessages();
+
+  // Keeps the windows answering the system while the program is busy on other threads, until
+  // `done` returns true; `done` is asked at least every `pollMs`. Meanwhile the windows repaint,
+  // move, minimize and restore, answer the system's liveness probes, and take a close as usual;
+  // keys and the pointer are dropped, but for controls that act while busy. Returns false when
+  // the program is to end (its main form was closed, or the quit request came) before `done`
+  // said so. A modal window or message box shown meanwhile is served as usual.
+  bool HandleSystemMessagesUntil(const std::function<bool()>& done, unsigned pollMs = 25);
+  // The same for the events already waiting, without waiting for more.
+  bool HandleSystemMessages();
+  // True while HandleSystemMessagesUntil or HandleSystemMessages runs (outside a modal showing).
+  bool Busy() const { return busy_ > 0; }
   // Posts the quit request; the loops end when they take it.
   void Terminate();
   bool Terminated() const { return terminated_; }
@@ -91,6 +103,21 @@ class TApplication : public TObject {
   // Gives the focus back to `form` without an activation (after a modal showing or a box).
   void RestoreFocus(TForm* form);
   void Restored();
+  // True once the loops are to end: the quit request was posted or taken, or no event will come.
+  bool Ending() const { return terminated_ || quitPosted_ || exhausted_; }
+  // Busy for its lifetime.
+  class BusyScope {
+   public:
+    explicit BusyScope(TApplication& application) : application_(application) {
+      ++application_.busy_;
+    }
+    ~BusyScope() { --application_.busy_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    TApplication& application_;
+  };
   // While a modal form or a message box is up: every other form is disabled; at the end, also
   // by a failure, they are enabled again and the focus goes back to the form that had it.
   class ModalScope {
@@ -106,6 +133,7 @@ class TApplication : public TObject {
     TApplication& application_;
     TForm* previous_;
     std::vector<TForm*> disabled_;
+    int busy_;  // the busy depth outside, set aside while the modal window is up
   };
 
   WindowHost& host_;
@@ -122,4 +150,5 @@ class TApplication : public TObject {
   bool minimized_ = false;
   bool showMainOnRestore_ = false;
   bool lastInputWasKey_ = false;
+  int busy_ = 0;
 };

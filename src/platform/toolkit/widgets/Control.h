@@ -39,6 +39,12 @@ class TControl : public TObject {
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }
 
+  // Whether the control gets pointer events while the application is busy (see
+  // TApplication::HandleSystemMessagesUntil): true for what stands for the window's own frame,
+  // such as a drag handle or a close button.
+  bool ActsWhileBusy() const { return actsWhileBusy_; }
+  void SetActsWhileBusy(bool acts) { actsWhileBusy_ = acts; }
+
   // True when the form-relative point lies in the control's box.
   bool Contains(int x, int y) const {
     return x >= left_ && y >= top_ && x < left_ + width_ && y < top_ + height_;
@@ -69,4 +75,5 @@ class TControl : public TObject {
   int width_ = 0;
   int height_ = 0;
   bool visible_ = true;
+  bool actsWhileBusy_ = false;
 };

@@ -418,6 +418,14 @@ void TForm::HandlePointer(const HostEvent& event) {
   if (!enabled_ || !visible_) {
     return;
   }
+  if (application_.Busy()) {
+    // Only the window's own frame acts while the program is busy: the control that holds the
+    // capture, else the one under the pointer, must be one that acts while busy.
+    const TControl* target = captured_ ? capture_ : ControlAt(event.x, event.y);
+    if (target == nullptr || !target->ActsWhileBusy()) {
+      return;
+    }
+  }
   switch (event.kind) {
     case HostEventKind::PointerPress:
       DeliverPress(event);

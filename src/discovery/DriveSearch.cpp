@@ -1,0 +1,52 @@
+#include "discovery/DriveSearch.h"
+
+#include "discovery/InstallationFile.h"
+
+DriveSearch::DriveSearch(FileSystem& drive, TStringList& found)
+    : thread_([this, &drive, &found] { Run(drive, found); }) {}
+
+DriveSearch::~DriveSearch() {
+  Cancel();
+  thread_.join();
+}
+
+void DriveSearch::Run(FileSystem& drive, TStringList& found) {
+  try {
+    FindFiles(drive, "C:\\", InstallationFileName, found, true, std::thread::hardware_concurrency(),
+              &control_);
+  } catch (...) {
+    // Raised on the thread that waits, not here where nothing could show it.
+    failure_ = std::current_exception();
+  }
+  const std::lock_guard lock(mutex_);
+  ended_ = true;
+  endedChanged_.notify_all();
+}
+
+std::uint64_t DriveSearch::FoldersRead() const {
+  return control_.foldersRead.load(std::memory_order_relaxed);
+}
+
+bool DriveSearch::Ended() const {
+  const std::lock_guard lock(mutex_);
+  return ended_;
+}
+
+bool DriveSearch::WaitFor(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return endedChanged_.wait_for(lock, timeout, [this] { return ended_; });
+}
+
+void DriveSearch::Wait() {
+  {
+    std::unique_lock lock(mutex_);
+    endedChanged_.wait(lock, [this] { return ended_; });
+  }
+  if (failure_) {
+    std::rethrow_exception(failure_);
+  }
+}
+
+void DriveSearch::Cancel() {
+  control_.cancelled.store(true);
+}

@@ -1,0 +1,318 @@
+// The launcher window while detection searches the drive on other threads: it answers the
+// system, shows how far a long search is, acts on no control but the window's frame, and a close
+// cancels the search.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ui/UiFixture.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+// How long a test waits for what it expects before it gives up; never a judged time.
+constexpr std::chrono::seconds kPatience{30};
+
+// Drive C: in front of the machine's, read on one thread at a time, that holds back every
+// listing after the first `GateAt()` until the test lets it go on.
+class GatedDrive : public FileSystem {
+ public:
+  explicit GatedDrive(FileSystem& inner) : inner_(inner) {}
+
+  std::unique_ptr<DirectoryListing> List(std::string_view pattern, int wanted) override {
+    {
+      std::unique_lock lock(mutex_);
+      ++listings_;
+      if (!changed_.wait_for(lock, kPatience, [this] { return listings_ <= gateAt_; })) {
+        timedOut_ = true;
+      }
+    }
+    if (delay_.count() > 0) {
+      std::this_thread::sleep_for(delay_);
+    }
+    return inner_.List(pattern, wanted);
+  }
+  std::unique_ptr<ByteStream> OpenRead(std::string_view path) override {
+    if (OnOpenRead) {
+      OnOpenRead(path);
+    }
+    return inner_.OpenRead(path);
+  }
+
+  // Runs on the thread that reads a file (the INI files are read after the search).
+  std::function<void(std::string_view)> OnOpenRead;
+
+  // Lets the listings go on up to the `count`-th.
+  void SetGate(std::uint64_t count) {
+    const std::lock_guard lock(mutex_);
+    gateAt_ = count;
+    changed_.notify_all();
+  }
+  void Open() { SetGate(UINT64_MAX); }
+  // Every listing takes this long (a slow disk).
+  void SetDelay(std::chrono::milliseconds delay) { delay_ = delay; }
+  std::uint64_t Listings() const {
+    const std::lock_guard lock(mutex_);
+    return listings_;
+  }
+  // True when a listing was held back for longer than the test's patience.
+  bool TimedOut() const {
+    const std::lock_guard lock(mutex_);
+    return timedOut_;
+  }
+
+ private:
+  FileSystem& inner_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t listings_ = 0;
+  std::uint64_t gateAt_ = UINT64_MAX;
+  bool timedOut_ = false;
+  std::chrono::milliseconds delay_{0};
+};
+
+class DetectionBusy : public UiTest {
+ protected:
+  DetectionBusy() {
+    // Folders in front of the installation, which comes last in the search order.
+    for (int i = 0; i < 40; ++i) {
+      files.AddFolder("C:\\Datos\\" + std::to_string(i) + "\\");
+    }
+    PutClientIni(files, kLatinoFolder, Edition::Latino);
+  }
+  ~DetectionBusy() override { drive.Open(); }
+
+  void StartThroughGate() {
+    app = std::make_unique<TApplication>(host);
+    app->SetTitle("Duarelle");
+    Launcher = app->CreateForm<TLauncher>(gated);
+    About = app->CreateForm<TAbout>();
+    app->Run();
+  }
+
+  // Runs `step` once, at the first wait of the window's thread during the search.
+  void AtFirstBusyWait(std::function<void()> step) {
+    host.OnTimedWait = [this, step = std::move(step), done = false]() mutable {
+      if (!done) {
+        done = true;
+        step();
+      }
+    };
+  }
+
+  // True when what the window shows in the count's box differs from the banner picture there.
+  bool CountDrawn() const {
+    const TLabel* count = Launcher->Progreso;
+    const TImage* banner = Launcher->Versiones;
+    for (int y = count->Top(); y < count->Top() + count->Height(); ++y) {
+      for (int x = count->Left(); x < count->Left() + count->Width(); ++x) {
+        const TColor shown = WindowOf(Launcher)->PresentedPixel(x, y);
+        if (!NearColor(shown,
+                       banner->Picture().Pixels()->Color(x - banner->Left(), y - banner->Top()),
+                       8)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  bool LatinoKeyWritten() const { return keys.hive.KeyExists(EditionKeys::KeyOf(Edition::Latino)); }
+
+  GatedDrive drive{files};
+  FileProfileReader gatedProfiles{drive};
+  Machine gated{hive, drive, gatedProfiles, programs, host};
+};
+
+TEST(SearchProgressText, CountsFoldersTheSpanishWay) {
+  struct Case {
+    std::uint64_t folders;
+    const char* text;
+  };
+  // í is Windows-1252 \355.
+  for (const Case& c : {Case{0, "0 carpetas le\355das"}, Case{1, "1 carpeta le\355da"},
+                        Case{999, "999 carpetas le\355das"}, Case{1000, "1.000 carpetas le\355das"},
+                        Case{660930, "660.930 carpetas le\355das"},
+                        Case{12345678, "12.345.678 carpetas le\355das"}}) {
+    EXPECT_EQ(SearchProgressText(c.folders), c.text) << c.folders;
+  }
+}
+
+TEST_F(DetectionBusy, AShortSearchShowsNoCount) {
+  std::size_t countsSeen = 0;
+  host.OnTimedWait = [&] { countsSeen += Launcher->Progreso->Visible() ? 1 : 0; };
+  StartThroughGate();
+  EXPECT_EQ(countsSeen, 0u);
+  EXPECT_FALSE(Launcher->Progreso->Visible());
+  EXPECT_FALSE(Launcher->Versiones->Visible());
+  EXPECT_TRUE(Launcher->SKLatino->Visible());
+  EXPECT_TRUE(LatinoKeyWritten());
+}
+
+TEST_F(DetectionBusy, ALongSearchShowsTheFoldersReadAsTheyRise) {
+  // Held back after 10 folders until the count shows them, then after 25.
+  drive.SetGate(10);
+  std::vector<std::string> captions;
+  const Clock::time_point start = Clock::now();
+  host.OnTimedWait = [&] {
+    if (Clock::now() - start > kPatience) {
+      drive.Open();
+      return;
+    }
+    if (!Launcher->Progreso->Visible()) {
+      return;
+    }
+    const std::string& caption = Launcher->Progreso->Caption();
+    if (captions.empty() || captions.back() != caption) {
+      captions.push_back(caption);
+      // The window shows it: the banner's paper below its words is no longer plain.
+      EXPECT_TRUE(CountDrawn()) << caption;
+    }
+    if (caption == SearchProgressText(10)) {
+      drive.SetGate(25);
+    } else if (caption == SearchProgressText(25)) {
+      drive.Open();
+    }
+  };
+  StartThroughGate();
+  EXPECT_FALSE(drive.TimedOut());
+  ASSERT_FALSE(captions.empty());
+  EXPECT_EQ(captions.front(), SearchProgressText(10));
+  EXPECT_EQ(captions.back(), SearchProgressText(25));
+  // Detection ends as always: the count and the banner are gone, the edition is shown.
+  EXPECT_FALSE(Launcher->Progreso->Visible());
+  EXPECT_FALSE(Launcher->Versiones->Visible());
+  EXPECT_TRUE(Launcher->SKLatino->Visible());
+  EXPECT_TRUE(LatinoKeyWritten());
+}
+
+TEST_F(DetectionBusy, TheWindowAnswersTheSystemAndActsOnNoControlMeanwhile) {
+  drive.SetGate(1);
+  // What the user does while the search is held, one step at each wait of the window's thread
+  // that finds nothing queued.
+  int step = 0;
+  int presentsBefore = 0;
+  int presentsAfterCover = -1;
+  int dragsDuringSearch = -1;
+  bool minimizedDuringSearch = false;
+  bool restoredDuringSearch = false;
+  host.OnTimedWait = [&] {
+    if (host.Pending() != 0) {
+      return;
+    }
+    NativeWindow* window = Launcher->Handle();
+    switch (step++) {
+      case 0:
+        presentsBefore = WindowOf(Launcher)->PresentCount();
+        // Clicks on "Acerca de...", "Salir" and the hidden choice's place, a key, a drag by the
+        // title, and a cover that uncovers.
+        Click(Launcher, Launcher->Acerca);
+        Click(Launcher, Launcher->Config1);
+        Click(Launcher, Launcher->BSKLatino);
+        host.Key(window, HostKey::Enter);
+        Press(Launcher, Launcher->Label1);
+        Release(Launcher, Launcher->Label1);
+        host.Expose(window);
+        break;
+      case 1:
+        presentsAfterCover = WindowOf(Launcher)->PresentCount();
+        dragsDuringSearch = WindowOf(Launcher)->DragMoveCount();
+        // The window's own minimize button, then the taskbar's restore.
+        Click(Launcher, Launcher->BtMin);
+        break;
+      case 2:
+        minimizedDuringSearch = host.Minimized() && app->Minimized();
+        host.RestoreFromTaskbar();
+        break;
+      case 3:
+        restoredDuringSearch = !app->Minimized();
+        drive.Open();
+        break;
+      default:
+        break;
+    }
+  };
+  StartThroughGate();
+  EXPECT_FALSE(drive.TimedOut());
+  EXPECT_GT(presentsAfterCover, presentsBefore);
+  EXPECT_EQ(dragsDuringSearch, 1);
+  EXPECT_TRUE(minimizedDuringSearch);
+  EXPECT_TRUE(restoredDuringSearch);
+  // Nothing else acted: no About, no close, the detection ran to its end.
+  EXPECT_FALSE(About->Visible());
+  EXPECT_EQ(WindowOf(About), nullptr);
+  EXPECT_TRUE(LatinoKeyWritten());
+  EXPECT_TRUE(Launcher->SKLatino->Visible());
+  EXPECT_TRUE(programs.Started().empty());
+}
+
+struct CloseCase {
+  const char* name;
+  void (*close)(DetectionBusy& test);
+};
+
+void PrintTo(const CloseCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CloseDuringSearch : public DetectionBusy, public ::testing::WithParamInterface<CloseCase> {
+ public:
+  void CloseRequest() { host.CloseRequest(Launcher->Handle()); }
+  void CloseGlyph() { Click(Launcher, Launcher->BtClose); }
+};
+
+TEST_P(CloseDuringSearch, CancelsTheSearchWritesNothingAndEnds) {
+  // A slow drive: the whole search would take seconds.
+  for (int i = 0; i < 2000; ++i) {
+    files.AddFolder("C:\\Lento\\" + std::to_string(i) + "\\");
+  }
+  drive.SetDelay(std::chrono::milliseconds(2));
+  AtFirstBusyWait([this] { GetParam().close(*this); });
+  StartThroughGate();
+  EXPECT_TRUE(app->Terminated());
+  EXPECT_LT(drive.Listings(), 1000u) << "the search was not cancelled";
+  EXPECT_FALSE(LatinoKeyWritten());
+  EXPECT_TRUE(host.MessageBoxes().empty());
+  EXPECT_TRUE(programs.Started().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Close, CloseDuringSearch,
+    ::testing::Values(CloseCase{"SystemRequest",
+                                [](DetectionBusy& test) {
+                                  static_cast<CloseDuringSearch&>(test).CloseRequest();
+                                }},
+                      CloseCase{"CloseGlyph",
+                                [](DetectionBusy& test) {
+                                  static_cast<CloseDuringSearch&>(test).CloseGlyph();
+                                }}),
+    [](const ::testing::TestParamInfo<CloseCase>& param) { return param.param.name; });
+
+TEST_F(DetectionBusy, ACloseDuringTheImportsEndsAfterTheImportThatRuns) {
+  PutClientIni(files, kInterFolder, Edition::Internacional);
+  drive.OnOpenRead = [this](std::string_view) {
+    if (host.Pending() == 0 && !app->Terminated()) {
+      host.CloseRequest(Launcher->Handle());
+    }
+  };
+  StartThroughGate();
+  EXPECT_TRUE(app->Terminated());
+  // The Latino file's import, running when the close came, was written whole; the file after
+  // it was not examined.
+  EXPECT_EQ(keys.hive.Value(EditionKeys::KeyOf(Edition::Latino), "Location")
+                ->data.substr(0, kLatinoFolder.size()),
+            kLatinoFolder);
+  EXPECT_TRUE(keys.hive.Value(EditionKeys::KeyOf(Edition::Latino), "Version").has_value());
+  EXPECT_FALSE(keys.hive.KeyExists(EditionKeys::KeyOf(Edition::Internacional)));
+  EXPECT_TRUE(host.MessageBoxes().empty());
+}
+
+}  // namespace
