@@ -13,6 +13,7 @@
 #endif
 
 #include "platform/seams/Machine.h"
+#include "platform/seams/RegistryHive.h"
 #include "platform/toolkit/widgets/Toolkit.h"
 #include "ui/About.h"
 #include "ui/Launcher.h"
@@ -51,6 +52,22 @@ void ShowStartupFailure(WindowHost& host, TApplication* application,
   }
 }
 
+// While the application lives, a registry write that waits for another program keeps its
+// windows answering the system.
+class AnsweringWhileRegistryWaits {
+ public:
+  AnsweringWhileRegistryWaits(RegistryHive& registry, TApplication& application)
+      : registry_(registry) {
+    registry_.WhileWaiting([&application] { application.HandleSystemMessages(); });
+  }
+  ~AnsweringWhileRegistryWaits() { registry_.WhileWaiting(nullptr); }
+  AnsweringWhileRegistryWaits(const AnsweringWhileRegistryWaits&) = delete;
+  AnsweringWhileRegistryWaits& operator=(const AnsweringWhileRegistryWaits&) = delete;
+
+ private:
+  RegistryHive& registry_;
+};
+
 // The window references hold their windows only while the application owns them.
 struct WindowReferences {
   WindowReferences() = default;
@@ -80,6 +97,7 @@ int RunDuarelle(Machine& machine) {
     ShowStartupFailure(machine.windows, application.get(), failure);
     return 1;
   }
+  const AnsweringWhileRegistryWaits answering(machine.registry, *application);
   application->Run();
   return 0;
 }

@@ -1,6 +1,9 @@
 // The program's whole run: start-up, the launch that ends it, and failures on the way.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -44,6 +47,48 @@ TEST_F(Startup, TypicalRoadCopiesTheEditionStartsItAndEnds) {
   EXPECT_TRUE(host.Windows().empty());
   EXPECT_EQ(Launcher, nullptr);
   EXPECT_EQ(About, nullptr);
+}
+
+// A registry whose writes wait for another program, as a held lock makes them: each write first
+// calls what keeps the windows answering, with the launcher's window to be painted again.
+class WaitingHive : public RegistryHive {
+ public:
+  WaitingHive(RegistryHive& inner, HeadlessWindowHost& host) : inner_(inner), host_(host) {}
+  std::unique_ptr<RegistryKey> OpenKey(RegistryRoot root, std::string_view path,
+                                       bool create) override {
+    return inner_.OpenKey(root, path, create);
+  }
+  std::optional<std::size_t> WriteValues(RegistryRoot root, std::string_view path, bool create,
+                                         const std::vector<NamedValue>& values) override {
+    if (keepAnswering_ && Launcher != nullptr) {
+      HeadlessNativeWindow* window = MemoryMachine::WindowOf(Launcher);
+      host_.Expose(window);
+      const int before = window->PresentCount();
+      keepAnswering_();
+      paintedWhileWaiting += window->PresentCount() - before;
+    }
+    return inner_.WriteValues(root, path, create, values);
+  }
+  void WhileWaiting(std::function<void()> keepAnswering) override {
+    keepAnswering_ = std::move(keepAnswering);
+  }
+
+  int paintedWhileWaiting = 0;
+
+ private:
+  RegistryHive& inner_;
+  HeadlessWindowHost& host_;
+  std::function<void()> keepAnswering_;
+};
+
+TEST_F(Startup, AWriteThatWaitsKeepsTheWindowsAnswering) {
+  BothEditionsInstalled();
+  WaitingHive waiting(hive, host);
+  Machine onWaitingRegistry{waiting, files, profiles, programs, host};
+  Then([this] { Click(Launcher, Launcher->SKLatino); });
+  EXPECT_EQ(RunDuarelle(onWaitingRegistry), 0);
+  EXPECT_GE(waiting.paintedWhileWaiting, 1);
+  EXPECT_EQ(programs.Started().size(), 1u);
 }
 
 struct ClickCase {
