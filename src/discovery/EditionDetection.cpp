@@ -43,14 +43,15 @@ void Import(TRegistry& registry, const TIniFile& ini, Edition edition) {
 }  // namespace
 
 void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader& profiles,
-                    DetectionView& view, MachineNotes* notes) {
+                    DetectionView& view, MachineNotes* notes, bool searchAgain) {
   TStringList found;
   TRegistry registry(registryHive);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
 
   // Fixed before anything is searched or imported; an import does not change them.
+  // Searching again counts every key as missing, so that each file found is imported.
   std::array<bool, AllEditions.size()> present{};
-  for (std::size_t i = 0; i < AllEditions.size(); ++i) {
+  for (std::size_t i = 0; i < AllEditions.size() && !searchAgain; ++i) {
     present[i] = registry.OpenKey(EditionKeyPath(AllEditions[i]), false);
     registry.CloseKey();
   }

@@ -1,5 +1,6 @@
 #include "ui/Launcher.h"
 
+#include <exception>
 #include <string>
 
 #include "editions/Activation.h"
@@ -9,8 +10,8 @@
 bool DetectionDone = false;
 TLauncher* Launcher = nullptr;
 
-TLauncher::TLauncher(TApplication& application, Machine& machine)
-    : TForm(application), machine_(machine) {
+TLauncher::TLauncher(TApplication& application, Machine& machine, LauncherStart start)
+    : TForm(application), machine_(machine), start_(start) {
   CreateLayout();
 }
 
@@ -89,8 +90,38 @@ void TLauncher::FormActivate(TObject*) {
   }
   Versiones->Show();
   DetectionDone = true;
-  DetectEditions(machine_.registry, machine_.drive, machine_.profiles, *this, machine_.notes);
+  if (start_.edition) {
+    DetectThenStart(*start_.edition);
+    return;
+  }
+  DetectEditions(machine_.registry, machine_.drive, machine_.profiles, *this, machine_.notes,
+                 start_.searchAgain);
   Versiones->Hide();
+}
+
+void TLauncher::DetectThenStart(Edition edition) {
+  // Asked for one edition: the run ends here whatever happens, a failure shown first.
+  try {
+    DetectEditions(machine_.registry, machine_.drive, machine_.profiles, *this, machine_.notes,
+                   start_.searchAgain);
+    Versiones->Hide();
+    const bool found = edition == Edition::Latino ? SKLatino->Visible() : SKInter->Visible();
+    if (found) {
+      LaunchEdition(machine_.registry, machine_.programs, EditionSuffix(edition));
+      outcome_ = StartOutcome::Started;
+    } else {
+      // A search that found nothing at all has said so already.
+      if (!messageShown_) {
+        ShowMessage(std::string("Error: No se Encontro Skarrow WC ") +
+                    std::string(ProfileOf(edition).subkeyName));
+      }
+      outcome_ = StartOutcome::NotInstalled;
+    }
+  } catch (const std::exception& failure) {
+    Application().ShowException(failure);
+    outcome_ = StartOutcome::Failed;
+  }
+  Close();
 }
 
 void TLauncher::PaintNow() {
@@ -108,5 +139,6 @@ void TLauncher::ShowChoice(Edition edition) {
 }
 
 void TLauncher::ShowMessage(std::string_view text) {
+  messageShown_ = true;
   Application().ShowMessage(std::string(text));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "discovery/EditionDetection.h"
@@ -10,11 +11,30 @@
 // activation of the launcher window.
 extern bool DetectionDone;
 
+// How this run uses the launcher window.
+struct LauncherStart {
+  // The detection searches drive C: even where both edition keys exist.
+  bool searchAgain = false;
+  // Once the editions are detected, this one is started as a click on its choice starts it,
+  // and the run ends whatever the outcome, instead of offering the choices.
+  std::optional<Edition> edition;
+};
+
+// How a run started for one edition ended.
+enum class StartOutcome {
+  None,          // no edition was asked for, or the run has not got that far
+  Started,       // the edition was made current and its client started
+  Failed,        // a failure was shown in the error box
+  NotInstalled,  // the detection did not find the edition
+};
+
 // The main window: one choice per installed edition, its own minimize and close buttons, the
 // "Salir" and "Acerca de..." labels, and credit labels that drag it.
 class TLauncher : public TForm, private DetectionView {
  public:
-  TLauncher(TApplication& application, Machine& machine);
+  TLauncher(TApplication& application, Machine& machine, LauncherStart start = {});
+
+  StartOutcome Outcome() const { return outcome_; }
 
   // Controls, in creation order (bottom to top).
   TImage* Image1 = nullptr;
@@ -55,6 +75,7 @@ class TLauncher : public TForm, private DetectionView {
  private:
   void CreateLayout();
   void Launch(std::string_view editionSuffix);
+  void DetectThenStart(Edition edition);
 
   // What detection drives.
   void PaintNow() override;
@@ -62,6 +83,9 @@ class TLauncher : public TForm, private DetectionView {
   void ShowMessage(std::string_view text) override;
 
   Machine& machine_;
+  LauncherStart start_;
+  StartOutcome outcome_ = StartOutcome::None;
+  bool messageShown_ = false;
 };
 
 // The launcher window of this run, the application's main window.

@@ -59,6 +59,7 @@ TEST_P(ScaledLayout, EveryBoxIsItsLayoutBoxScaledEdgeByEdge) {
 TEST_P(ScaledLayout, PicturesComeFromOnesAtLeastAsLargeAsShown) {
   const int dpi = GetParam();
   Then([&] {
+    ASSERT_EQ(Launcher->Dpi(), dpi);
     for (const TImage* image : {Launcher->Image1, Launcher->BSKLatino, Launcher->Versiones}) {
       const int width = image->ScaledWidth(image->Picture().Width());
       const int height = image->ScaledHeight(image->Picture().Height());
