@@ -8,28 +8,7 @@
 
 namespace {
 
-bool WriteAll(HANDLE handle, const std::string& text) {
-  DWORD mode = 0;
-  if (GetConsoleMode(handle, &mode)) {
-    DWORD written = 0;
-    return WriteConsoleA(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) !=
-               0 &&
-           written == text.size();
-  }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    DWORD written = 0;
-    if (!WriteFile(handle, text.data() + done, static_cast<DWORD>(text.size() - done), &written,
-                   nullptr) ||
-        written == 0) {
-      return false;
-    }
-    done += written;
-  }
-  return true;
-}
-
-// The text with Windows' line ends, for a console or a file read on Windows.
+// The text with Windows' line ends.
 std::string WithCrLf(const std::string& text) {
   std::string converted;
   converted.reserve(text.size() + text.size() / 32);
@@ -42,6 +21,29 @@ std::string WithCrLf(const std::string& text) {
   return converted;
 }
 
+// A console ends lines itself; a file or a pipe gets Windows' line ends.
+bool WriteAll(HANDLE handle, const std::string& text) {
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    DWORD written = 0;
+    return WriteConsoleA(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) !=
+               0 &&
+           written == text.size();
+  }
+  const std::string converted = WithCrLf(text);
+  std::size_t done = 0;
+  while (done < converted.size()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, converted.data() + done, static_cast<DWORD>(converted.size() - done),
+                   &written, nullptr) ||
+        written == 0) {
+      return false;
+    }
+    done += written;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool TellUser(const std::string& text, bool isError) {
@@ -49,7 +51,7 @@ bool TellUser(const std::string& text, bool isError) {
   const HANDLE given = GetStdHandle(isError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
   if (given != nullptr && given != INVALID_HANDLE_VALUE &&
       GetFileType(given) != FILE_TYPE_UNKNOWN) {
-    return WriteAll(given, WithCrLf(text));
+    return WriteAll(given, text);
   }
   if (AttachConsole(ATTACH_PARENT_PROCESS)) {
     const HANDLE console =
@@ -57,7 +59,7 @@ bool TellUser(const std::string& text, bool isError) {
                     nullptr, OPEN_EXISTING, 0, nullptr);
     if (console != INVALID_HANDLE_VALUE) {
       // The prompt has already come back: start on a line of our own.
-      const bool written = WriteAll(console, WithCrLf("\n" + text));
+      const bool written = WriteAll(console, "\n" + text);
       CloseHandle(console);
       FreeConsole();
       return written;
