@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs, through apt-get, the Debian packages that building and testing need and that are
-# missing. Needs root (or sudo). Usage: scripts/install-deps.sh [build|test|windows|all]
+# missing. Needs root (or sudo). Usage: scripts/install-deps.sh [build|test|windows|release|all]
+#   build    what building the Linux program needs
+#   test     that, and the private X server, its tools and clang for the tests
+#   windows  the MinGW-w64 tool chain and Wine
+#   release  what making and checking the release artefacts needs (dpkg-deb, lintian, zip)
+#   all      everything (the default)
 set -euo pipefail
 
 what=${1:-all}
@@ -15,14 +20,19 @@ desktop_packages+=(x11-xserver-utils)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
 fuzz_packages=(clang libclang-rt-14-dev)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64)
+# The .deb is made by CPack with dpkg-deb (dpkg-shlibdeps names its libraries) and checked by
+# lintian; the Windows zip by zip.
+release_packages=(dpkg-dev fakeroot lintian zip)
 
 case "$what" in
   build) wanted=("${build_packages[@]}") ;;
   test) wanted=("${build_packages[@]}" "${desktop_packages[@]}" "${fuzz_packages[@]}") ;;
   windows) wanted=("${windows_packages[@]}") ;;
+  release) wanted=("${release_packages[@]}") ;;
   all) wanted=("${build_packages[@]}" "${desktop_packages[@]}" "${fuzz_packages[@]}"
-    "${windows_packages[@]}") ;;
-  *) echo "usage: $0 [build|test|windows|all]" >&2; exit 2 ;;
+    "${windows_packages[@]}" "${release_packages[@]}") ;;
+  --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+  *) echo "usage: $0 [build|test|windows|release|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -2,7 +2,13 @@
 # Installs what is missing, cross-builds the Windows preset with MinGW-w64 and runs every test
 # under Wine, in a fresh Wine prefix of its own that is removed afterwards. Then checks that
 # duarelle.exe (once it is built) stands alone and carries its manifest and icon.
+#   scripts/test-windows.sh        (DUARELLE_JUNIT=FILE also writes the results there)
 set -euo pipefail
+case "${1:-}" in
+  --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+  "") ;;
+  *) echo "$0: takes no arguments (--help)" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test    # cmake, ninja, GoogleTest; Xvfb, openbox, xdotool for the windowed runs
@@ -32,7 +38,7 @@ wineprefix_boot
 
 cmake --preset windows
 cmake --build --preset windows
-ctest --preset windows
+ctest --preset windows ${DUARELLE_JUNIT:+--output-junit "$DUARELLE_JUNIT"}
 
 # duarelle.exe must need nothing but Windows itself, and carry its manifest and its icon.
 exe=$(find build/windows -name duarelle.exe -type f -print -quit)

@@ -13,6 +13,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+usage() {
+  sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"
+}
 scale=1
 seed=1
 runs=11
@@ -21,13 +24,20 @@ with_wine=1
 thread_counts=
 while [ $# -gt 0 ]; do
   case "$1" in
+    --help | -h) usage; exit 0 ;;
+    --scale | --seed | --runs | --wine-runs | --threads)
+      if [ $# -lt 2 ]; then
+        echo "$0: $1 needs a value" >&2
+        usage >&2
+        exit 2
+      fi ;;&
     --scale) scale=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --wine-runs) wine_runs=$2; shift 2 ;;
     --no-wine) with_wine=0; shift ;;
     --threads) thread_counts=$2; shift 2 ;;
-    *) echo "unknown option $1" >&2; exit 2 ;;
+    *) echo "$0: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
 done
 
@@ -107,7 +117,11 @@ alternate() {
 commit=$(git rev-parse --short HEAD)
 echo "Drive search benchmark, commit $commit, $(nproc) cores, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "Tree: scale $scale, seed $seed: $tree_folders folders, $tree_files files, $tree_matches INI files;"
-echo "      searched as drive C: of a fresh Wine prefix, $drive_entries entries in all."
+if [ $with_wine -eq 1 ]; then
+  echo "      searched as drive C: of a fresh Wine prefix, $drive_entries entries in all."
+else
+  echo "      searched as a folder standing for drive C: (no Wine: --no-wine), $drive_entries entries in all."
+fi
 echo
 
 # --- Linux ---
@@ -135,6 +149,8 @@ for name in "${names[@]}"; do
   printf '  %-36s %9s %8s %9s %6s\n' "$label" "$(seconds "$name")" "$(ratio "$name" find)" \
     "$(peak_mib "$name")" "$(found "$name")"
 done
+echo "  found: lines printed. find -iname also prints the folder named KelLauncher.INI, which the"
+echo "  launcher's search passes over (it looks for files), so find shows one more than the tree's $tree_matches."
 first=${thread_counts%% *}
 for count in $thread_counts; do
   [ "$count" = "$first" ] && continue

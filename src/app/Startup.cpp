@@ -12,6 +12,10 @@
 #include <cstdlib>
 #endif
 
+#include "editions/Activation.h"
+#include "editions/KeyPaths.h"
+#include "editions/VersionSync.h"
+#include "platform/api/Registry.h"
 #include "platform/seams/Machine.h"
 #include "platform/seams/RegistryHive.h"
 #include "platform/toolkit/widgets/Toolkit.h"
@@ -79,9 +83,47 @@ struct WindowReferences {
   }
 };
 
+bool BothEditionKeysExist(RegistryHive& hive) {
+  TRegistry registry(hive);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  for (Edition edition : AllEditions) {
+    if (!registry.OpenKey(EditionsKeyPath + EditionSuffix(edition), false)) {
+      return false;
+    }
+    registry.CloseKey();
+  }
+  return true;
+}
+
+// Where both editions are recorded, starting one needs no window: the versions are brought up
+// to the client's, as a start of the launcher does, then the edition is started as a click does.
+int StartRecordedEdition(Machine& machine, TApplication& application, Edition edition) {
+  try {
+    SyncVersions(machine.registry);
+    LaunchEdition(machine.registry, machine.programs, EditionSuffix(edition));
+  } catch (const std::exception& failure) {
+    application.ShowException(failure);
+    return ExitCode::Failure;
+  }
+  return ExitCode::Success;
+}
+
+int ExitCodeOf(StartOutcome outcome) {
+  switch (outcome) {
+    case StartOutcome::Failed:
+      return ExitCode::Failure;
+    case StartOutcome::NotInstalled:
+      return ExitCode::NotInstalled;
+    case StartOutcome::None:
+    case StartOutcome::Started:
+      break;
+  }
+  return ExitCode::Success;
+}
+
 }  // namespace
 
-int RunDuarelle(Machine& machine) {
+int RunDuarelle(Machine& machine, const StartRequest& request) {
   const WindowReferences references;
   std::unique_ptr<TApplication> application;
   try {
@@ -91,13 +133,21 @@ int RunDuarelle(Machine& machine) {
     application->SetIcon({AssetBitmap("icon-32.png"), AssetBitmap("icon-16.png"),
                           AssetBitmap("icon-48.png"), AssetBitmap("icon-24.png"),
                           AssetBitmap("icon-64.png")});
-    Launcher = application->CreateForm<TLauncher>(machine);
+    LauncherStart start;
+    start.searchAgain = request.mode == StartMode::SearchAgain;
+    if (request.mode == StartMode::Edition) {
+      start.edition = request.edition;
+    }
+    Launcher = application->CreateForm<TLauncher>(machine, start);
     About = application->CreateForm<TAbout>();
   } catch (const std::exception& failure) {
     ShowStartupFailure(machine.windows, application.get(), failure);
-    return 1;
+    return ExitCode::Failure;
+  }
+  if (request.mode == StartMode::Edition && BothEditionKeysExist(machine.registry)) {
+    return StartRecordedEdition(machine, *application, request.edition);
   }
   const AnsweringWhileRegistryWaits answering(machine.registry, *application);
   application->Run();
-  return 0;
+  return Launcher != nullptr ? ExitCodeOf(Launcher->Outcome()) : ExitCode::Success;
 }

@@ -77,16 +77,17 @@ bool DetectionView::AwaitSearch(DriveSearch& search) {
 }
 
 void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader& profiles,
-                    DetectionView& view, MachineNotes* notes) {
+                    DetectionView& view, MachineNotes* notes, bool searchAgain) {
   TStringList found;
   TRegistry registry(registryHive);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
 
   // Fixed before anything is searched or imported; an import does not change them.
+  // Searching again counts every key as missing, so that each file found is imported.
   std::array<bool, AllEditions.size()> present{};
   std::array<bool, AllEditions.size()> existed{};
   for (std::size_t i = 0; i < AllEditions.size(); ++i) {
-    present[i] = SoundEditionKey(registry, AllEditions[i]);
+    present[i] = !searchAgain && SoundEditionKey(registry, AllEditions[i]);
     existed[i] = registry.OpenKey(EditionKeyPath(AllEditions[i]), false);
     registry.CloseKey();
   }

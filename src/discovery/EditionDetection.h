@@ -37,5 +37,8 @@ class DetectionView {
 // call of `view` happens on the calling thread.
 // Raises ERegistryException; what was done before a failure stays done. `notes`, when given,
 // hears of a search that found nothing, before the user's message is shown.
+// `searchAgain` searches even where both keys exist and imports every file found as a first
+// run does (an installation moved since it was recorded is recorded where it is now); the keys
+// of editions not found are kept.
 void DetectEditions(RegistryHive& registry, FileSystem& drive, ProfileReader& profiles,
-                    DetectionView& view, MachineNotes* notes = nullptr);
+                    DetectionView& view, MachineNotes* notes = nullptr, bool searchAgain = false);

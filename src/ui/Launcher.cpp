@@ -1,6 +1,7 @@
 #include "ui/Launcher.h"
 
 #include <chrono>
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,8 +35,8 @@ std::string SearchProgressText(std::uint64_t folders) {
   return digits + (folders == 1 ? " carpeta le\355da" : " carpetas le\355das");
 }
 
-TLauncher::TLauncher(TApplication& application, Machine& machine)
-    : TForm(application), machine_(machine) {
+TLauncher::TLauncher(TApplication& application, Machine& machine, LauncherStart start)
+    : TForm(application), machine_(machine), start_(start) {
   CreateLayout();
   CreateFocusOrder();
 }
@@ -145,8 +146,27 @@ void TLauncher::FormActivate(TObject*) {
   if (DetectionDone) {
     return;
   }
-  Versiones->Show();
   DetectionDone = true;
+  if (!start_.edition) {
+    Detect();
+    return;
+  }
+  // Asked for one edition: the run ends here whatever happens, a failure shown first; a close
+  // during the search ends it as Salir does.
+  try {
+    Detect();
+    if (!Application().Ending()) {
+      StartAsked(*start_.edition);
+    }
+  } catch (const std::exception& failure) {
+    Application().ShowException(failure);
+    outcome_ = StartOutcome::Failed;
+  }
+  Close();
+}
+
+void TLauncher::Detect() {
+  Versiones->Show();
   // Until detection ends, whatever ends it (a failure too): keys wait and the banner is up.
   struct DetectionScope {
     TLauncher& launcher;
@@ -161,7 +181,8 @@ void TLauncher::FormActivate(TObject*) {
     DetectionScope(const DetectionScope&) = delete;
     DetectionScope& operator=(const DetectionScope&) = delete;
   } detection(*this);
-  DetectEditions(machine_.registry, machine_.drive, machine_.profiles, *this, machine_.notes);
+  DetectEditions(machine_.registry, machine_.drive, machine_.profiles, *this, machine_.notes,
+                 start_.searchAgain);
 }
 
 bool TLauncher::AwaitSearch(DriveSearch& search) {
@@ -189,6 +210,21 @@ bool TLauncher::MayGoOn() {
   return Application().HandleSystemMessages();
 }
 
+void TLauncher::StartAsked(Edition edition) {
+  const bool found = edition == Edition::Latino ? SKLatino->Visible() : SKInter->Visible();
+  if (found) {
+    LaunchEdition(machine_.registry, machine_.programs, EditionSuffix(edition));
+    outcome_ = StartOutcome::Started;
+    return;
+  }
+  // A search that found nothing at all has said so already.
+  if (!messageShown_) {
+    ShowMessage(std::string("Error: No se Encontro Skarrow WC ") +
+                std::string(ProfileOf(edition).subkeyName));
+  }
+  outcome_ = StartOutcome::NotInstalled;
+}
+
 void TLauncher::PaintNow() {
   Repaint();
 }
@@ -204,5 +240,6 @@ void TLauncher::ShowChoice(Edition edition) {
 }
 
 void TLauncher::ShowMessage(std::string_view text) {
+  messageShown_ = true;
   Application().ShowMessage(std::string(text));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,11 +13,30 @@
 // activation of the launcher window.
 extern bool DetectionDone;
 
+// How this run uses the launcher window.
+struct LauncherStart {
+  // The detection searches drive C: even where both edition keys exist.
+  bool searchAgain = false;
+  // Once the editions are detected, this one is started as a click on its choice starts it,
+  // and the run ends whatever the outcome, instead of offering the choices.
+  std::optional<Edition> edition;
+};
+
+// How a run started for one edition ended.
+enum class StartOutcome {
+  None,          // no edition was asked for, or the run has not got that far
+  Started,       // the edition was made current and its client started
+  Failed,        // a failure was shown in the error box
+  NotInstalled,  // the detection did not find the edition
+};
+
 // The main window: one choice per installed edition, its own minimize and close buttons, the
 // "Salir" and "Acerca de..." labels, and credit labels that drag it.
 class TLauncher : public TForm, private DetectionView {
  public:
-  TLauncher(TApplication& application, Machine& machine);
+  TLauncher(TApplication& application, Machine& machine, LauncherStart start = {});
+
+  StartOutcome Outcome() const { return outcome_; }
 
   // Controls, in creation order (bottom to top).
   TImage* Image1 = nullptr;
@@ -65,6 +85,10 @@ class TLauncher : public TForm, private DetectionView {
   // The keyboard: the choices, "Salir" and "Acerca de..." in that order.
   void CreateFocusOrder();
   void Launch(std::string_view editionSuffix);
+  // Looks for the installed editions with the banner up.
+  void Detect();
+  // Starts the edition the command line asked for, where detection offered it.
+  void StartAsked(Edition edition);
 
   // What detection drives.
   void PaintNow() override;
@@ -74,6 +98,9 @@ class TLauncher : public TForm, private DetectionView {
   void ShowMessage(std::string_view text) override;
 
   Machine& machine_;
+  LauncherStart start_;
+  StartOutcome outcome_ = StartOutcome::None;
+  bool messageShown_ = false;
 };
 
 // The banner's count of a long search: "12.345 carpetas leídas" (Windows-1252).

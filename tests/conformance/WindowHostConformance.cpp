@@ -185,7 +185,7 @@ TEST_P(WindowHostConformance, AWindowMoveFollowsThePointerUntilTheButtonComesUp)
   ASSERT_EQ(presses[0].kind, Kind::PointerPress);
   window->CapturePointer();
   if (!driver->DragWhile(*window, 70, -40, [&] { window->DragMove(); }))
-    GTEST_SKIP();
+    GTEST_SKIP() << "the driver cannot drag a window here; the test's output says why";
   EXPECT_TRUE(Eventually([&] { return window->Position().x == 170 && window->Position().y == 60; }))
       << "at " << window->Position().x << "," << window->Position().y;
   EXPECT_TRUE(Drain(kButtons).empty()) << "the release ended the move";

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/StandardDescriptors.h"
 #include "app/Startup.h"
 #include "platform/posix/DataRoot.h"
@@ -34,10 +37,36 @@ class StandardErrorNotes : public MachineNotes {
   const DataRoot& root_;
 };
 
+// Help, version and a refused command line need no machine: answered here, on the terminal.
+std::optional<int> AnswerWithoutMachine(const StartRequest& request) {
+  switch (request.mode) {
+    case StartMode::Help:
+      std::fputs(UsageText().c_str(), stdout);
+      return ExitCode::Success;
+    case StartMode::Version:
+      std::printf("%s\n", VersionText().c_str());
+      return ExitCode::Success;
+    case StartMode::Refused:
+      Say(request.problem);
+      std::fputs(UsageText().c_str(), stderr);
+      return ExitCode::Usage;
+    case StartMode::Launcher:
+    case StartMode::SearchAgain:
+    case StartMode::Edition:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
+  const StartRequest request =
+      ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (const std::optional<int> answered = AnswerWithoutMachine(request)) {
+    return std::fflush(stdout) == 0 ? *answered : ExitCode::Failure;
+  }
   const DataRoot root = DataRoot::FromEnvironment();
   Say(root.Announcement());
   std::string problem;
@@ -56,5 +85,10 @@ int main() {
   PosixProgramStarter programs(root.DriveC());
   StandardErrorNotes notes(root);
   Machine machine{registry, drive, profiles, programs, *windows, &notes};
-  return RunDuarelle(machine);
+  const int code = RunDuarelle(machine, request);
+  if (code == ExitCode::NotInstalled) {
+    Say("Skarrow WC " + std::string(ProfileOf(request.edition).subkeyName) +
+        " was not found on drive C: (" + root.DriveC().string() + ")");
+  }
+  return code;
 }

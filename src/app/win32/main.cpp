@@ -4,8 +4,15 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
 #include "app/Startup.h"
+#include "app/win32/Console.h"
 #include "platform/seams/Machine.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Hive.h"
@@ -13,12 +20,50 @@
 #include "platform/win32/Win32ProgramStarter.h"
 #include "platform/win32/Win32WindowHost.h"
 
+namespace {
+
+// The arguments after the program's name, split as the C run-time splits them, in the
+// system's code page (an option the program does not take is only quoted back).
+std::vector<std::string> Arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (wide == nullptr) {
+    return arguments;
+  }
+  for (int i = 1; i < count; ++i) {
+    const int size = WideCharToMultiByte(CP_ACP, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string argument(size > 0 ? static_cast<std::size_t>(size) : 1u, '\0');
+    WideCharToMultiByte(CP_ACP, 0, wide[i], -1, argument.data(), size, nullptr, nullptr);
+    argument.resize(argument.size() - 1);
+    arguments.push_back(std::move(argument));
+  }
+  LocalFree(wide);
+  return arguments;
+}
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  const StartRequest request = ParseCommandLine(Arguments());
+  switch (request.mode) {
+    case StartMode::Help:
+      return TellUser(UsageText(), false) ? ExitCode::Success : ExitCode::Failure;
+    case StartMode::Version:
+      return TellUser(VersionText() + "\n", false) ? ExitCode::Success : ExitCode::Failure;
+    case StartMode::Refused:
+      TellUser("duarelle: " + request.problem + "\n\n" + UsageText(), true);
+      return ExitCode::Usage;
+    case StartMode::Launcher:
+    case StartMode::SearchAgain:
+    case StartMode::Edition:
+      break;
+  }
   Win32Hive registry;
   Win32FileSystem drive;
   Win32ProfileReader profiles;
   Win32ProgramStarter programs;
   Win32WindowHost windows;
   Machine machine{registry, drive, profiles, programs, windows};
-  return RunDuarelle(machine);
+  return RunDuarelle(machine, request);
 }

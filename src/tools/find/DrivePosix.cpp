@@ -1,13 +1,30 @@
 // On Linux the folder named stands for drive C: and the search starts at its root.
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/rules/FileProfileReader.h"
 #include "tools/find/Drive.h"
 
 SearchedDrive OpenDrive(const std::string& folder, std::string& problem) {
   struct stat info {};
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  if (::stat(folder.c_str(), &info) != 0) {
+    const int error = errno;
+    problem = folder + ": " + std::strerror(error);
+    if (error == ENOENT) {
+      // The README's first example names the launcher's own drive, which a new machine lacks.
+      problem +=
+          "\nThe folder does not exist yet. The launcher's drive C: is drive_c/ in its data\n"
+          "folder ($DUARELLE_ROOT, else ~/.local/share/duarelle). The launcher makes the data\n"
+          "folder at its first registry write and never makes drive_c/: make it (mkdir -p)\n"
+          "and copy or link the game's installation folders into it, or lay out a demo\n"
+          "machine with scripts/demo.sh --prepare-only DIR and search DIR/drive_c.";
+    }
+    return {};
+  }
+  if (!S_ISDIR(info.st_mode)) {
     problem = "not a folder: " + folder;
     return {};
   }

@@ -6,15 +6,27 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/StandardDescriptors.h"
 #include "discovery/FindFiles.h"
 #include "platform/api/StringList.h"
 #include "platform/seams/FileSystem.h"
+#include "tools/ToolArguments.h"
 #include "tools/find/Drive.h"
 #include "tools/find/Explain.h"
 
 namespace {
+
+const std::string kUsage =
+    "usage: duarelle-find FOLDER MASK\n"
+    "       duarelle-find --explain FOLDER\n"
+    "FOLDER stands for drive C:. Prints the Windows paths of the files matching MASK (Windows'\n"
+    "wildcards, letter case ignored), one a line, in the order the launcher's search finds them.\n"
+    "  --explain  search for KelLauncher.INI as the launcher's detection does and tell, for each\n"
+    "             file found, which edition it is of (or why none) and what an import records\n"
+    "  --help     print this help and end\n"
+    "DUARELLE_SEARCH_THREADS=N reads folders on N threads (the result is the same).\n";
 
 bool Write(std::string_view text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
@@ -24,14 +36,23 @@ bool Write(std::string_view text) {
 
 int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
-  const bool explain = argc == 3 && std::string_view(argv[1]) == "--explain";
-  if (argc != 3 || argv[1][0] == '\0' || argv[2][0] == '\0') {
-    std::fprintf(stderr,
-                 "usage: duarelle-find FOLDER MASK\n       duarelle-find --explain FOLDER\n");
-    return 2;
+  const ToolArguments arguments = ReadToolArguments(argc, argv, {"--explain"});
+  if (const auto answer = AnswerToolArguments(arguments, "duarelle-find", kUsage)) {
+    return *answer;
+  }
+  const bool explain = arguments.Has("--explain");
+  const std::vector<std::string>& operands = arguments.operands;
+  if (operands.size() != (explain ? 1u : 2u)) {
+    return RefuseOperands("duarelle-find", kUsage,
+                          explain ? "--explain takes one FOLDER" : "FOLDER and MASK are needed");
+  }
+  for (const std::string& operand : operands) {
+    if (operand.empty()) {
+      return RefuseOperands("duarelle-find", kUsage, "an empty FOLDER or MASK");
+    }
   }
   std::string problem;
-  SearchedDrive searched = OpenDrive(explain ? argv[2] : argv[1], problem);
+  SearchedDrive searched = OpenDrive(operands[0], problem);
   if (!searched.drive) {
     std::fprintf(stderr, "duarelle-find: %s\n", problem.c_str());
     return 2;
@@ -47,10 +68,10 @@ int main(int argc, char** argv) {
     // DUARELLE_SEARCH_THREADS sets how many threads read folders, for timing the search.
     const char* threads = std::getenv("DUARELLE_SEARCH_THREADS");
     if (threads && *threads)
-      FindFiles(*searched.drive, searched.start, argv[2], found, true,
+      FindFiles(*searched.drive, searched.start, operands[1], found, true,
                 static_cast<unsigned>(std::strtoul(threads, nullptr, 10)));
     else
-      FindFiles(*searched.drive, searched.start, argv[2], found, true);
+      FindFiles(*searched.drive, searched.start, operands[1], found, true);
     for (const std::string& path : found)
       written = Write(path) && Write("\n") && written;
   }

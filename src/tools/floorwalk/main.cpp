@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/StandardDescriptors.h"
+#include "tools/ToolArguments.h"
 
 namespace {
 
@@ -108,24 +109,37 @@ class Walk {
   int busy_ = 0;
 };
 
+const std::string kUsage =
+    "usage: duarelle-floorwalk FOLDER [THREADS]\n"
+    "Lists every folder below FOLDER once with FindFirstFileExA (basic information, large\n"
+    "fetches) on THREADS threads (1 to 256, 1 unless given) and prints how many folders, files\n"
+    "and KelLauncher.INI files it saw: the floor of any search of that tree on this system.\n"
+    "  --help  print this help and end\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: duarelle-floorwalk FOLDER [THREADS]\n");
-    return 2;
+  const ToolArguments arguments = ReadToolArguments(argc, argv, {});
+  if (const auto answer = AnswerToolArguments(arguments, "duarelle-floorwalk", kUsage)) {
+    return *answer;
   }
-  const int threads = argc > 2 ? std::atoi(argv[2]) : 1;
-  if (threads < 1 || threads > 256) {
+  const std::vector<std::string>& operands = arguments.operands;
+  if (operands.empty() || operands.size() > 2 || operands[0].empty()) {
+    return RefuseOperands("duarelle-floorwalk", kUsage, "FOLDER, then at most THREADS");
+  }
+  char* end = nullptr;
+  const long threads = operands.size() > 1 ? std::strtol(operands[1].c_str(), &end, 10) : 1;
+  if ((operands.size() > 1 && (operands[1].empty() || *end != '\0')) || threads < 1 ||
+      threads > 256) {
     std::fprintf(stderr, "duarelle-floorwalk: THREADS is a number from 1 to 256\n");
     return 2;
   }
-  std::string root = argv[1];
+  std::string root = operands[0];
   if (root.empty() || root.back() != '\\')
     root += '\\';
   Walk walk(root);
-  walk.Run(threads);
+  walk.Run(static_cast<int>(threads));
   std::printf("folders %lld\nfiles %lld\nmatches %lld\n", walk.folders.load(), walk.files.load(),
               walk.matches.load());
   return 0;

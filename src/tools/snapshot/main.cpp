@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/StandardDescriptors.h"
+#include "tools/ToolArguments.h"
 #include "tools/snapshot/PngFile.h"
 #include "tools/snapshot/Scene.h"
 
@@ -17,16 +18,19 @@ namespace {
 constexpr long kLowestDpi = 48;
 constexpr long kHighestDpi = 480;
 
-int Usage() {
-  std::fprintf(stderr, "usage: duarelle-snapshot [--dpi N] STATE OUT.png\n");
-  std::fprintf(stderr,
-               "  N: the screen's dots per inch, %ld to %ld (96 unless told)\nstates:", kLowestDpi,
-               kHighestDpi);
+std::string UsageText() {
+  std::string usage = "usage: duarelle-snapshot [--dpi N] STATE OUT.png\n";
+  usage +=
+      "Draws a window of the launcher in STATE on a machine held in memory, without a\n"
+      "display, and writes it as a PNG file.\n";
+  usage += "  --dpi N  the screen's dots per inch, " + std::to_string(kLowestDpi) + " to " +
+           std::to_string(kHighestDpi) + " (96 unless told)\n";
+  usage += "  --help   print this help and end\nstates:";
   for (const std::string_view name : SceneNames()) {
-    std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());
+    usage += " ";
+    usage += name;
   }
-  std::fprintf(stderr, "\n");
-  return 2;
+  return usage + "\n";
 }
 
 // The whole text as a number in range, or 0.
@@ -43,21 +47,20 @@ int ParseDpi(const char* text) {
 
 int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
-  std::vector<std::string> operands;
+  const std::string usage = UsageText();
+  const ToolArguments arguments = ReadToolArguments(argc, argv, {}, {"--dpi"});
+  if (const auto answer = AnswerToolArguments(arguments, "duarelle-snapshot", usage)) {
+    return *answer;
+  }
   int dpi = 96;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
-    if (argument == "--dpi") {
-      if (i + 1 >= argc || (dpi = ParseDpi(argv[i + 1])) == 0) {
-        return Usage();
-      }
-      ++i;
-    } else {
-      operands.emplace_back(argument);
+  for (const auto& [name, value] : arguments.options) {
+    if ((dpi = ParseDpi(value.c_str())) == 0) {
+      return RefuseOperands("duarelle-snapshot", usage, "--dpi takes a number in range");
     }
   }
+  const std::vector<std::string>& operands = arguments.operands;
   if (operands.size() != 2 || operands[1].empty()) {
-    return Usage();
+    return RefuseOperands("duarelle-snapshot", usage, "STATE and OUT.png are needed");
   }
   const std::string& scene = operands[0];
   bool known = false;
@@ -65,15 +68,17 @@ int main(int argc, char** argv) {
     known = known || name == scene;
   }
   if (!known) {
-    return Usage();
+    return RefuseOperands("duarelle-snapshot", usage, ("no state " + scene).c_str());
   }
   const auto picture = TakeSnapshot(scene, dpi);
   if (!picture) {
     std::fprintf(stderr, "duarelle-snapshot: the state %s was not reached\n", scene.c_str());
     return 1;
   }
-  if (!WritePng(operands[1], *picture)) {
-    std::fprintf(stderr, "duarelle-snapshot: cannot write %s\n", operands[1].c_str());
+  std::string problem;
+  if (!WritePng(operands[1], *picture, problem)) {
+    std::fprintf(stderr, "duarelle-snapshot: cannot write %s: %s\n", operands[1].c_str(),
+                 problem.c_str());
     return 1;
   }
   return 0;

@@ -59,6 +59,8 @@ class TApplication : public TObject {
   // Posts the quit request; the loops end when they take it.
   void Terminate();
   bool Terminated() const { return terminated_; }
+  // True once the loops are to end: the quit request was posted or taken, or no event will come.
+  bool Ending() const { return terminated_ || quitPosted_ || exhausted_; }
   // True once the host said it will never report another event (a headless run ran dry).
   bool EventsExhausted() const { return exhausted_; }
 
@@ -103,8 +105,6 @@ class TApplication : public TObject {
   // Gives the focus back to `form` without an activation (after a modal showing or a box).
   void RestoreFocus(TForm* form);
   void Restored();
-  // True once the loops are to end: the quit request was posted or taken, or no event will come.
-  bool Ending() const { return terminated_ || quitPosted_ || exhausted_; }
   // Busy for its lifetime.
   class BusyScope {
    public:

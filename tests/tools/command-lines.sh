@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Every program answers --help on standard output with 0, refuses an option it does not take
+# (with its usage, on standard error, and 2), and never takes an option for a folder or a file.
+#   command-lines.sh DUARELLE DUARELLE_FIND DUARELLE_DRIVE_GEN DUARELLE_SNAPSHOT
+set -uo pipefail
+
+duarelle=$1
+find_tool=$2
+gen=$3
+snapshot=$4
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-cli.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch" || exit 1
+mkdir drive
+# No display and no data folder of the user's: the options must be answered without either.
+export DUARELLE_ROOT=$scratch/root
+unset DISPLAY
+status=0
+
+# CODE STREAM TEXT -- COMMAND...: the exit code, and a fixed text the stream (out or err) holds
+# (no text: only the code counts).
+expect() {
+  local code=$1 stream=$2 text=$3
+  shift 4
+  local got=0
+  "$@" >out 2>err || got=$?
+  if [ "$got" -ne "$code" ]; then
+    echo "FAIL: $* ended with $got, not $code" >&2
+    status=1
+  elif [ -n "$text" ] && ! grep -qF -- "$text" "$stream"; then
+    echo "FAIL: $* did not say '$text' on std$stream:" >&2
+    cat out err >&2
+    status=1
+  fi
+}
+
+expect 0 out "Usage: duarelle" -- "$duarelle" --help
+expect 0 out "duarelle 1." -- "$duarelle" --version
+expect 2 err "unknown option '--bogus'" -- "$duarelle" --bogus
+expect 2 err "unknown edition 'brasil'" -- "$duarelle" --edition brasil
+expect 2 err "Usage: duarelle" -- "$duarelle" drive
+
+expect 0 out "usage: duarelle-find" -- "$find_tool" --help
+expect 2 err "unknown option '--bogus'" -- "$find_tool" --bogus drive KelLauncher.INI
+expect 2 err "usage: duarelle-find" -- "$find_tool" --explain
+expect 2 err "does not exist yet" -- "$find_tool" missing KelLauncher.INI
+expect 0 out "" -- "$find_tool" drive KelLauncher.INI
+
+expect 0 out "usage: duarelle-drive-gen" -- "$gen" --help
+expect 2 err "unknown option '--scale'" -- "$gen" --scale 1 tree
+expect 2 err "the scale is a number" -- "$gen" tree 0
+
+expect 0 out "usage: duarelle-snapshot" -- "$snapshot" --help
+expect 2 err "--dpi needs a value" -- "$snapshot" choices shot.png --dpi
+expect 2 err "unknown option '--bogus'" -- "$snapshot" --bogus choices shot.png
+expect 1 err "cannot write missing/shot.png: No such file or directory" -- \
+  "$snapshot" choices missing/shot.png
+
+# Nothing above made a file or folder; the refused operands above were never written.
+left=$(ls -A | grep -vxE 'drive|out|err' || true)
+if [ -n "$left" ]; then
+  echo "FAIL: the command lines left behind: $left" >&2
+  status=1
+fi
+
+# After "--" a path may begin with "-".
+expect 0 out "folders" -- "$gen" -- -tree 0.001
+[ -d ./-tree ] || { echo "FAIL: the drive generator did not write into ./-tree" >&2; status=1; }
+expect 0 out "" -- "$find_tool" -- -tree KelLauncher.INI
+
+exit $status
