@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "ui/UiFixture.h"
 
 namespace {
@@ -295,6 +296,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   static_cast<CloseDuringSearch&>(test).CloseGlyph();
                                 }}),
     [](const ::testing::TestParamInfo<CloseCase>& param) { return param.param.name; });
+
+TEST_F(DetectionBusy, ACloseWhileAnAskedEditionIsLookedForEndsTheRunAsSalirDoes) {
+  for (int i = 0; i < 2000; ++i) {
+    files.AddFolder("C:\\Lento\\" + std::to_string(i) + "\\");
+  }
+  drive.SetDelay(std::chrono::milliseconds(2));
+  AtFirstBusyWait([this] { host.CloseRequest(Launcher->Handle()); });
+  StartRequest request;
+  request.mode = StartMode::Edition;
+  request.edition = Edition::Latino;
+  EXPECT_EQ(RunDuarelle(gated, request), ExitCode::Success);
+  EXPECT_LT(drive.Listings(), 1000u) << "the search was not cancelled";
+  EXPECT_FALSE(LatinoKeyWritten());
+  EXPECT_TRUE(host.MessageBoxes().empty());
+  EXPECT_TRUE(programs.Started().empty());
+}
 
 TEST_F(DetectionBusy, ACloseDuringTheImportsEndsAfterTheImportThatRuns) {
   PutClientIni(files, kInterFolder, Edition::Internacional);
