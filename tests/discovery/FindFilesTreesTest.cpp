@@ -17,7 +17,7 @@
 
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/rules/WindowsFileName.h"
-#include "posix/TempFolder.h"
+#include "platform/posix/TempFolder.h"
 #endif
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "posix/ChildProcess.h"
-#include "posix/TempFolder.h"
+#include "platform/posix/ChildProcess.h"
+#include "platform/posix/TempFolder.h"
 
 extern char** environ;
 

@@ -10,8 +10,8 @@
 
 #include "platform/api/Registry.h"
 #include "platform/posix/RegFileHive.h"
-#include "posix/LockHolder.h"
-#include "posix/TempFolder.h"
+#include "platform/posix/LockHolder.h"
+#include "platform/posix/TempFolder.h"
 #include "ui/UiFixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/posix/PosixFileSystem.h"
-#include "posix/TempFolder.h"
+#include "platform/posix/TempFolder.h"
 
 namespace {
 

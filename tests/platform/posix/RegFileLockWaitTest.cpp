@@ -1,0 +1,57 @@
+// A lock on the data folder held by another program: a write waits a bounded time, keeps
+// calling the window's "keep answering" hook meanwhile, then is refused with nothing written and
+// standard error naming the file and the holder. Reads do not wait.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editions/Activation.h"
+#include "editions/KeyPaths.h"
+#include "platform/api/Registry.h"
+#include "platform/posix/LockHolder.h"
+#include "platform/posix/RegFileFixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+using RegFileLockWait = RegFileFixture;
+
+TEST_F(RegFileLockWait, AClickWhileAnotherProgramHoldsTheLockIsRefusedAndWritesNothing) {
+  {
+    auto hive = FreshHive();
+    TRegistry registry(*hive);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    registry.WriteValues(EditionsKeyPath + "\\Latino", true,
+                         {{"Location", TextData("C:\\Latino\\")}, {"Version", IntegerData(427)}});
+    registry.WriteValues(ActiveKeyPath, true,
+                         {{"Location", TextData("C:\\Antes\\")}, {"Version", IntegerData(400)}});
+  }
+  const std::string before = FileText();
+  const LockHolder holder(folder.Path());
+  ASSERT_TRUE(holder.Held()) << "the other process did not get the lock within 10 s";
+
+  auto hive = FreshHive();
+  int answered = 0;
+  hive->SetWait({[&answered] { ++answered; }, std::chrono::milliseconds(300)});
+  // Reads go on while the lock is held.
+  EXPECT_EQ(Get(*hive, ActiveKeyPath, "Location"), (RegistryValue{RegType::Sz, "C:\\Antes\\\0"s}));
+
+  testing::internal::CaptureStderr();
+  std::string failure;
+  try {
+    ActivateEdition(*hive, "\\Latino");
+  } catch (const ERegistryException& error) {
+    failure = error.Message();
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failure, "Failed to set data for 'Location'");
+  EXPECT_NE(said.find(File().string() + " is in use by another program, process " +
+                      std::to_string(holder.Pid())),
+            std::string::npos)
+      << said;
+  EXPECT_GE(answered, 1);
+  EXPECT_EQ(FileText(), before);
+}
+
+}  // namespace
