@@ -174,6 +174,16 @@ class PosixStream : public ByteStream {
         return 0;
     }
   }
+  std::optional<FileVersion> Version() const override {
+    struct stat info {};
+    if (::fstat(fd_.Get(), &info) != 0)
+      return std::nullopt;
+    return FileVersion{static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino),
+                       static_cast<std::uint64_t>(info.st_size),
+                       info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec,
+                       info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec};
+  }
 
  private:
   Descriptor fd_;
