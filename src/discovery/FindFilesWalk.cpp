@@ -28,6 +28,7 @@ constexpr std::size_t kResumeAhead = kMostAhead * 3 / 4;
 constexpr int kLooksBeforeSleep = 1 << 10;
 // Folders held open for the folders below them, at most; past it those are opened by path.
 constexpr std::size_t kMostHeld = 256;
+constexpr std::size_t kClaimShards = 64;  // the top six bits of a hash pick one
 
 bool IsDots(std::string_view name) {
   return name == "." || name == "..";
@@ -67,9 +68,13 @@ struct Folder {
   }
 };
 
+// Inode numbers and file indexes come in runs: each bit of them is spread over the whole hash.
 struct IdentityHash {
   std::size_t operator()(const FolderIdentity& id) const {
-    return std::hash<std::uint64_t>()(id.index * 0x9E3779B97F4A7C15ull ^ id.volume);
+    std::uint64_t h = id.index ^ (id.volume * 0x9E3779B97F4A7C15ull);
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<std::size_t>(h ^ (h >> 31));
   }
 };
 
@@ -368,8 +373,9 @@ class Walk {
       folder.identity = drive_.IdentityOf(folder.path);
     if (!folder.identity)
       return true;
-    std::lock_guard lock(identityMutex_);
-    const auto [claim, first] = claims_.try_emplace(*folder.identity, folder.order);
+    ClaimShard& shard = claims_[IdentityHash()(*folder.identity) >> 58];
+    std::lock_guard lock(shard.mutex);
+    const auto [claim, first] = shard.first.try_emplace(*folder.identity, folder.order);
     if (first)
       return true;
     if (!again && !std::lexicographical_compare(folder.order.begin(), folder.order.end(),
@@ -399,9 +405,13 @@ class Walk {
   std::atomic<Folder*> awaited_{nullptr};  // the folder the output waits for
   std::atomic<std::size_t> held_{0};
 
-  std::mutex identityMutex_;  // guards the claims
-  // Each real folder opened, with the place in search order of the first path that reached it.
-  std::unordered_map<FolderIdentity, std::vector<std::uint32_t>, IdentityHash> claims_;
+  // Each real folder opened, with the place in search order of the first path that reached it;
+  // in shards, so that threads seldom wait for each other.
+  struct ClaimShard {
+    std::mutex mutex;
+    std::unordered_map<FolderIdentity, std::vector<std::uint32_t>, IdentityHash> first;
+  };
+  ClaimShard claims_[kClaimShards];
   // The real folders given out so far; the output's alone.
   std::unordered_set<FolderIdentity, IdentityHash> given_;
 };
