@@ -140,6 +140,9 @@ class FileSystem {
   // Whether the drive may be read on several threads at once. By default it may not, so that a
   // drive that counts or stages what it is asked sees one call at a time, in search order.
   virtual bool ReadsConcurrently() const { return false; }
+  // Whether reading the drive pays for each seek, as a rotating disk does; nothing when the
+  // backend cannot tell.
+  virtual std::optional<bool> SeekPenalty() const { return std::nullopt; }
 };
 
 template <class Less>
