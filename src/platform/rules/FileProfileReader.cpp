@@ -45,7 +45,7 @@ std::string SectionKey(std::string_view section) {
 
 }  // namespace
 
-std::unique_ptr<ByteStream> FileProfileReader::Open(std::string_view file, Kept*& kept) {
+std::unique_ptr<ByteStream> FileProfileReader::Open(std::string_view file, KeptProfile*& kept) {
   kept = nullptr;
   auto stream = drive_.OpenRead(file);
   if (!stream)
@@ -81,7 +81,7 @@ std::unique_ptr<ByteStream> FileProfileReader::Open(std::string_view file, Kept*
 
 bool FileProfileReader::SectionHasKeys(std::string_view file, std::string_view section) {
   section = AsCString(section);
-  Kept* kept = nullptr;
+  KeptProfile* kept = nullptr;
   const auto stream = Open(AsCString(file), kept);
   if (!stream)
     return false;
@@ -102,7 +102,7 @@ std::string FileProfileReader::ReadString(std::string_view file, std::string_vie
                                           std::string_view key, std::string_view defaultValue) {
   section = AsCString(section);
   key = AsCString(key);
-  Kept* kept = nullptr;
+  KeptProfile* kept = nullptr;
   if (const auto stream = Open(AsCString(file), kept)) {
     std::optional<std::string> value;
     if (kept && kept->whole) {

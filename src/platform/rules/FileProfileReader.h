@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +11,17 @@
 #include "platform/rules/IniParser.h"
 #include "platform/seams/FileSystem.h"
 #include "platform/seams/ProfileReader.h"
+
+// The last file a profile reader read, while it is unchanged.
+struct KeptProfile {
+  std::string path;
+  FileVersion version;
+  bool whole = false;  // `bytes` holds the file
+  std::string bytes;
+  // For a larger file: the answers found so far, by section.
+  std::map<std::string, bool, std::less<>> hasKeys;
+  std::map<std::string, std::optional<IniParser::SectionKeys>, std::less<>> sections;
+};
 
 // Profiles read with our own parser from files on a drive, by the rules Windows follows. As on
 // Windows every call reads the file as it is then; the last file read is kept while the drive
@@ -27,19 +40,9 @@ class FileProfileReader : public ProfileReader {
                          std::string_view defaultValue) override;
 
  private:
-  struct Kept {
-    std::string path;
-    FileVersion version;
-    bool whole = false;  // `bytes` holds the file
-    std::string bytes;
-    // For a larger file: the answers found so far, by section.
-    std::map<std::string, bool, std::less<>> hasKeys;
-    std::map<std::string, std::optional<IniParser::SectionKeys>, std::less<>> sections;
-  };
-
   // The file opened and, where it is kept, its kept state (null when it cannot be opened).
-  std::unique_ptr<ByteStream> Open(std::string_view file, Kept*& kept);
+  std::unique_ptr<ByteStream> Open(std::string_view file, KeptProfile*& kept);
 
   FileSystem& drive_;
-  std::optional<Kept> kept_;
+  std::optional<KeptProfile> kept_;
 };
