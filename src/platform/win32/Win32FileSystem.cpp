@@ -13,14 +13,44 @@
 #include <optional>
 #include <string>
 
-// Listing a folder whole through a handle; declared here as the system documents it, since the
-// tool chain's headers leave it out.
-extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID,
-                                               PIO_STATUS_BLOCK, PVOID, ULONG,
-                                               FILE_INFORMATION_CLASS, BOOLEAN, PUNICODE_STRING,
-                                               BOOLEAN);
-
 namespace {
+
+// The system's native calls the listing uses, looked up in ntdll.dll once: where one is missing,
+// folders are listed with FindFirstFileExA instead.
+struct NativeCalls {
+  using QueryDirectory = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK,
+                                          PVOID, ULONG, FILE_INFORMATION_CLASS, BOOLEAN,
+                                          PUNICODE_STRING, BOOLEAN);
+  using OpenFile = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
+                                    ULONG, ULONG);
+  using QueryInformation = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                            FILE_INFORMATION_CLASS);
+
+  NativeCalls() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (!ntdll)
+      return;
+    Look(ntdll, "NtQueryDirectoryFile", queryDirectory);
+    Look(ntdll, "NtOpenFile", openFile);
+    Look(ntdll, "NtQueryInformationFile", queryInformation);
+  }
+  bool Complete() const { return queryDirectory && openFile && queryInformation; }
+
+  // Through the plain function type that any function pointer converts to and from.
+  template <class Call>
+  static void Look(HMODULE module, const char* name, Call& call) {
+    call = reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+  }
+
+  QueryDirectory queryDirectory = nullptr;
+  OpenFile openFile = nullptr;
+  QueryInformation queryInformation = nullptr;
+};
+
+const NativeCalls& Native() {
+  static const NativeCalls calls;
+  return calls;
+}
 
 #ifndef FILE_OPEN_FOR_BACKUP_INTENT
 constexpr ULONG FILE_OPEN_FOR_BACKUP_INTENT = 0x00004000;
@@ -132,8 +162,8 @@ class NtFolder : public SearchFolder {
     alignas(8) static thread_local unsigned char block[kBlockBytes];
     IO_STATUS_BLOCK status;
     NTSTATUS result =
-        NtQueryDirectoryFile(handle_, nullptr, nullptr, nullptr, &status, block, kBlockBytes,
-                             FileDirectoryInformation, FALSE, nullptr, TRUE);
+        Native().queryDirectory(handle_, nullptr, nullptr, nullptr, &status, block, kBlockBytes,
+                                FileDirectoryInformation, FALSE, nullptr, TRUE);
     if (result < 0)
       return Win32Folder(path_).Read(entries);
     char name[MAX_PATH * 2];
@@ -154,8 +184,9 @@ class NtFolder : public SearchFolder {
           break;
         at += entry->NextEntryOffset;
       }
-      result = NtQueryDirectoryFile(handle_, nullptr, nullptr, nullptr, &status, block, kBlockBytes,
-                                    FileDirectoryInformation, FALSE, nullptr, FALSE);
+      result =
+          Native().queryDirectory(handle_, nullptr, nullptr, nullptr, &status, block, kBlockBytes,
+                                  FileDirectoryInformation, FALSE, nullptr, FALSE);
     }
     return true;
   }
@@ -166,8 +197,8 @@ class NtFolder : public SearchFolder {
     if (volume_) {
       FILE_INTERNAL_INFORMATION index;
       IO_STATUS_BLOCK status;
-      if (NtQueryInformationFile(handle_, &status, &index, sizeof index, FileInternalInformation) >=
-          0)
+      if (Native().queryInformation(handle_, &status, &index, sizeof index,
+                                    FileInternalInformation) >= 0)
         return FolderIdentity{*volume_, static_cast<std::uint64_t>(index.IndexNumber.QuadPart)};
     }
     BY_HANDLE_FILE_INFORMATION info;
@@ -199,10 +230,10 @@ HANDLE OpenBelow(HANDLE parent, std::string_view name) {
   InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, parent, nullptr);
   IO_STATUS_BLOCK status;
   HANDLE handle = nullptr;
-  if (NtOpenFile(&handle, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &status,
-                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                 FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT) <
-      0)
+  if (Native().openFile(
+          &handle, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &status,
+          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+          FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT) < 0)
     return nullptr;
   return handle;
 }
@@ -213,7 +244,7 @@ std::unique_ptr<SearchFolder> Win32FileSystem::OpenFolder(SearchFolder* parent,
                                                           std::string_view name,
                                                           std::string_view path, bool throughLink) {
   // A name with a wildcard would be taken as one by a listing of its path: it is no folder.
-  if (path.find_first_of("*?") != std::string_view::npos)
+  if (path.find_first_of("*?") != std::string_view::npos || !Native().Complete())
     return std::make_unique<Win32Folder>(path);
   HANDLE handle = nullptr;
   // With no link or mount point on the way, a folder is on the volume of the folder above.
