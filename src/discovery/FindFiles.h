@@ -11,8 +11,9 @@ class TStringList;
 // Appends to `Found` the full path of every file in `Folder` whose name matches `Mask` and, when
 // `Recursive`, of every such file in the folders below it: depth first, each folder's own
 // matches after those below it, hidden and system entries included. Folders that cannot be
-// listed are passed over silently, and so is a folder that a link leads back to while the
-// search is still inside it. Folders are read on SearchReaders(drive) threads.
+// listed are passed over silently. Each real folder is read once: one that a link leads to
+// after another path reached it (in search order) is passed over, so its files are found at
+// that first path. Folders are read on SearchReaders(drive) threads.
 void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,
                bool Recursive);
 
