@@ -10,7 +10,6 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -129,7 +128,7 @@ class Walk {
     } else {
       AwaitDone(folder, entries);
     }
-    if (folder.identity && !given_.insert(*folder.identity).second) {
+    if (folder.identity && !FirstGiven(*folder.identity)) {
       Drain(folder, entries);
       return;
     }
@@ -375,15 +374,33 @@ class Walk {
       return true;
     ClaimShard& shard = claims_[IdentityHash()(*folder.identity) >> 58];
     std::lock_guard lock(shard.mutex);
-    const auto [claim, first] = shard.first.try_emplace(*folder.identity, folder.order);
-    if (first)
+    const auto [claim, first] = shard.first.try_emplace(*folder.identity);
+    FolderClaim& held = claim->second;
+    if (first) {
+      held.order = folder.order;
       return true;
-    if (!again && !std::lexicographical_compare(folder.order.begin(), folder.order.end(),
-                                                claim->second.begin(), claim->second.end())) {
+    }
+    // Once given out, the real folder is settled: a path still being read is in a part of the
+    // tree passed over.
+    if (!again &&
+        (held.given || !std::lexicographical_compare(folder.order.begin(), folder.order.end(),
+                                                     held.order.begin(), held.order.end()))) {
       folder.skipped = true;
       return false;
     }
-    claim->second = folder.order;
+    held.order = folder.order;
+    return true;
+  }
+
+  // Whether the output gives out the real folder `identity` at this path: not when an earlier
+  // one was given out. Marks it given.
+  bool FirstGiven(const FolderIdentity& identity) {
+    ClaimShard& shard = claims_[IdentityHash()(identity) >> 58];
+    std::lock_guard lock(shard.mutex);
+    FolderClaim& held = shard.first[identity];
+    if (held.given)
+      return false;
+    held.given = true;
     return true;
   }
 
@@ -405,15 +422,18 @@ class Walk {
   std::atomic<Folder*> awaited_{nullptr};  // the folder the output waits for
   std::atomic<std::size_t> held_{0};
 
-  // Each real folder opened, with the place in search order of the first path that reached it;
-  // in shards, so that threads seldom wait for each other.
+  // Each real folder opened, with the place in search order of the first path that reached it
+  // and whether the output has given it out; in shards, so that threads seldom wait for each
+  // other.
+  struct FolderClaim {
+    std::vector<std::uint32_t> order;
+    bool given = false;
+  };
   struct ClaimShard {
     std::mutex mutex;
-    std::unordered_map<FolderIdentity, std::vector<std::uint32_t>, IdentityHash> first;
+    std::unordered_map<FolderIdentity, FolderClaim, IdentityHash> first;
   };
   ClaimShard claims_[kClaimShards];
-  // The real folders given out so far; the output's alone.
-  std::unordered_set<FolderIdentity, IdentityHash> given_;
 };
 
 }  // namespace
