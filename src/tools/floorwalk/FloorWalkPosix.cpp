@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr std::size_t kMaxPattern = 259;
+
 struct LinuxDirent64 {
   std::uint64_t d_ino;
   std::int64_t d_off;
@@ -41,8 +43,9 @@ class Descriptor {
 
 class PosixPending : public PendingFolder {
  public:
-  PosixPending(std::shared_ptr<Descriptor> parent, std::string name)
-      : parent_(std::move(parent)), name_(std::move(name)) {}
+  // `pathLength`: the length of the folder's Windows path, ending in a backslash.
+  PosixPending(std::shared_ptr<Descriptor> parent, std::string name, std::size_t pathLength)
+      : parent_(std::move(parent)), name_(std::move(name)), pathLength_(pathLength) {}
 
   void List(WalkCounts& counts, std::vector<std::unique_ptr<PendingFolder>>& below) override {
     const int fd = ::openat(parent_ ? parent_->Get() : AT_FDCWD, name_.c_str(),
@@ -84,7 +87,11 @@ class PosixPending : public PendingFolder {
               [&](std::size_t a, std::size_t b) { return NtfsNameLess(names[a], names[b]); });
     for (const std::size_t i : order) {
       if (entries[i].second) {
-        below.push_back(std::make_unique<PosixPending>(self, std::string(names[i])));
+        // As the search, no folder whose listing pattern would pass what Windows allows: this
+        // also ends a descent through links that loop.
+        const std::size_t length = pathLength_ + names[i].size() + 1;
+        if (length + 3 <= kMaxPattern)
+          below.push_back(std::make_unique<PosixPending>(self, std::string(names[i]), length));
       } else {
         ++counts.files;
         if (IsInstallationFile(names[i].data(), names[i].size()))
@@ -96,6 +103,7 @@ class PosixPending : public PendingFolder {
  private:
   std::shared_ptr<Descriptor> parent_;
   std::string name_;
+  std::size_t pathLength_;
 };
 
 }  // namespace
@@ -110,5 +118,6 @@ std::unique_ptr<PendingFolder> StartFolder(const std::string& way, const std::st
     problem = "no listing way '" + way + "' here (" + ListingWays() + ")";
     return nullptr;
   }
-  return std::make_unique<PosixPending>(nullptr, folder);
+  // The folder stands for C:\ and its own path is three characters long.
+  return std::make_unique<PosixPending>(nullptr, folder, 3);
 }
