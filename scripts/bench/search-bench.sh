@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Times the drive search on a generated drive tree, in one run:
-#   - Linux: duarelle-find against `find DIR -iname kellauncher.ini` (and fdfind where installed),
-#     alternately, after a warm-up: medians, ratios to find, peak memory;
+#   - Linux: duarelle-find against `find DIR -iname kellauncher.ini` (and fdfind where installed)
+#     and the Linux floor (duarelle-floorwalk: openat, getdents64, NTFS order, nothing else) on
+#     one thread and on as many as there are cores, alternately, after a warm-up: medians,
+#     ratios to find and to the floor, peak memory;
+#   - the same with a cold cache (--cold; caches dropped before each run, which needs root:
+#     skipped otherwise, saying so), with more readers than cores beside;
 #   - the Linux launcher's memory at rest once its editions are detected, at 96 and 192 dpi;
 #   - Windows build under Wine, on the same tree inside a fresh prefix: duarelle-find.exe on C:\
-#     against the plain Windows walker on one and on four threads (the floor of that Wine).
+#     against the plain Windows walker (FindFirstFileExA) and the Nt-level walker
+#     (NtQueryDirectoryFile, folders opened relative to their parent) on one and four threads.
 # A benchmark, not a test: it checks only that the programs agree on what they find.
 #   scripts/bench/search-bench.sh [--scale S] [--seed N] [--runs N] [--wine-runs N] [--no-wine]
-#                                 [--threads LIST]
+#                                 [--threads LIST] [--cold] [--cold-runs N]
 # --threads LIST (e.g. "1 4 15") also times duarelle-find with that many search threads where the
 # build can be told so (DUARELLE_SEARCH_THREADS). Builds into build/linux and build/windows.
 set -euo pipefail
@@ -22,10 +27,12 @@ runs=11
 wine_runs=3
 with_wine=1
 thread_counts=
+cold=0
+cold_runs=3
 while [ $# -gt 0 ]; do
   case "$1" in
     --help | -h) usage; exit 0 ;;
-    --scale | --seed | --runs | --wine-runs | --threads)
+    --scale | --seed | --runs | --wine-runs | --threads | --cold-runs)
       if [ $# -lt 2 ]; then
         echo "$0: $1 needs a value" >&2
         usage >&2
@@ -37,6 +44,8 @@ while [ $# -gt 0 ]; do
     --wine-runs) wine_runs=$2; shift 2 ;;
     --no-wine) with_wine=0; shift ;;
     --threads) thread_counts=$2; shift 2 ;;
+    --cold) cold=1; shift ;;
+    --cold-runs) cold_runs=$2; shift 2 ;;
     *) echo "$0: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
 done
@@ -44,12 +53,15 @@ done
 scripts/install-deps.sh test >/dev/null
 [ $with_wine -eq 0 ] || scripts/install-deps.sh windows >/dev/null
 cmake --preset linux >/dev/null
-cmake --build --preset linux --target duarelle duarelle-find duarelle-drive-gen >/dev/null
+cmake --build --preset linux --target duarelle duarelle-find duarelle-drive-gen \
+  duarelle-floorwalk >/dev/null
 if [ $with_wine -eq 1 ]; then
   cmake --preset windows >/dev/null
   cmake --build --preset windows --target duarelle-find duarelle-floorwalk >/dev/null
 fi
 linux_find=$PWD/build/linux/duarelle-find
+linux_floor=$PWD/build/linux/duarelle-floorwalk
+cores=$(nproc)
 launcher=$PWD/build/linux/duarelle
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
@@ -97,6 +109,11 @@ ratio() {
 }
 peak_mib() { awk -v k="$(median "$scratch/$1.times" 2)" 'BEGIN { printf "%.1f", k / 1024 }'; }
 found() { median "$scratch/$1.times" 3; }
+# faster A B: whether A's median time is below B's.
+faster() {
+  awk -v a="$(median "$scratch/$1.times" 1)" -v b="$(median "$scratch/$2.times" 1)" \
+    'BEGIN { exit !(a < b) }'
+}
 
 # alternate ROUNDS NAME... : after one warm-up round, ROUNDS rounds of every command in turn;
 # the command of NAME is in the array cmd_NAME.
@@ -132,6 +149,11 @@ if command -v fdfind >/dev/null; then
   cmd_fdfind=(fdfind --unrestricted --ignore-case --glob kellauncher.ini "$drive")
   names+=(fdfind)
 fi
+cmd_one=(env DUARELLE_SEARCH_THREADS=1 "$linux_find" "$drive" KelLauncher.INI)
+cmd_cores=(env DUARELLE_SEARCH_THREADS="$cores" "$linux_find" "$drive" KelLauncher.INI)
+cmd_floor1=("$linux_floor" "$drive" 1)
+cmd_floorN=("$linux_floor" "$drive" "$cores")
+names+=(one cores floor1 floorN)
 for count in $thread_counts; do
   declare -a "cmd_threads$count=(env DUARELLE_SEARCH_THREADS=$count $linux_find $drive KelLauncher.INI)"
   names+=("threads$count")
@@ -144,6 +166,10 @@ for name in "${names[@]}"; do
     find) label='find -iname kellauncher.ini' ;;
     duarelle) label='duarelle-find' ;;
     fdfind) label='fdfind -u -i -g' ;;
+    one) label='duarelle-find, threads=1' ;;
+    cores) label="duarelle-find, threads=$cores" ;;
+    floor1) label='Linux floor, 1 thread' ;;
+    floorN) label="Linux floor, $cores threads" ;;
     threads*) label="duarelle-find, threads=${name#threads}" ;;
   esac
   printf '  %-36s %9s %8s %9s %6s\n' "$label" "$(seconds "$name")" "$(ratio "$name" find)" \
@@ -151,12 +177,56 @@ for name in "${names[@]}"; do
 done
 echo "  found: lines printed. find -iname also prints the folder named KelLauncher.INI, which the"
 echo "  launcher's search passes over (it looks for files), so find shows one more than the tree's $tree_matches."
+echo "  duarelle-find against the floor: $(ratio cores floorN) x on $cores threads," \
+  "$(ratio one floor1) x on one; default threads $(ratio duarelle floorN) x"
 first=${thread_counts%% *}
 for count in $thread_counts; do
   [ "$count" = "$first" ] && continue
   echo "  speed-up of threads=$count over threads=$first: $(ratio "threads$first" "threads$count")"
 done
 echo
+
+# --- Linux, cold cache ---
+if [ $cold -eq 1 ]; then
+  if [ "$(id -u)" -ne 0 ] || [ ! -w /proc/sys/vm/drop_caches ]; then
+    echo "Linux, cold cache: skipped (dropping the caches needs root)"
+  else
+    # cold_alternate ROUNDS NAME...: the caches dropped before every run, no warm-up.
+    cold_alternate() {
+      local rounds=$1 name round
+      shift
+      for round in $(seq 1 "$rounds"); do
+        for name in "$@"; do
+          local -n command="cmd_$name"
+          sync
+          echo 3 >/proc/sys/vm/drop_caches
+          run_timed "cold_$name" "${command[@]}"
+        done
+      done
+    }
+    cmd_many=(env DUARELLE_SEARCH_THREADS=64 "$linux_find" "$drive" KelLauncher.INI)
+    cmd_floor64=("$linux_floor" "$drive" 64)
+    cold_names=(find duarelle cores many floorN floor64)
+    cold_alternate "$cold_runs" "${cold_names[@]}"
+    echo "Linux, cold cache (caches dropped before each run), medians of $cold_runs runs:"
+    printf '  %-36s %9s %8s %10s\n' command seconds 'x find' 'x best floor'
+    best=cold_floorN
+    faster cold_floor64 cold_floorN && best=cold_floor64
+    for name in "${cold_names[@]}"; do
+      case "$name" in
+        find) label='find -iname kellauncher.ini' ;;
+        duarelle) label='duarelle-find (default readers)' ;;
+        cores) label="duarelle-find, threads=$cores" ;;
+        many) label='duarelle-find, threads=64' ;;
+        floorN) label="Linux floor, $cores threads" ;;
+        floor64) label='Linux floor, 64 threads' ;;
+      esac
+      printf '  %-36s %9s %8s %10s\n' "$label" "$(seconds "cold_$name")" \
+        "$(ratio "cold_$name" cold_find)" "$(ratio "cold_$name" "$best")"
+    done
+  fi
+  echo
+fi
 
 # --- the launcher at rest ---
 echo "Linux launcher at rest once its editions are detected (scripts/bench/launcher-memory.sh):"
@@ -169,7 +239,9 @@ if [ $with_wine -eq 1 ]; then
   cmd_exe=("$wine" build/windows/duarelle-find.exe 'C:\' KelLauncher.INI)
   cmd_walk1=("$wine" build/windows/duarelle-floorwalk.exe 'C:\' 1)
   cmd_walk4=("$wine" build/windows/duarelle-floorwalk.exe 'C:\' 4)
-  alternate "$wine_runs" exe walk1 walk4
+  cmd_nt1=("$wine" build/windows/duarelle-floorwalk.exe --way nt 'C:\' 1)
+  cmd_nt4=("$wine" build/windows/duarelle-floorwalk.exe --way nt 'C:\' 4)
+  alternate "$wine_runs" exe walk1 walk4 nt1 nt4
   echo "Wine $("$wine" --version | sed 's/^wine-//'), same tree as C:, medians of $wine_runs alternating runs after a warm-up:"
   printf '  %-36s %9s %10s %10s %10s %6s\n' command seconds 'x walk 1' 'x walk 4' 'x Linux' found
   printf '  %-36s %9s %10s %10s %10s %6s\n' 'duarelle-find.exe C:\' "$(seconds exe)" \
@@ -178,6 +250,13 @@ if [ $with_wine -eq 1 ]; then
     "$(ratio walk1 walk4)" "$(ratio walk1 duarelle)"
   printf '  %-36s %9s %10s %10s %10s\n' 'plain walker, 4 threads' "$(seconds walk4)" \
     "$(ratio walk4 walk1)" 1.00 "$(ratio walk4 duarelle)"
+  printf '  %-36s %9s %10s %10s %10s\n' 'Nt walker, 1 thread' "$(seconds nt1)" \
+    "$(ratio nt1 walk1)" "$(ratio nt1 walk4)" "$(ratio nt1 duarelle)"
+  printf '  %-36s %9s %10s %10s %10s\n' 'Nt walker, 4 threads' "$(seconds nt4)" \
+    "$(ratio nt4 walk1)" "$(ratio nt4 walk4)" "$(ratio nt4 duarelle)"
+  best_nt=nt1
+  faster nt4 nt1 && best_nt=nt4
+  echo "  duarelle-find.exe against the best Nt walker: $(ratio exe "$best_nt") x"
   echo "  (x Linux: against duarelle-find of this build on Linux, on the same tree)"
   tr -d '\r' <"$scratch/out" | sed 's/^/  walker saw: /'
 fi

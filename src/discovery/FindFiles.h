@@ -11,10 +11,15 @@ class TStringList;
 // Appends to `Found` the full path of every file in `Folder` whose name matches `Mask` and, when
 // `Recursive`, of every such file in the folders below it: depth first, each folder's own
 // matches after those below it, hidden and system entries included. Folders that cannot be
-// listed are passed over silently, and so is a folder that a link leads back to while the
-// search is still inside it. Folders are read on as many threads as the machine has cores.
+// listed are passed over silently. Each real folder is read once: one that a link leads to
+// after another path reached it (in search order) is passed over, so its files are found at
+// that first path. Folders are read on SearchReaders(drive) threads.
 void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,
                bool Recursive);
+
+// How many threads a search of `drive` reads folders on by default: one a core; on a drive that
+// says it has no seek penalty, more, so that the disk always has reads to do while some wait.
+unsigned SearchReaders(const FileSystem& drive);
 
 // Shared between a search and the thread that waits for it: how far the search is, and a
 // request to end it early. Both may be touched from any thread while the search runs.

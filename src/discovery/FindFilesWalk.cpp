@@ -9,6 +9,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@ constexpr std::size_t kResumeAhead = kMostAhead * 3 / 4;
 constexpr int kLooksBeforeSleep = 1 << 10;
 // Folders held open for the folders below them, at most; past it those are opened by path.
 constexpr std::size_t kMostHeld = 256;
+constexpr std::size_t kClaimShards = 64;  // the top six bits of a hash pick one
 
 bool IsDots(std::string_view name) {
   return name == "." || name == "..";
@@ -52,17 +54,26 @@ struct Folder {
   // Held while folders below it are still to be opened through it.
   std::unique_ptr<SearchFolder> open;
   std::atomic<std::size_t> unopened{0};
-  // Settled when a link is read; for other folders asked for when a link below needs it,
-  // under the identity lock.
+  // The real folder it is, where the drive can tell; and whether it was left unread because a
+  // path earlier in search order had already reached that folder.
   std::optional<FolderIdentity> identity;
-  bool identityFixed = false;
-  bool identityAsked = false;
+  bool skipped = false;
 
   std::string_view Name() const {
     if (!parent)
       return {};
     return std::string_view(path).substr(parent->path.size(),
                                          path.size() - parent->path.size() - 1);
+  }
+};
+
+// Inode numbers and file indexes come in runs: each bit of them is spread over the whole hash.
+struct IdentityHash {
+  std::size_t operator()(const FolderIdentity& id) const {
+    std::uint64_t h = id.index ^ (id.volume * 0x9E3779B97F4A7C15ull);
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    return static_cast<std::size_t>(h ^ (h >> 31));
   }
 };
 
@@ -105,32 +116,72 @@ class Walk {
 
   bool Cancelled() const { return control_ && control_->cancelled.load(std::memory_order_relaxed); }
 
-  // Gives out the folder's matches after those below it, reading it unless a thread has.
+  // Gives out the folder's matches after those below it, reading it unless a thread has. The
+  // output comes to folders in search order, so it alone settles which path a real folder is
+  // given out at: the first to reach it. A folder read again on another path is passed over.
   void Emit(Folder& folder, FolderEntries& entries, std::string& line) {
     if (Cancelled())
       return;
     if (Claim(folder)) {
-      Take(folder, entries);
+      Take(folder, entries, false);
       Publish(folder, false);
     } else {
       AwaitDone(folder, entries);
     }
+    if (folder.identity && !FirstGiven(*folder.identity)) {
+      Drain(folder, entries);
+      return;
+    }
+    if (folder.skipped) {
+      // Left for a path that turned out not to be given out (it lay in a folder passed over):
+      // this one is the first after all.
+      folder.skipped = false;
+      Take(folder, entries, true);
+      PublishBelow(folder);
+    }
     for (std::shared_ptr<Folder>& below : folder.below) {
       Emit(*below, entries, line);
+      // Once cancelled, threads may still hold folders below: all stay until the walk ends.
+      if (Cancelled())
+        return;
       below.reset();
     }
-    if (Cancelled())
-      return;
     for (const std::string& name : folder.matches) {
       line.assign(folder.path);
       line += name;
       found_.Add(line);
     }
-    // The threads held back start again once the output has caught up by a good part.
+    Given();
+  }
+
+  // One folder read ahead is off the output's hands. The threads held back start again once
+  // the output has caught up by a good part.
+  void Given() {
     if (sharing_ && ahead_.fetch_sub(1) == kResumeAhead) {
       { std::lock_guard lock(mutex_); }
       work_.notify_all();
     }
+  }
+
+  // Passes over a folder and everything below it that the threads read, and keeps them from
+  // reading the rest: the folders below stay until no thread can be using them.
+  void Drain(Folder& folder, FolderEntries& entries) {
+    for (std::shared_ptr<Folder>& below : folder.below) {
+      if (Cancelled())
+        return;
+      if (Claim(*below))
+        continue;  // never read now
+      AwaitDone(*below, entries);
+      Drain(*below, entries);
+      if (Cancelled())
+        return;
+      below.reset();
+    }
+    if (folder.open) {
+      folder.open.reset();
+      held_.fetch_sub(1);
+    }
+    Given();
   }
 
   // The heap's order: the folder that comes later in search order sinks.
@@ -168,7 +219,7 @@ class Walk {
         other = TakeFirst();
       }
       if (Claim(*other)) {
-        Take(*other, entries);
+        Take(*other, entries, false);
         Publish(*other, false);
       }
     }
@@ -203,7 +254,7 @@ class Walk {
         return;
       }
       if (Claim(*folder)) {
-        Take(*folder, entries);
+        Take(*folder, entries, false);
         folder = Publish(*folder, true);
       } else {
         folder.reset();
@@ -223,10 +274,7 @@ class Walk {
     std::size_t wake = 0;
     {
       std::lock_guard lock(mutex_);
-      for (const std::shared_ptr<Folder>& below : folder.below) {
-        waiting_.push_back(below);
-        std::push_heap(waiting_.begin(), waiting_.end(), Later);
-      }
+      Push(folder);
       if (next && MayTake())
         taken = TakeFirst();
       wake = std::min(waiting_.size(), idle_);
@@ -242,9 +290,33 @@ class Walk {
     return taken;
   }
 
-  void Take(Folder& folder, FolderEntries& entries) {
+  // Hands the folders below an output's own late read to the threads.
+  void PublishBelow(Folder& folder) {
+    if (!sharing_ || folder.below.empty())
+      return;
+    std::size_t wake = 0;
+    {
+      std::lock_guard lock(mutex_);
+      Push(folder);
+      wake = std::min(waiting_.size(), idle_);
+    }
+    for (; wake > 0; --wake)
+      work_.notify_one();
+  }
+
+  void Push(const Folder& folder) {
+    for (const std::shared_ptr<Folder>& below : folder.below) {
+      waiting_.push_back(below);
+      std::push_heap(waiting_.begin(), waiting_.end(), Later);
+    }
+  }
+
+  // Opens and reads the folder. One whose real folder a path earlier in search order has
+  // reached is left unread (skipped), unless `again`: the output reads it by its path, as the
+  // first after all.
+  void Take(Folder& folder, FolderEntries& entries, bool again) {
     Folder* parent = folder.parent;
-    const bool through = parent && parent->open;
+    const bool through = !again && parent && parent->open;
     std::unique_ptr<SearchFolder> open = drive_.OpenFolder(
         through ? parent->open.get() : nullptr, through ? folder.Name() : std::string_view(),
         folder.path, folder.throughLink);
@@ -253,7 +325,7 @@ class Walk {
       parent->open.reset();
       held_.fetch_sub(1);
     }
-    if (!open || Loops(folder, *open) || !open->Read(entries))
+    if (!open || !Claims(folder, *open, again) || !open->Read(entries))
       return;
     if (control_)
       control_->foldersRead.fetch_add(1, std::memory_order_relaxed);
@@ -290,34 +362,46 @@ class Walk {
     }
   }
 
-  // Whether the folder is one the search is already inside, come to again through a link.
-  // Its own identity is settled here, before any thread can see the folders below it.
-  bool Loops(Folder& folder, const SearchFolder& open) {
-    if (!folder.link)
-      return false;
+  // Whether the folder is the first in search order to reach its real folder, as far as the
+  // folders opened so far tell; the later ones are marked skipped. Threads read ahead out of
+  // order, so a later path may have claimed it first: the earlier one then reads it too, and
+  // the output passes over the later.
+  bool Claims(Folder& folder, const SearchFolder& open, bool again) {
     folder.identity = open.Identity();
-    if (!folder.identity)
+    if (!folder.identity && folder.throughLink)
       folder.identity = drive_.IdentityOf(folder.path);
-    folder.identityFixed = true;
     if (!folder.identity)
-      return false;
-    for (Folder* above = folder.parent; above; above = above->parent) {
-      if (IdentityOf(*above) == folder.identity)
-        return true;
+      return true;
+    ClaimShard& shard = claims_[IdentityHash()(*folder.identity) >> 58];
+    std::lock_guard lock(shard.mutex);
+    const auto [claim, first] = shard.first.try_emplace(*folder.identity);
+    FolderClaim& held = claim->second;
+    if (first) {
+      held.order = folder.order;
+      return true;
     }
-    return false;
+    // Once given out, the real folder is settled: a path still being read is in a part of the
+    // tree passed over.
+    if (!again &&
+        (held.given || !std::lexicographical_compare(folder.order.begin(), folder.order.end(),
+                                                     held.order.begin(), held.order.end()))) {
+      folder.skipped = true;
+      return false;
+    }
+    held.order = folder.order;
+    return true;
   }
 
-  // A folder's identity; asked for once where it was not settled when the folder was read.
-  std::optional<FolderIdentity> IdentityOf(Folder& folder) {
-    if (folder.identityFixed)
-      return folder.identity;
-    std::lock_guard lock(identityMutex_);
-    if (!folder.identityAsked) {
-      folder.identityAsked = true;
-      folder.identity = drive_.IdentityOf(folder.path);
-    }
-    return folder.identity;
+  // Whether the output gives out the real folder `identity` at this path: not when an earlier
+  // one was given out. Marks it given.
+  bool FirstGiven(const FolderIdentity& identity) {
+    ClaimShard& shard = claims_[IdentityHash()(identity) >> 58];
+    std::lock_guard lock(shard.mutex);
+    FolderClaim& held = shard.first[identity];
+    if (held.given)
+      return false;
+    held.given = true;
+    return true;
   }
 
   FileSystem& drive_;
@@ -337,7 +421,19 @@ class Walk {
   std::atomic<std::size_t> ahead_{0};      // folders read whose matches are not given out yet
   std::atomic<Folder*> awaited_{nullptr};  // the folder the output waits for
   std::atomic<std::size_t> held_{0};
-  std::mutex identityMutex_;
+
+  // Each real folder opened, with the place in search order of the first path that reached it
+  // and whether the output has given it out; in shards, so that threads seldom wait for each
+  // other.
+  struct FolderClaim {
+    std::vector<std::uint32_t> order;
+    bool given = false;
+  };
+  struct ClaimShard {
+    std::mutex mutex;
+    std::unordered_map<FolderIdentity, FolderClaim, IdentityHash> first;
+  };
+  ClaimShard claims_[kClaimShards];
 };
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST(FindFiles, AFolderNamedLikeTheMaskIsEnteredButNotListed) {
   MemoryFileSystem drive;
   drive.AddFolder("C:\\KelLauncher.INI");
   drive.AddFile("C:\\KelLauncher.INI\\KelLauncher.INI");
-  drive.AddLink("C:\\kellauncher.ini.link", "C:\\KelLauncher.INI");
+  drive.AddLink("C:\\kellauncher.ini.link", "C:\\Other");
+  drive.AddFile("C:\\Other\\KelLauncher.INI");  // first reached through the link
   EXPECT_EQ(Search(drive, "C:\\", true, "KelLauncher.INI*"),
             (std::vector<std::string>{"C:\\KelLauncher.INI\\KelLauncher.INI",
                                       "C:\\kellauncher.ini.link\\KelLauncher.INI"}));
@@ -191,9 +192,10 @@ class TwoVolumeDrive : public MemoryFileSystem {
   FolderIdentity as_;
 };
 
-// Loops are told by the folder a link leads to, not by its name: a link back into the folders
-// the search is inside is not entered; every other link is.
-TEST(FindFiles, LinksBackIntoTheDescentAreNotEnteredAndTheOthersAre) {
+// Folders are told by what they are, not by their names: a link to a folder already reached is
+// not entered again, whether it leads back into the descent or elsewhere; the folder's files
+// are found at the first path that reached it.
+TEST(FindFiles, EachRealFolderIsReadAtTheFirstPathThatReachesIt) {
   struct Case {
     const char* what;
     std::vector<std::pair<const char*, const char*>> links;
@@ -210,17 +212,18 @@ TEST(FindFiles, LinksBackIntoTheDescentAreNotEnteredAndTheOthersAre) {
       {"a link to the drive root",
        {{"C:\\a\\b\\top", "C:\\"}},
        {"C:\\a\\b\\f.ini", "C:\\a\\f.ini", "C:\\c\\f.ini", "C:\\f.ini"}},
-      {"links that lead elsewhere",
+      {"links to folders reached before",
        {{"C:\\a\\toB", "C:\\a\\b"}, {"C:\\c\\toA", "C:\\a"}},
-       {"C:\\a\\b\\f.ini", "C:\\a\\toB\\f.ini", "C:\\a\\f.ini", "C:\\c\\toA\\b\\f.ini",
-        "C:\\c\\toA\\toB\\f.ini", "C:\\c\\toA\\f.ini", "C:\\c\\f.ini", "C:\\f.ini"}},
-      {"two folders linked to each other",
+       {"C:\\a\\b\\f.ini", "C:\\a\\f.ini", "C:\\c\\f.ini", "C:\\f.ini"}},
+      {"two folders linked to each other: the second is first reached through the link",
        {{"C:\\a\\toC", "C:\\c"}, {"C:\\c\\toA", "C:\\a"}},
-       {"C:\\a\\b\\f.ini", "C:\\a\\toC\\f.ini", "C:\\a\\f.ini", "C:\\c\\toA\\b\\f.ini",
-        "C:\\c\\toA\\f.ini", "C:\\c\\f.ini", "C:\\f.ini"}},
-      {"a link to a folder on another volume with the index of the folder above",
+       {"C:\\a\\b\\f.ini", "C:\\a\\toC\\f.ini", "C:\\a\\f.ini", "C:\\f.ini"}},
+      {"a link to a folder not reached yet",
+       {{"C:\\a\\b\\toC", "C:\\c"}},
+       {"C:\\a\\b\\toC\\f.ini", "C:\\a\\b\\f.ini", "C:\\a\\f.ini", "C:\\f.ini"}},
+      {"a link to a folder on another volume with the index of a folder above it",
        {{"C:\\a\\mnt", "C:\\c"}},
-       {"C:\\a\\b\\f.ini", "C:\\a\\mnt\\f.ini", "C:\\a\\f.ini", "C:\\c\\f.ini", "C:\\f.ini"},
+       {"C:\\a\\b\\f.ini", "C:\\a\\mnt\\f.ini", "C:\\a\\f.ini", "C:\\f.ini"},
        true},
   };
   for (const auto& c : cases) {

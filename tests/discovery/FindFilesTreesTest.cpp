@@ -143,7 +143,7 @@ TEST(FindFilesTrees, OnLinuxFoldersToo) {
   }
 }
 
-// Each loop ends, and every real file is found through every way that does not loop.
+// Each loop ends, and every real file is found once, at the first path that reaches it.
 TEST(FindFilesTrees, LinksThatLoopOnLinuxEndTheSearch) {
   TempFolder outer;
   const std::filesystem::path drive = outer.Path() / "drive_c";
@@ -159,10 +159,7 @@ TEST(FindFilesTrees, LinksThatLoopOnLinuxEndTheSearch) {
   const std::vector<std::string> expected = {
       "C:\\a\\b\\KelLauncher.INI",
       "C:\\a\\KelLauncher.INI",
-      // Through the link out of the drive the drive folder is an ordinary folder, entered
-      // once; the links inside it lead back into the descent.
-      "C:\\outside\\drive_c\\a\\b\\KelLauncher.INI",
-      "C:\\outside\\drive_c\\a\\KelLauncher.INI",
+      // Through the link out of the drive, the drive folder is the drive itself, read before.
       "C:\\outside\\KelLauncher.INI",
   };
   for (unsigned threads : {1u, 4u})

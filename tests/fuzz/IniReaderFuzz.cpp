@@ -1,6 +1,7 @@
 // Any bytes as a client INI file, read as edition detection reads it: whether the section
 // exists, then each value it takes. Read whole and read in pieces of one and three bytes (which
-// split every UTF-8 and UTF-16 sequence), the answers must be the same.
+// split every UTF-8 and UTF-16 sequence), the answers must be the same; and each value looked
+// up by itself must be the one that gathering all the section's keys at once gives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,19 @@ constexpr Read kReads[] = {
     {"KelLauncher", "Url_Signup"},
 };
 
+// The value as a large file's reading gives it: from all the section's keys, gathered at once.
+std::optional<std::string> Gathered(std::string_view bytes, std::size_t piece, const Read& read) {
+  PiecewiseStream stream(bytes, piece);
+  const auto keys = IniParser(read.section).Collect(stream, bytes.size() * 2 + 64);
+  if (!keys)
+    std::abort();  // room for every key was given
+  std::string name(read.key);
+  for (char& c : name)
+    c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  const auto found = keys->find(name);
+  return found == keys->end() ? std::nullopt : found->second;
+}
+
 // What detection learns of the file.
 std::string Answers(std::string_view bytes, std::size_t piece) {
   std::string answers;
@@ -48,6 +62,8 @@ std::string Answers(std::string_view bytes, std::size_t piece) {
   for (const Read& read : kReads) {
     PiecewiseStream stream(bytes, piece);
     const std::optional<std::string> value = IniParser(read.section).Find(stream, read.key);
+    if (Gathered(bytes, piece, read) != value)
+      std::abort();
     if (value && value->size() > MaxProfileValueLength)
       std::abort();
     answers += value ? "=" + *value : "-";

@@ -23,6 +23,7 @@ struct MemoryFileSystem::Node {
   bool link = false;
   std::string target;
   std::string contents;
+  std::int64_t version = 0;  // raised by every change of the contents
   bool refused = false;
   std::size_t failAfter = kNever;
   std::vector<std::unique_ptr<Node>> children;
@@ -64,7 +65,8 @@ namespace {
 // Reads its own copy, so that the file may change while it is open.
 class MemoryStream : public ByteStream {
  public:
-  explicit MemoryStream(std::string data) : data_(std::move(data)) {}
+  MemoryStream(std::string data, FileVersion stamp) : data_(std::move(data)), stamp_(stamp) {}
+  std::optional<FileVersion> Version() const override { return stamp_; }
   std::size_t Read(char* buffer, std::size_t size) override {
     const std::size_t count = std::min(size, data_.size() - read_);
     std::copy_n(data_.data() + read_, count, buffer);
@@ -75,6 +77,7 @@ class MemoryStream : public ByteStream {
  private:
   std::string data_;
   std::size_t read_ = 0;
+  FileVersion stamp_;
 };
 
 }  // namespace
@@ -141,6 +144,7 @@ void MemoryFileSystem::AddFile(std::string_view path, std::string contents, int 
   node->children.clear();
   node->attributes = attributes & ~faDirectory;
   node->contents = std::move(contents);
+  ++node->version;
 }
 
 void MemoryFileSystem::AddLink(std::string_view path, std::string_view target, int attributes) {
@@ -251,5 +255,7 @@ std::unique_ptr<ByteStream> MemoryFileSystem::OpenRead(std::string_view path) {
   const Node* node = Resolve(path);
   if (!node || node->folder || node->refused)
     return nullptr;
-  return std::make_unique<MemoryStream>(node->contents);
+  return std::make_unique<MemoryStream>(
+      node->contents, FileVersion{0, reinterpret_cast<std::uintptr_t>(node), node->contents.size(),
+                                  node->version, 0});
 }

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -174,6 +176,16 @@ class PosixStream : public ByteStream {
         return 0;
     }
   }
+  std::optional<FileVersion> Version() const override {
+    struct stat info {};
+    if (::fstat(fd_.Get(), &info) != 0)
+      return std::nullopt;
+    return FileVersion{static_cast<std::uint64_t>(info.st_dev),
+                       static_cast<std::uint64_t>(info.st_ino),
+                       static_cast<std::uint64_t>(info.st_size),
+                       info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec,
+                       info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec};
+  }
 
  private:
   Descriptor fd_;
@@ -271,4 +283,23 @@ std::optional<FolderIdentity> PosixFileSystem::IdentityOf(std::string_view path)
   if (!folder)
     return std::nullopt;
   return folder->Identity();
+}
+
+std::optional<bool> PosixFileSystem::SeekPenalty() const {
+  struct stat info {};
+  if (::stat(driveFolder_.c_str(), &info) != 0 || major(info.st_dev) == 0)
+    return std::nullopt;
+  const std::string device = "/sys/dev/block/" + std::to_string(major(info.st_dev)) + ":" +
+                             std::to_string(minor(info.st_dev));
+  // A partition's folder has no queue of its own; the disk's folder is the one above it.
+  for (const char* queue : {"/queue/rotational", "/../queue/rotational"}) {
+    const int fd = ::open((device + queue).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    const Descriptor file(fd);
+    char flag = '\0';
+    if (::read(file.Get(), &flag, 1) == 1 && (flag == '0' || flag == '1'))
+      return flag == '1';
+  }
+  return std::nullopt;
 }

@@ -38,6 +38,9 @@ class PosixFileSystem : public FileSystem {
                                            bool throughLink = false) override;
   std::optional<FolderIdentity> IdentityOf(std::string_view path) override;
   bool ReadsConcurrently() const override { return true; }
+  // The block device that holds the drive folder: its queue's rotational flag (that of the
+  // whole disk for a partition); nothing for file systems on no block device.
+  std::optional<bool> SeekPenalty() const override;
 
  private:
   std::string driveFolder_;

@@ -100,6 +100,8 @@ class TrimmedText {
 
 }  // namespace
 
+using SectionKeys = IniParser::SectionKeys;
+
 // One pass over a file, line by line.
 class IniParser::Scan {
  public:
@@ -108,6 +110,9 @@ class IniParser::Scan {
       : section_(Trimmed(section)),
         key_(key ? std::optional(Trimmed(*key)) : std::nullopt),
         inSection_(section_.empty()) {}
+  // Collects every key of the section, up to `most` bytes of names and values.
+  Scan(std::string_view section, SectionKeys& keys, std::size_t most)
+      : section_(Trimmed(section)), inSection_(section_.empty()), keys_(&keys), most_(most) {}
 
   void Run(ByteStream& stream) {
     ProfileDecoder decoder;
@@ -132,6 +137,7 @@ class IniParser::Scan {
 
   bool hasKeys = false;
   std::optional<std::string> value;
+  bool overflow = false;
 
  private:
   enum class State { LineStart, Name, ValueStart, Value, Skip };
@@ -152,7 +158,7 @@ class IniParser::Scan {
         if (c == '[')
           StartHeader();
         if (inSection_) {
-          name_.Reset(key_ ? key_->size() + 1 : 1);
+          name_.Reset(keys_ ? CollectedNameLength + 1 : key_ ? key_->size() + 1 : 1);
           nameEnded_ = false;
           state_ = State::Name;
           Name(c);
@@ -212,7 +218,13 @@ class IniParser::Scan {
       return;
     }
     state_ = State::Skip;
-    if (!key_) {
+    if (keys_) {
+      if (Collectable()) {
+        value_.Reset(MaxProfileValueLength + 1);
+        valueEnded_ = false;
+        state_ = State::ValueStart;
+      }
+    } else if (!key_) {
       // A key listing names the entry; a nameless one ends the list at its start, so when no
       // key came before it, the section holds none.
       if (name_.Length() == 0)
@@ -224,6 +236,28 @@ class IniParser::Scan {
       valueEnded_ = false;
       state_ = State::ValueStart;
     }
+  }
+
+  // A name that Find could be asked for and that no line before has given.
+  bool Collectable() {
+    if (!name_.Whole() || name_.Approximate())
+      return false;
+    collected_.assign(name_.Kept());
+    for (char& c : collected_) {
+      if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c - 'A' + 'a');
+    }
+    return keys_->find(collected_) == keys_->end();
+  }
+
+  void Keep(std::optional<std::string> found) {
+    used_ += collected_.size() + (found ? found->size() : 0);
+    if (used_ > most_) {
+      overflow = true;
+      done_ = true;
+      return;
+    }
+    keys_->emplace(collected_, std::move(found));
   }
 
   bool NameIsKey() const {
@@ -252,6 +286,11 @@ class IniParser::Scan {
     } else if (namesKey_) {
       hasKeys = true;
       done_ = true;
+    } else if (keys_ && (state_ == State::ValueStart || state_ == State::Value)) {
+      Keep(FinishValue());
+    } else if (keys_ && state_ == State::Name) {
+      if (Collectable())
+        Keep(std::nullopt);
     } else if (state_ == State::ValueStart || state_ == State::Value) {
       value = FinishValue();
       done_ = true;
@@ -292,6 +331,10 @@ class IniParser::Scan {
   bool headerClosed_ = false;
   bool headerUnmatchable_ = true;
   std::string headerName_;
+  SectionKeys* keys_ = nullptr;
+  std::size_t most_ = 0;
+  std::size_t used_ = 0;
+  std::string collected_;
 };
 
 IniParser::IniParser(std::string_view section) : section_(section) {}
@@ -309,4 +352,13 @@ std::optional<std::string> IniParser::Find(ByteStream& stream, std::string_view 
   Scan scan(section_, key);
   scan.Run(stream);
   return scan.value;
+}
+
+std::optional<IniParser::SectionKeys> IniParser::Collect(ByteStream& stream, std::size_t most) {
+  SectionKeys keys;
+  Scan scan(section_, keys, most);
+  scan.Run(stream);
+  if (scan.overflow)
+    return std::nullopt;
+  return keys;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +25,14 @@ class IniParser {
   // around it removed and cut to the longest value read; nothing when there is no such key, or
   // when the first line of that name holds the name alone, without '='.
   std::optional<std::string> Find(ByteStream& stream, std::string_view key);
+
+  // Every key of the section in one pass, as Find would give each: names in ASCII lower case,
+  // each with its value, or with nothing where the name alone hides later lines of that name.
+  // Nothing when the keys and values would take more than `most` bytes; names longer than
+  // CollectedNameLength are left out, so Find must answer for longer ones.
+  using SectionKeys = std::map<std::string, std::optional<std::string>, std::less<>>;
+  static constexpr std::size_t CollectedNameLength = 255;
+  std::optional<SectionKeys> Collect(ByteStream& stream, std::size_t most);
 
  private:
   class Scan;

@@ -38,12 +38,25 @@ class DirectoryListing {
   virtual bool Next(DirectoryEntry& entry) = 0;
 };
 
+// What tells one state of a file from another: which file it is, its size and when it was last
+// changed. Two reads of a file of the same version read the same bytes.
+struct FileVersion {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified = 0;  // in the backend's own units
+  std::int64_t changed = 0;
+  friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
 // A file opened for reading. Closing it is destroying it.
 class ByteStream {
  public:
   virtual ~ByteStream() = default;
   // Reads up to `size` bytes into `buffer`; the count read, 0 at the end or on a read failure.
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+  // The file's version where the backend can tell it; nothing means it may have changed.
+  virtual std::optional<FileVersion> Version() const { return std::nullopt; }
 };
 
 // Every entry of one folder as the drive search reads it. The names share one buffer, so that
@@ -127,6 +140,9 @@ class FileSystem {
   // Whether the drive may be read on several threads at once. By default it may not, so that a
   // drive that counts or stages what it is asked sees one call at a time, in search order.
   virtual bool ReadsConcurrently() const { return false; }
+  // Whether reading the drive pays for each seek, as a rotating disk does; nothing when the
+  // backend cannot tell.
+  virtual std::optional<bool> SeekPenalty() const { return std::nullopt; }
 };
 
 template <class Less>

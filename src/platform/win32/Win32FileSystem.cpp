@@ -5,12 +5,58 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+#include <winioctl.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
+
+// The system's native calls the listing uses, looked up in ntdll.dll once: where one is missing,
+// folders are listed with FindFirstFileExA instead.
+struct NativeCalls {
+  using QueryDirectory = NTSTATUS(NTAPI*)(HANDLE, HANDLE, PIO_APC_ROUTINE, PVOID, PIO_STATUS_BLOCK,
+                                          PVOID, ULONG, FILE_INFORMATION_CLASS, BOOLEAN,
+                                          PUNICODE_STRING, BOOLEAN);
+  using OpenFile = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
+                                    ULONG, ULONG);
+  using QueryInformation = NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG,
+                                            FILE_INFORMATION_CLASS);
+
+  NativeCalls() {
+    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    if (!ntdll)
+      return;
+    Look(ntdll, "NtQueryDirectoryFile", queryDirectory);
+    Look(ntdll, "NtOpenFile", openFile);
+    Look(ntdll, "NtQueryInformationFile", queryInformation);
+  }
+  bool Complete() const { return queryDirectory && openFile && queryInformation; }
+
+  // Through the plain function type that any function pointer converts to and from.
+  template <class Call>
+  static void Look(HMODULE module, const char* name, Call& call) {
+    call = reinterpret_cast<Call>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+  }
+
+  QueryDirectory queryDirectory = nullptr;
+  OpenFile openFile = nullptr;
+  QueryInformation queryInformation = nullptr;
+};
+
+const NativeCalls& Native() {
+  static const NativeCalls calls;
+  return calls;
+}
+
+#ifndef FILE_OPEN_FOR_BACKUP_INTENT
+constexpr ULONG FILE_OPEN_FOR_BACKUP_INTENT = 0x00004000;
+#endif
+// One read of a folder's entries: a few hundred names at a time.
+constexpr ULONG kBlockBytes = 64 * 1024;
 
 DirectoryEntry EntryOf(const WIN32_FIND_DATAA& data) {
   // Only the toolkit's six bits: reparse points, compression and the like mean nothing above.
@@ -96,11 +142,128 @@ class Win32Folder : public SearchFolder {
   std::string pattern_;
 };
 
+// A folder open as a handle, read with NtQueryDirectoryFile: all entries, no mask, into a large
+// buffer; the folders below it are opened relative to it by the names it listed. Names are
+// given in the ANSI code page, as FindFirstFileA gives them; where the system cannot list
+// this way, the folder is read with FindFirstFileExA by its path.
+class NtFolder : public SearchFolder {
+ public:
+  // `volume`: the serial number of the volume it is on, where the folder above it tells.
+  NtFolder(HANDLE handle, std::string_view path, std::optional<std::uint64_t> volume)
+      : handle_(handle), path_(path), volume_(volume) {}
+  NtFolder(const NtFolder&) = delete;
+  NtFolder& operator=(const NtFolder&) = delete;
+  ~NtFolder() override { CloseHandle(handle_); }
+
+  HANDLE Handle() const { return handle_; }
+
+  bool Read(FolderEntries& entries) override {
+    entries.Clear();
+    alignas(8) static thread_local unsigned char block[kBlockBytes];
+    IO_STATUS_BLOCK status;
+    NTSTATUS result =
+        Native().queryDirectory(handle_, nullptr, nullptr, nullptr, &status, block, kBlockBytes,
+                                FileDirectoryInformation, FALSE, nullptr, TRUE);
+    if (result < 0)
+      return Win32Folder(path_).Read(entries);
+    char name[MAX_PATH * 2];
+    for (; result >= 0;) {
+      for (ULONG at = 0;;) {
+        const auto* entry = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(block + at);
+        const int size = WideCharToMultiByte(
+            CP_ACP, 0, entry->FileName, static_cast<int>(entry->FileNameLength / sizeof(WCHAR)),
+            name, sizeof name, nullptr, nullptr);
+        if (size > 0) {
+          int attributes = static_cast<int>(entry->FileAttributes & faAnyFile);
+          if ((entry->FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+              (entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            attributes |= faSymLink;
+          entries.Add(std::string_view(name, static_cast<std::size_t>(size)), attributes);
+        }
+        if (entry->NextEntryOffset == 0)
+          break;
+        at += entry->NextEntryOffset;
+      }
+      result =
+          Native().queryDirectory(handle_, nullptr, nullptr, nullptr, &status, block, kBlockBytes,
+                                  FileDirectoryInformation, FALSE, nullptr, FALSE);
+    }
+    return true;
+  }
+
+  // The file index alone costs least to ask; the volume is asked for only where no folder
+  // above tells it.
+  std::optional<FolderIdentity> Identity() const override {
+    if (volume_) {
+      FILE_INTERNAL_INFORMATION index;
+      IO_STATUS_BLOCK status;
+      if (Native().queryInformation(handle_, &status, &index, sizeof index,
+                                    FileInternalInformation) >= 0)
+        return FolderIdentity{*volume_, static_cast<std::uint64_t>(index.IndexNumber.QuadPart)};
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(handle_, &info))
+      return std::nullopt;
+    volume_ = info.dwVolumeSerialNumber;
+    return FolderIdentity{
+        info.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  }
+  std::optional<std::uint64_t> Volume() const { return volume_; }
+
+ private:
+  HANDLE handle_;
+  std::string path_;
+  mutable std::optional<std::uint64_t> volume_;
+};
+
+// Opens the folder `name` (ANSI) of the open folder `parent` for listing.
+HANDLE OpenBelow(HANDLE parent, std::string_view name) {
+  WCHAR wide[MAX_PATH];
+  const int size =
+      MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide, MAX_PATH);
+  if (size <= 0)
+    return nullptr;
+  UNICODE_STRING text{static_cast<USHORT>(size * sizeof(WCHAR)),
+                      static_cast<USHORT>(size * sizeof(WCHAR)), wide};
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, parent, nullptr);
+  IO_STATUS_BLOCK status;
+  HANDLE handle = nullptr;
+  if (Native().openFile(
+          &handle, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &status,
+          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+          FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT) < 0)
+    return nullptr;
+  return handle;
+}
+
 }  // namespace
 
-std::unique_ptr<SearchFolder> Win32FileSystem::OpenFolder(SearchFolder*, std::string_view,
-                                                          std::string_view path, bool) {
-  return std::make_unique<Win32Folder>(path);
+std::unique_ptr<SearchFolder> Win32FileSystem::OpenFolder(SearchFolder* parent,
+                                                          std::string_view name,
+                                                          std::string_view path, bool throughLink) {
+  // A name with a wildcard would be taken as one by a listing of its path: it is no folder.
+  if (path.find_first_of("*?") != std::string_view::npos || !Native().Complete())
+    return std::make_unique<Win32Folder>(path);
+  HANDLE handle = nullptr;
+  // With no link or mount point on the way, a folder is on the volume of the folder above.
+  std::optional<std::uint64_t> volume;
+  if (const auto* above = dynamic_cast<const NtFolder*>(parent); above && !name.empty()) {
+    handle = OpenBelow(above->Handle(), name);
+    if (!throughLink)
+      volume = above->Volume();
+  } else {
+    const std::string text(path);
+    handle = CreateFileA(text.c_str(), FILE_LIST_DIRECTORY,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+      handle = nullptr;
+  }
+  if (!handle)
+    return std::make_unique<Win32Folder>(path);
+  return std::make_unique<NtFolder>(handle, path, volume);
 }
 
 std::optional<FolderIdentity> Win32FileSystem::IdentityOf(std::string_view path) {
@@ -139,4 +302,24 @@ std::unique_ptr<ByteStream> Win32FileSystem::OpenRead(std::string_view path) {
   if (handle == INVALID_HANDLE_VALUE)
     return nullptr;
   return std::make_unique<Win32File>(handle);
+}
+
+std::optional<bool> Win32FileSystem::SeekPenalty() const {
+  // The volume itself, opened for no access: enough to ask its driver.
+  HANDLE volume = CreateFileA("\\\\.\\C:", 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (volume == INVALID_HANDLE_VALUE)
+    return std::nullopt;
+  STORAGE_PROPERTY_QUERY query{};
+  query.PropertyId = StorageDeviceSeekPenaltyProperty;
+  query.QueryType = PropertyStandardQuery;
+  DEVICE_SEEK_PENALTY_DESCRIPTOR answer{};
+  DWORD size = 0;
+  const bool known = DeviceIoControl(volume, IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query,
+                                     &answer, sizeof answer, &size, nullptr) != 0 &&
+                     size >= sizeof answer;
+  CloseHandle(volume);
+  if (!known)
+    return std::nullopt;
+  return answer.IncursSeekPenalty != FALSE;
 }

@@ -17,4 +17,6 @@ class Win32FileSystem : public FileSystem {
                                            bool throughLink = false) override;
   std::optional<FolderIdentity> IdentityOf(std::string_view path) override;
   bool ReadsConcurrently() const override { return true; }
+  // What the storage driver of C: says of seek penalties; nothing where it says nothing.
+  std::optional<bool> SeekPenalty() const override;
 };

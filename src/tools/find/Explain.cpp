@@ -1,5 +1,7 @@
 #include "tools/find/Explain.h"
 
+#include <string>
+
 #include "discovery/FindFiles.h"
 #include "discovery/InstallationFile.h"
 #include "platform/api/IniFile.h"
@@ -39,6 +41,9 @@ std::string ExplainInstallations(SearchedDrive& searched) {
     AddLine(text, "Url_ForgotPwd", values.urlForgotPwd);
     AddLine(text, "Url_Signup", values.urlSignup);
     AddLine(text, "IP", values.ip);
+    // The rest of the key comes from the edition alone.
+    AddLine(text, "BuddyIP", ProfileOf(*file.edition).buddyHost);
+    AddLine(text, "Version", std::to_string(ProfileOf(*file.edition).versionAtDetection));
   }
   return text;
 }

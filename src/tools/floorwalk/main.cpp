@@ -1,14 +1,7 @@
-// duarelle-floorwalk FOLDER [THREADS]: lists every folder below FOLDER exactly once, with the
-// cheapest listing Windows offers (FindFirstFileExA, basic information, large fetches), on
-// THREADS threads (1 unless given), and prints how many folders, files and KelLauncher.INI files
-// it saw. What it takes is the floor any search of that tree can reach on this system. Like the
-// launcher's search it enters hidden folders and folder links, and no folder whose listing
-// pattern would pass the 259 characters Windows allows.
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-
-#include <atomic>
+// duarelle-floorwalk [--way WAY] FOLDER [THREADS]: lists every folder below FOLDER exactly once
+// with the cheapest listing the system offers, on THREADS threads (1 unless given), and prints
+// how many folders, files and KelLauncher.INI files it saw. Like the launcher's search it enters
+// hidden folders and folder links (each real folder only once where the way can tell them).
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -19,26 +12,13 @@
 
 #include "app/StandardDescriptors.h"
 #include "tools/ToolArguments.h"
+#include "tools/floorwalk/FloorWalk.h"
 
 namespace {
 
-constexpr std::size_t kMaxPattern = MAX_PATH - 1;
-
-bool IsInstallationFile(const char* name) {
-  static constexpr char kName[] = "kellauncher.ini";
-  std::size_t i = 0;
-  for (; name[i] != '\0' && kName[i] != '\0'; ++i) {
-    const char c =
-        name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-    if (c != kName[i])
-      return false;
-  }
-  return name[i] == '\0' && kName[i] == '\0';
-}
-
-class Walk {
+class Pool {
  public:
-  explicit Walk(std::string root) { pending_.push_back(std::move(root)); }
+  explicit Pool(std::unique_ptr<PendingFolder> root) { pending_.push_back(std::move(root)); }
 
   void Run(int threads) {
     std::vector<std::thread> workers;
@@ -49,12 +29,13 @@ class Walk {
       worker.join();
   }
 
-  std::atomic<long long> folders{0}, files{0}, matches{0};
+  WalkCounts counts;
 
  private:
   void Work() {
+    std::vector<std::unique_ptr<PendingFolder>> below;
     for (;;) {
-      std::string folder;
+      std::unique_ptr<PendingFolder> folder;
       {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [this] { return !pending_.empty() || busy_ == 0; });
@@ -64,69 +45,64 @@ class Walk {
         pending_.pop_back();
         ++busy_;
       }
-      std::vector<std::string> below = List(folder);
+      folder->List(counts, below);
+      folder.reset();
       {
         std::lock_guard lock(mutex_);
-        for (auto& path : below)
-          pending_.push_back(std::move(path));
+        for (auto& next : below)
+          pending_.push_back(std::move(next));
         --busy_;
       }
+      below.clear();
       ready_.notify_all();
     }
   }
 
-  // One listing of `folder` (ending in a backslash); returns the folders in it.
-  std::vector<std::string> List(const std::string& folder) {
-    std::vector<std::string> below;
-    const std::string pattern = folder + "*";
-    if (pattern.size() > kMaxPattern)
-      return below;
-    WIN32_FIND_DATAA data;
-    HANDLE handle = FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (handle == INVALID_HANDLE_VALUE)
-      return below;
-    ++folders;
-    do {
-      const char* name = data.cFileName;
-      if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-          continue;
-        below.push_back(folder + name + "\\");
-      } else {
-        ++files;
-        if (IsInstallationFile(name))
-          ++matches;
-      }
-    } while (FindNextFileA(handle, &data));
-    FindClose(handle);
-    return below;
-  }
-
   std::mutex mutex_;
   std::condition_variable ready_;
-  std::vector<std::string> pending_;
+  std::vector<std::unique_ptr<PendingFolder>> pending_;
   int busy_ = 0;
 };
 
-const std::string kUsage =
-    "usage: duarelle-floorwalk FOLDER [THREADS]\n"
-    "Lists every folder below FOLDER once with FindFirstFileExA (basic information, large\n"
-    "fetches) on THREADS threads (1 to 256, 1 unless given) and prints how many folders, files\n"
-    "and KelLauncher.INI files it saw: the floor of any search of that tree on this system.\n"
-    "  --help  print this help and end\n";
+std::string UsageText() {
+  return std::string("usage: duarelle-floorwalk [--way ") + ListingWays() +
+         "] FOLDER [THREADS]\n"
+         "Lists every folder below FOLDER exactly once with the cheapest listing the system\n"
+         "offers (or the WAY named) on THREADS threads (1 to 256, 1 unless given) and prints how\n"
+         "many folders, files and KelLauncher.INI files it saw: the floor of any search of that\n"
+         "tree on this system.\n"
+         "  --help  print this help and end\n";
+}
 
 }  // namespace
 
+bool IsInstallationFile(const char* name, std::size_t size) {
+  static constexpr char kName[] = "kellauncher.ini";
+  if (size != sizeof kName - 1)
+    return false;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c =
+        name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+    if (c != kName[i])
+      return false;
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
-  const ToolArguments arguments = ReadToolArguments(argc, argv, {});
-  if (const auto answer = AnswerToolArguments(arguments, "duarelle-floorwalk", kUsage)) {
+  const std::string usage = UsageText();
+  const ToolArguments arguments = ReadToolArguments(argc, argv, {}, {"--way"});
+  if (const auto answer = AnswerToolArguments(arguments, "duarelle-floorwalk", usage)) {
     return *answer;
+  }
+  std::string way;
+  for (const auto& option : arguments.options) {
+    way = option.second;
   }
   const std::vector<std::string>& operands = arguments.operands;
   if (operands.empty() || operands.size() > 2 || operands[0].empty()) {
-    return RefuseOperands("duarelle-floorwalk", kUsage, "FOLDER, then at most THREADS");
+    return RefuseOperands("duarelle-floorwalk", usage, "FOLDER, then at most THREADS");
   }
   char* end = nullptr;
   const long threads = operands.size() > 1 ? std::strtol(operands[1].c_str(), &end, 10) : 1;
@@ -135,12 +111,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "duarelle-floorwalk: THREADS is a number from 1 to 256\n");
     return 2;
   }
-  std::string root = operands[0];
-  if (root.empty() || root.back() != '\\')
-    root += '\\';
-  Walk walk(root);
-  walk.Run(static_cast<int>(threads));
-  std::printf("folders %lld\nfiles %lld\nmatches %lld\n", walk.folders.load(), walk.files.load(),
-              walk.matches.load());
+  std::string problem;
+  auto root = StartFolder(way, operands[0], problem);
+  if (!root) {
+    std::fprintf(stderr, "duarelle-floorwalk: %s\n", problem.c_str());
+    return 2;
+  }
+  Pool pool(std::move(root));
+  pool.Run(static_cast<int>(threads));
+  std::printf("folders %lld\nfiles %lld\nmatches %lld\n", pool.counts.folders.load(),
+              pool.counts.files.load(), pool.counts.matches.load());
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rules/FileProfileReader.h"
@@ -322,6 +323,32 @@ TEST_F(IniDifferential, FilesThatCannotBeReadReadAsEmptyOnBoth) {
   const std::vector<Read> reads = {{"S", "Ip"}, {"S", "Ip", ""}, {"S", "Ip", "x  "}};
   for (const std::string& name : {"missing.ini"s, "no folder\\x.ini"s, "folder.ini"s}) {
     Compare({name, "", {"S"}, reads}, scratch.Path() + name);
+  }
+}
+
+// Values around the reading buffer's size, plain, in quotes and with an opening quote alone:
+// every one is cut to the buffer's 2047 characters, as the system's documentation says (the
+// buffer too small for the string: truncated, nSize - 1 returned), and both readers agree on
+// all of them but the one Wine gets wrong.
+TEST_F(IniDifferential, ValuesAroundTheBufferSizeAreCutToIt) {
+  for (const char* form : {"plain", "quoted", "open quote"}) {
+    for (std::size_t length : {2044u, 2045u, 2046u, 2047u, 2048u, 2049u, 2050u, 3000u}) {
+      std::string value(length, 'a');
+      value.back() = 'z';
+      const std::string_view kind(form);
+      const std::string line = kind == "plain"    ? value
+                               : kind == "quoted" ? "\"" + value + "\""
+                                                  : "\"" + value;
+      const std::string name = "around" + std::to_string(length) + ".ini";
+      ASSERT_TRUE(scratch.Write(name, "[S]\r\nK=" + line + "\r\n"));
+      const std::string file = scratch.Path() + name;
+      const std::string expected = (kind == "open quote" ? "\"" + value : value).substr(0, 2047);
+      const std::string ours = parser.ReadString(file, "S", "K", "");
+      EXPECT_EQ(ours, expected) << form << " " << length;
+      if (UnderWine() && kind == "quoted" && length == 2047)
+        continue;  // the quirk below
+      EXPECT_EQ(windows.ReadString(file, "S", "K", ""), ours) << form << " " << length;
+    }
   }
 }
 
