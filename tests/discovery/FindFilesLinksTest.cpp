@@ -17,7 +17,7 @@
 #include <fstream>
 
 #include "platform/posix/PosixFileSystem.h"
-#include "posix/TempFolder.h"
+#include "platform/posix/TempFolder.h"
 #endif
 
 namespace {
