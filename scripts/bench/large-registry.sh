@@ -6,7 +6,7 @@
 #
 # Usage: scripts/bench/large-registry.sh [BUILD] [KEYS] [RUNS]
 #        (default build/linux, 740000 keys, 3 runs; figures are medians)
-# Needs the build's duarelle and tests/posix/regfile-steps, and for the window xvfb and xdotool
+# Needs the build's duarelle and tests/platform/posix/regfile-steps, and for the window xvfb and xdotool
 # (scripts/install-deps.sh test); the memory figure needs GNU time (/usr/bin/time), the counts
 # strace, each skipped with a word where missing.
 set -euo pipefail
@@ -16,7 +16,7 @@ build=${1:-build/linux}
 keys=${2:-740000}
 runs=${3:-3}
 program=$build/duarelle
-steps=$build/tests/posix/regfile-steps
+steps=$build/tests/platform/posix/regfile-steps
 for tool in "$program" "$steps"; do
   [ -x "$tool" ] || { echo "no $tool (build it first)" >&2; exit 1; }
 done
