@@ -85,6 +85,8 @@ class TLauncher : public TForm, private DetectionView {
 
  private:
   void CreateLayout();
+  // Each edition's bar, then each edition's label, from the layout's choices.
+  void CreateChoices();
   // The keyboard: the choices, "Salir" and "Acerca de..." in that order.
   void CreateFocusOrder();
   // Looks for the installed editions with the banner up.

@@ -201,26 +201,7 @@ void TLauncher::CreateLayout() {
   Acerca->OnClick = std::bind_front(&TLauncher::AcercaClick, this);
   Acerca->OnMouseMove = std::bind_front(&TLauncher::AcercaMouseMove, this);
 
-  for (Edition edition : AllEditions) {
-    TImage* bar = AddPicture(*this, kChoices[IndexOf(edition)].bar);
-    bar->OnClick = [this, edition](TObject*) { ChoiceClick(edition); };
-    bar->OnMouseMove = [this, edition](TObject*, TShiftState, int, int) {
-      ChoiceMouseMove(edition, false);
-    };
-    ChoiceBars[IndexOf(edition)] = bar;
-  }
-  for (Edition edition : AllEditions) {
-    TLabel* label = AddLabel(*this, kChoices[IndexOf(edition)].label);
-    label->OnClick = [this, edition](TObject*) { ChoiceClick(edition); };
-    label->OnMouseMove = [this, edition](TObject*, TShiftState, int, int) {
-      ChoiceMouseMove(edition, true);
-    };
-    ChoiceLabels[IndexOf(edition)] = label;
-  }
-  BSKLatino = ChoiceBars[IndexOf(Edition::Latino)];
-  BSKInter = ChoiceBars[IndexOf(Edition::Internacional)];
-  SKLatino = ChoiceLabels[IndexOf(Edition::Latino)];
-  SKInter = ChoiceLabels[IndexOf(Edition::Internacional)];
+  CreateChoices();
 
   Image2 = AddPicture(*this, kAuthorPicture);
   Versiones = AddPicture(*this, kSearchingBanner);
@@ -242,4 +223,27 @@ void TLauncher::CreateLayout() {
 
   Images.Add(AssetPicture("pressed-close.png"));
   Images.Add(AssetPicture("pressed-minimize.png"));
+}
+
+void TLauncher::CreateChoices() {
+  for (Edition edition : AllEditions) {
+    TImage* bar = AddPicture(*this, kChoices[IndexOf(edition)].bar);
+    bar->OnClick = [this, edition](TObject*) { ChoiceClick(edition); };
+    bar->OnMouseMove = [this, edition](TObject*, TShiftState, int, int) {
+      ChoiceMouseMove(edition, false);
+    };
+    ChoiceBars[IndexOf(edition)] = bar;
+  }
+  for (Edition edition : AllEditions) {
+    TLabel* label = AddLabel(*this, kChoices[IndexOf(edition)].label);
+    label->OnClick = [this, edition](TObject*) { ChoiceClick(edition); };
+    label->OnMouseMove = [this, edition](TObject*, TShiftState, int, int) {
+      ChoiceMouseMove(edition, true);
+    };
+    ChoiceLabels[IndexOf(edition)] = label;
+  }
+  BSKLatino = ChoiceBars[IndexOf(Edition::Latino)];
+  BSKInter = ChoiceBars[IndexOf(Edition::Internacional)];
+  SKLatino = ChoiceLabels[IndexOf(Edition::Latino)];
+  SKInter = ChoiceLabels[IndexOf(Edition::Internacional)];
 }
