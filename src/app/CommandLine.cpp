@@ -27,6 +27,28 @@ std::optional<Edition> EditionNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// The editions' names, each as `name` gives it, set apart by `between` and the last by `last`:
+// "latino or internacional".
+std::string EditionNames(std::string (*name)(std::string_view), std::string_view between,
+                         std::string_view last) {
+  std::string names;
+  for (std::size_t i = 0; i < AllEditions.size(); ++i) {
+    if (i > 0)
+      names += i + 1 == AllEditions.size() ? last : between;
+    names += name(ProfileOf(AllEditions[i]).subkeyName);
+  }
+  return names;
+}
+
+std::string OptionNames() {
+  return EditionNames(Lowered, " or ", " or ");
+}
+
+std::string ProductNames() {
+  return EditionNames([](std::string_view name) { return "Skarrow WC " + std::string(name); }, ", ",
+                      " and ");
+}
+
 StartRequest Refuse(std::string problem) {
   StartRequest request;
   request.mode = StartMode::Refused;
@@ -57,7 +79,7 @@ StartRequest ParseCommandLine(const std::vector<std::string>& arguments) {
       std::string name;
       if (argument == "--edition") {
         if (i + 1 >= arguments.size()) {
-          return Refuse("--edition needs an edition: latino or internacional");
+          return Refuse("--edition needs an edition: " + OptionNames());
         }
         name = arguments[++i];
       } else {
@@ -65,7 +87,7 @@ StartRequest ParseCommandLine(const std::vector<std::string>& arguments) {
       }
       const std::optional<Edition> edition = EditionNamed(name);
       if (!edition) {
-        return Refuse("unknown edition '" + name + "': latino or internacional");
+        return Refuse("unknown edition '" + name + "': " + OptionNames());
       }
       request.mode = StartMode::Edition;
       request.edition = *edition;
@@ -94,10 +116,14 @@ std::string VersionText() {
 
 std::string UsageText() {
   return "Usage: duarelle [OPTION]\n"
-         "Launcher of Skarrow WC Latino and Skarrow WC Internacional. Without an option it\n"
+         "Launcher of " +
+         ProductNames() +
+         ". Without an option it\n"
          "offers the installed editions.\n"
          "\n"
-         "  --edition latino|internacional\n"
+         "  --edition " +
+         EditionNames(Lowered, "|", "|") +
+         "\n"
          "                   make that edition current and start it, without offering the\n"
          "                   choices (the drive is searched first when an edition is not\n"
          "                   recorded yet)\n"

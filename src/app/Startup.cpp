@@ -100,7 +100,7 @@ bool BothEditionKeysExist(RegistryHive& hive) {
 int StartRecordedEdition(Machine& machine, TApplication& application, Edition edition) {
   try {
     SyncVersions(machine.registry);
-    LaunchEdition(machine.registry, machine.programs, EditionSuffix(edition));
+    LaunchEdition(machine.registry, machine.programs, edition);
   } catch (const std::exception& failure) {
     application.ShowException(failure);
     return ExitCode::Failure;

@@ -1,8 +1,9 @@
 #include "discovery/EditionDetection.h"
 
-#include <array>
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "discovery/DriveSearch.h"
 #include "discovery/InstallationFile.h"
@@ -17,17 +18,17 @@ namespace {
 
 constexpr std::string_view kNoVersionFound = "Error: No se Encontro ninguna version de Skarrow WC";
 
-std::string EditionKeyPath(Edition edition) {
-  return EditionsKeyPath + EditionSuffix(edition);
+std::string EditionKeyPath(Edition edition, Editions table) {
+  return EditionsKeyPath + EditionSuffix(edition, table);
 }
 
-void Import(TRegistry& registry, const TIniFile& ini, Edition edition) {
-  const EditionProfile& profile = ProfileOf(edition);
-  const ImportValues values = ImportValuesOf(ini, edition);
+void Import(TRegistry& registry, const TIniFile& ini, Edition edition, Editions table) {
+  const EditionProfile& profile = ProfileOf(edition, table);
+  const ImportValues values = ImportValuesOf(ini, edition, table);
   // The key is made and its eight values stored by one write, so no crash or other launcher
   // ever sees an edition key with part of an import, or with values of two installations. A key
   // that cannot be made fails on the first value, Location.
-  registry.WriteValues(EditionKeyPath(edition), true,
+  registry.WriteValues(EditionKeyPath(edition, table), true,
                        {{"Location", TextData(values.location)},
                         {"Url_Fetch", TextData(values.urlFetch)},
                         {"Url_Notice", TextData(values.urlNotice)},
@@ -42,8 +43,8 @@ void Import(TRegistry& registry, const TIniFile& ini, Edition edition) {
 // text as REG_SZ, or REG_EXPAND_SZ, which reads the same; Version as an integer). A key that a
 // crash or an edit left short of one counts as missing, so the search runs again and an import
 // makes it whole. A key that cannot be opened with full access is missing too.
-bool SoundEditionKey(TRegistry& registry, Edition edition) {
-  if (!registry.OpenKey(EditionKeyPath(edition), false))
+bool SoundEditionKey(TRegistry& registry, const std::string& key) {
+  if (!registry.OpenKey(key, false))
     return false;
   bool sound = true;
   for (const char* name :
@@ -59,15 +60,36 @@ bool SoundEditionKey(TRegistry& registry, Edition edition) {
 
 // The edition whose values the client's key holds, by its BuddyIP; nothing where it names none
 // or cannot be read.
-std::optional<Edition> CurrentEdition(TRegistry& registry) {
+std::optional<Edition> CurrentEdition(TRegistry& registry, Editions table) {
   if (!registry.OpenKey(ActiveKeyPath, false))
     return std::nullopt;
   const std::optional<RegistryValue> buddy = registry.GetData("BuddyIP");
   registry.CloseKey();
   if (!buddy || (buddy->type != RegType::Sz && buddy->type != RegType::ExpandSz))
     return std::nullopt;
-  return EditionByBuddyHost(std::string_view(buddy->data).substr(0, buddy->data.find('\0')));
+  return EditionByBuddyHost(std::string_view(buddy->data).substr(0, buddy->data.find('\0')), table);
 }
+
+// What each edition's key held before anything was searched or imported, by the edition's place
+// in its table; an import does not change it.
+struct KeysBefore {
+  std::vector<bool> present;  // sound: every value an import writes, each of its type
+  std::vector<bool> existed;  // there, sound or not
+
+  // Searching again counts every key as missing, so that each file found is imported.
+  KeysBefore(TRegistry& registry, Editions table, bool searchAgain)
+      : present(table.size()), existed(table.size()) {
+    for (const EditionProfile& profile : table) {
+      const std::string key = EditionKeyPath(profile.edition, table);
+      present[IndexOf(profile.edition)] = !searchAgain && SoundEditionKey(registry, key);
+      existed[IndexOf(profile.edition)] = registry.OpenKey(key, false);
+      registry.CloseKey();
+    }
+  }
+  bool AllPresent() const {
+    return std::find(present.begin(), present.end(), false) == present.end();
+  }
+};
 
 }  // namespace
 
@@ -77,25 +99,16 @@ bool DetectionView::AwaitSearch(DriveSearch& search) {
 }
 
 void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader& profiles,
-                    DetectionView& view, MachineNotes* notes, bool searchAgain) {
+                    DetectionView& view, MachineNotes* notes, bool searchAgain, Editions table) {
   TStringList found;
   TRegistry registry(registryHive);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
 
-  // Fixed before anything is searched or imported; an import does not change them.
-  // Searching again counts every key as missing, so that each file found is imported.
-  std::array<bool, AllEditions.size()> present{};
-  std::array<bool, AllEditions.size()> existed{};
-  for (std::size_t i = 0; i < AllEditions.size(); ++i) {
-    present[i] = !searchAgain && SoundEditionKey(registry, AllEditions[i]);
-    existed[i] = registry.OpenKey(EditionKeyPath(AllEditions[i]), false);
-    registry.CloseKey();
-  }
-
-  if (present[0] && present[1]) {
-    SyncVersions(registryHive);
-    for (Edition edition : AllEditions)
-      view.ShowChoice(edition);
+  const KeysBefore before(registry, table, searchAgain);
+  if (before.AllPresent()) {
+    SyncVersions(registryHive, table);
+    for (const EditionProfile& profile : table)
+      view.ShowChoice(profile.edition);
     return;
   }
 
@@ -119,15 +132,15 @@ void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader
   // editions from being imported and offered: the failure is shown once they are, unless an
   // import of the client's edition mends the key first.
   std::optional<std::string> deferred;
-  std::array<bool, AllEditions.size()> imported{};
+  std::vector<bool> imported(table.size());
   const auto syncVersions = [&] {
     try {
-      SyncVersions(registryHive);
+      SyncVersions(registryHive, table);
       deferred.reset();
     } catch (const ERegistryException& failure) {
-      const std::optional<Edition> current = CurrentEdition(registry);
-      const auto at = current ? static_cast<std::size_t>(*current) : 0;
-      if (!current || present[at] || !existed[at] || imported[at])
+      const std::optional<Edition> current = CurrentEdition(registry, table);
+      const std::size_t at = current ? IndexOf(*current) : 0;
+      if (!current || before.present[at] || !before.existed[at] || imported[at])
         throw;
       deferred = failure.Message();
     }
@@ -140,12 +153,12 @@ void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader
       return;
     first = false;
     const TIniFile ini(profiles, path);
-    const std::optional<Edition> edition = EditionOfFile(ini).edition;
+    const std::optional<Edition> edition = EditionOfFile(ini, table).edition;
     if (!edition)
       continue;
-    if (!present[static_cast<std::size_t>(*edition)]) {
-      Import(registry, ini, *edition);
-      imported[static_cast<std::size_t>(*edition)] = true;
+    if (!before.present[IndexOf(*edition)]) {
+      Import(registry, ini, *edition, table);
+      imported[IndexOf(*edition)] = true;
       syncVersions();
     }
     view.ShowChoice(*edition);

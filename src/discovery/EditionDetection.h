@@ -31,14 +31,14 @@ class DetectionView {
   ~DetectionView() = default;
 };
 
-// Finds the installed editions: from the edition keys when both exist, else from the client's
-// INI files on drive C:, importing each file of an edition whose key was missing. The drive is
-// searched on threads of its own while `view` waits for it; every registry access and every
-// call of `view` happens on the calling thread.
-// Raises ERegistryException; what was done before a failure stays done. `notes`, when given,
-// hears of a search that found nothing, before the user's message is shown.
-// `searchAgain` searches even where both keys exist and imports every file found as a first
-// run does (an installation moved since it was recorded is recorded where it is now); the keys
-// of editions not found are kept.
+// Finds the installed editions of `table`: from the edition keys when all exist, else from the
+// client's INI files on drive C:, importing each file of an edition whose key was missing. The
+// drive is searched on threads of its own while `view` waits for it; every registry access and
+// every call of `view` happens on the calling thread. Raises ERegistryException; what was done
+// before a failure stays done. `notes`, when given, hears of a search that found nothing, before
+// the user's message is shown. `searchAgain` searches even where all keys exist and imports every
+// file found as a first run does (an installation moved since it was recorded is recorded where it
+// is now); the keys of editions not found are kept.
 void DetectEditions(RegistryHive& registry, FileSystem& drive, ProfileReader& profiles,
-                    DetectionView& view, MachineNotes* notes = nullptr, bool searchAgain = false);
+                    DetectionView& view, MachineNotes* notes = nullptr, bool searchAgain = false,
+                    Editions table = EditionTable);

@@ -2,18 +2,18 @@
 
 #include "platform/api/IniFile.h"
 
-InstallationEdition EditionOfFile(const TIniFile& ini) {
+InstallationEdition EditionOfFile(const TIniFile& ini, Editions table) {
   InstallationEdition result;
   result.hasKeys = ini.SectionExists("KelLauncher");
   if (result.hasKeys) {
     result.brokerHost = ini.ReadString("KelLauncher", "Ip", "");
-    result.edition = EditionByBrokerHost(result.brokerHost);
+    result.edition = EditionByBrokerHost(result.brokerHost, table);
   }
   return result;
 }
 
-ImportValues ImportValuesOf(const TIniFile& ini, Edition edition) {
-  const EditionProfile& profile = ProfileOf(edition);
+ImportValues ImportValuesOf(const TIniFile& ini, Edition edition, Editions table) {
+  const EditionProfile& profile = ProfileOf(edition, table);
   const std::string& path = ini.FileName();
   ImportValues values;
   values.location = path.substr(0, path.rfind('\\') + 1);

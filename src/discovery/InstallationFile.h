@@ -17,7 +17,7 @@ struct InstallationEdition {
   std::string brokerHost;          // its key Ip (empty when absent); read only when hasKeys
   std::optional<Edition> edition;  // the edition whose broker host that is, letter case included
 };
-InstallationEdition EditionOfFile(const TIniFile& ini);
+InstallationEdition EditionOfFile(const TIniFile& ini, Editions table = EditionTable);
 
 // The texts an import of the file writes into the edition's key, INI defaults filled in from
 // the edition's profile. BuddyIP and Version come from the profile alone.
@@ -29,4 +29,4 @@ struct ImportValues {
   std::string urlSignup;
   std::string ip;
 };
-ImportValues ImportValuesOf(const TIniFile& ini, Edition edition);
+ImportValues ImportValuesOf(const TIniFile& ini, Edition edition, Editions table = EditionTable);

@@ -19,12 +19,13 @@ constexpr std::array<std::string_view, 6> kCopiedStrings{
 
 }  // namespace
 
-void ActivateEdition(RegistryHive& registry, std::string_view editionSuffix) {
-  TRegistry edition(registry);
+void ActivateEdition(RegistryHive& registry, Edition edition, Editions table) {
+  const std::string editionKey = EditionsKeyPath + EditionSuffix(edition, table);
+  TRegistry source(registry);
   TRegistry active(registry);
-  edition.SetRootKey(HKEY_LOCAL_MACHINE);
+  source.SetRootKey(HKEY_LOCAL_MACHINE);
   active.SetRootKey(HKEY_LOCAL_MACHINE);
-  edition.OpenKey(EditionsKeyPath + std::string(editionSuffix), false);
+  source.OpenKey(editionKey, false);
   active.OpenKey(ActiveKeyPath, false);
 
   // Every value is read before any is written, so a failed read never leaves the client's key
@@ -32,24 +33,24 @@ void ActivateEdition(RegistryHive& registry, std::string_view editionSuffix) {
   // whatever the edition key holds after it.
   std::vector<NamedValue> copied;
   copied.reserve(kCopiedStrings.size() + 1);
-  const std::string location = edition.ReadString(kCopiedStrings[0]);
+  const std::string location = source.ReadString(kCopiedStrings[0]);
   if (!active.HasCurrentKey())
     active.WriteString(kCopiedStrings[0], location);
   active.CloseKey();
   copied.push_back({std::string(kCopiedStrings[0]), TextData(location)});
   for (std::size_t i = 1; i < kCopiedStrings.size(); ++i)
     copied.push_back(
-        {std::string(kCopiedStrings[i]), TextData(edition.ReadString(kCopiedStrings[i]))});
-  copied.push_back({"Version", IntegerData(edition.ReadInteger("Version"))});
+        {std::string(kCopiedStrings[i]), TextData(source.ReadString(kCopiedStrings[i]))});
+  copied.push_back({"Version", IntegerData(source.ReadInteger("Version"))});
 
   // One write of the seven: no reader, second launcher or crash sees the key half switched.
   active.WriteValues(ActiveKeyPath, false, copied);
 }
 
-void LaunchEdition(RegistryHive& registry, ProgramStarter& programs,
-                   std::string_view editionSuffix) {
+void LaunchEdition(RegistryHive& registry, ProgramStarter& programs, Edition edition,
+                   Editions table) {
   TRegistry active(registry);
-  ActivateEdition(registry, editionSuffix);
+  ActivateEdition(registry, edition, table);
   active.SetRootKey(HKEY_LOCAL_MACHINE);
   // Without the key the folder would read as empty, and a bare program name is looked for in
   // the current folder and along the search path: a program other than the client would start.

@@ -8,7 +8,7 @@
 #include "editions/KeyPaths.h"
 #include "platform/api/Registry.h"
 
-void SyncVersions(RegistryHive& registry) {
+void SyncVersions(RegistryHive& registry, Editions table) {
   TRegistry active(registry);
   TRegistry editions(registry);
   active.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -17,11 +17,11 @@ void SyncVersions(RegistryHive& registry) {
     return;
 
   const std::int32_t activeVersion = active.ReadInteger("Version");
-  const std::optional<Edition> named = EditionByBuddyHost(active.ReadString("BuddyIP"));
+  const std::optional<Edition> named = EditionByBuddyHost(active.ReadString("BuddyIP"), table);
   if (!named)
     return;
 
-  editions.OpenKey(EditionsKeyPath + EditionSuffix(*named), false);
+  editions.OpenKey(EditionsKeyPath + EditionSuffix(*named, table), false);
   if (editions.ReadInteger("Version") < activeVersion) {
     editions.WriteInteger("Version", activeVersion);
   }

@@ -7,22 +7,22 @@ class TAbout : public TForm {
  public:
   explicit TAbout(TApplication& application);
 
-  // Controls, in creation order (bottom to top).
-  TImage* Image1 = nullptr;
-  TImage* Image2 = nullptr;
-  TLabel* Label1 = nullptr;
-  TLabel* Label2 = nullptr;
-  TLabel* Label3 = nullptr;
-  TLabel* Label5 = nullptr;
-  TLabel* Label6 = nullptr;
-  TLabel* Label7 = nullptr;
-  TLabel* Label8 = nullptr;
-  TLabel* Label9 = nullptr;
-  TLabel* Label10 = nullptr;
-  TImage* BtClose = nullptr;
-  TLabel* Label11 = nullptr;
-  TImage* BSKLatino = nullptr;
-  TLabel* Label12 = nullptr;
+  // Controls, in creation order (bottom to top); the names are the form's own.
+  TImage* Image1 = nullptr;     // the background picture
+  TImage* Image2 = nullptr;     // the author's picture
+  TLabel* Label1 = nullptr;     // the title, which drags the window
+  TLabel* Label2 = nullptr;     // "Agradecimientos:", the heading of the thanks
+  TLabel* Label3 = nullptr;     // a thanked web site
+  TLabel* Label5 = nullptr;     // another thanked web site
+  TLabel* Label6 = nullptr;     // the heading of the credits
+  TLabel* Label7 = nullptr;     // the author's name
+  TLabel* Label8 = nullptr;     // the author's addresses
+  TLabel* Label9 = nullptr;     // a thanked place
+  TLabel* Label10 = nullptr;    // the author's group
+  TImage* BtClose = nullptr;    // the close glyph
+  TLabel* Label11 = nullptr;    // the thanks to the game's maker
+  TImage* BSKLatino = nullptr;  // the bar behind "Salir" (the launcher's choice bar, smaller)
+  TLabel* Label12 = nullptr;    // "Salir", which closes the window
 
   void BtCloseMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void BtCloseMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);

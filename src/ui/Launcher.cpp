@@ -47,22 +47,23 @@ void TLauncher::CreateFocusOrder() {
     return
         [label, focused, rest](bool hasFocus) { label->Font().SetSize(hasFocus ? focused : rest); };
   };
-  std::vector<TFocusStop> stops(4);
-  stops[0].Control = SKLatino;
-  stops[0].OnClick = [this](TObject* sender) { SKLatinoClick(sender); };
-  stops[0].OnFocusLook = sizes(SKLatino, 16, 14);
-  stops[1].Control = SKInter;
-  stops[1].OnClick = [this](TObject* sender) { SKInterClick(sender); };
-  stops[1].OnFocusLook = sizes(SKInter, 16, 14);
-  stops[2].Control = Config1;
+  std::vector<TFocusStop> stops;
+  stops.reserve(AllEditions.size() + 2);
+  for (Edition edition : AllEditions) {
+    TFocusStop& choice = stops.emplace_back();
+    choice.Control = ChoiceLabels[IndexOf(edition)];
+    choice.OnClick = [this, edition](TObject*) { ChoiceClick(edition); };
+    choice.OnFocusLook = sizes(ChoiceLabels[IndexOf(edition)], 16, 14);
+  }
+  TFocusStop& salir = stops.emplace_back();
+  salir.Control = Config1;
   // "Salir" acts on a release of the pointer: the key does what that release does.
-  stops[2].OnClick = [this](TObject* sender) {
-    BtCloseMouseUp(sender, mbLeft, TShiftState(), 0, 0);
-  };
-  stops[2].OnFocusLook = sizes(Config1, 10, 9);
-  stops[3].Control = Acerca;
-  stops[3].OnClick = [this](TObject* sender) { AcercaClick(sender); };
-  stops[3].OnFocusLook = sizes(Acerca, 10, 9);
+  salir.OnClick = [this](TObject* sender) { BtCloseMouseUp(sender, mbLeft, TShiftState(), 0, 0); };
+  salir.OnFocusLook = sizes(Config1, 10, 9);
+  TFocusStop& acerca = stops.emplace_back();
+  acerca.Control = Acerca;
+  acerca.OnClick = [this](TObject* sender) { AcercaClick(sender); };
+  acerca.OnFocusLook = sizes(Acerca, 10, 9);
   // The choices come only after detection: at first no control has the focus.
   SetFocusStops(std::move(stops));
   OnKeyDown = [this](TObject*, unsigned short& key, TShiftState) {
@@ -108,33 +109,13 @@ void TLauncher::AcercaMouseMove(TObject*, TShiftState, int, int) {
   Acerca->Font().SetSize(10);
 }
 
-void TLauncher::SKLatinoMouseMove(TObject*, TShiftState, int, int) {
-  SKLatino->Font().SetSize(16);
+void TLauncher::ChoiceMouseMove(Edition edition, bool overLabel) {
+  ChoiceLabels[IndexOf(edition)]->Font().SetSize(overLabel ? 16 : 14);
 }
 
-void TLauncher::BSKLatinoMouseMove(TObject*, TShiftState, int, int) {
-  SKLatino->Font().SetSize(14);
-}
-
-void TLauncher::SKInterMouseMove(TObject*, TShiftState, int, int) {
-  SKInter->Font().SetSize(16);
-}
-
-void TLauncher::BSKInterMouseMove(TObject*, TShiftState, int, int) {
-  SKInter->Font().SetSize(14);
-}
-
-void TLauncher::SKLatinoClick(TObject*) {
-  Launch("\\Latino");
-}
-
-void TLauncher::SKInterClick(TObject*) {
-  Launch("\\Internacional");
-}
-
-void TLauncher::Launch(std::string_view editionSuffix) {
+void TLauncher::ChoiceClick(Edition edition) {
   // A failure leaves the window open; the application shows it.
-  LaunchEdition(machine_.registry, machine_.programs, editionSuffix);
+  LaunchEdition(machine_.registry, machine_.programs, edition);
   Close();
 }
 
@@ -211,9 +192,8 @@ bool TLauncher::MayGoOn() {
 }
 
 void TLauncher::StartAsked(Edition edition) {
-  const bool found = edition == Edition::Latino ? SKLatino->Visible() : SKInter->Visible();
-  if (found) {
-    LaunchEdition(machine_.registry, machine_.programs, EditionSuffix(edition));
+  if (ChoiceLabels[IndexOf(edition)]->Visible()) {
+    LaunchEdition(machine_.registry, machine_.programs, edition);
     outcome_ = StartOutcome::Started;
     return;
   }
@@ -230,13 +210,8 @@ void TLauncher::PaintNow() {
 }
 
 void TLauncher::ShowChoice(Edition edition) {
-  if (edition == Edition::Latino) {
-    SKLatino->Show();
-    BSKLatino->Show();
-  } else {
-    SKInter->Show();
-    BSKInter->Show();
-  }
+  ChoiceLabels[IndexOf(edition)]->Show();
+  ChoiceBars[IndexOf(edition)]->Show();
 }
 
 void TLauncher::ShowMessage(std::string_view text) {

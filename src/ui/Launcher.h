@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,22 +39,26 @@ class TLauncher : public TForm, private DetectionView {
 
   StartOutcome Outcome() const { return outcome_; }
 
-  // Controls, in creation order (bottom to top).
-  TImage* Image1 = nullptr;
-  TLabel* Label1 = nullptr;
-  TImage* BtMin = nullptr;
-  TImage* BtClose = nullptr;
-  TLabel* Config1 = nullptr;
-  TLabel* Acerca = nullptr;
-  TImage* BSKLatino = nullptr;
-  TImage* BSKInter = nullptr;
-  TLabel* SKLatino = nullptr;
-  TLabel* SKInter = nullptr;
-  TImage* Image2 = nullptr;
-  TImage* Versiones = nullptr;
-  TLabel* Label2 = nullptr;
-  TLabel* Label3 = nullptr;
-  TLabel* Label4 = nullptr;
+  // Controls, in creation order (bottom to top); the names are the form's own.
+  TImage* Image1 = nullptr;   // the background picture; moving over it resets the hover looks
+  TLabel* Label1 = nullptr;   // the title, which drags the window
+  TImage* BtMin = nullptr;    // the minimize glyph
+  TImage* BtClose = nullptr;  // the close glyph
+  TLabel* Config1 = nullptr;  // "Salir", which closes the window
+  TLabel* Acerca = nullptr;   // "Acerca de...", which shows the About window
+  // Each edition's choice, by its place in the editions table: a bar, and the label over it
+  // (every bar is made before every label).
+  std::array<TImage*, AllEditions.size()> ChoiceBars{};
+  std::array<TLabel*, AllEditions.size()> ChoiceLabels{};
+  TImage* BSKLatino = nullptr;  // the Latino choice's bar
+  TImage* BSKInter = nullptr;   // the Internacional choice's bar
+  TLabel* SKLatino = nullptr;   // the Latino choice's label
+  TLabel* SKInter = nullptr;    // the Internacional choice's label
+  TImage* Image2 = nullptr;     // the author's picture
+  TImage* Versiones = nullptr;  // the banner shown while the editions are looked for
+  TLabel* Label2 = nullptr;     // the motto, a credit that drags the window
+  TLabel* Label3 = nullptr;     // the author's name, a credit that drags the window
+  TLabel* Label4 = nullptr;     // the author's address, a credit that drags the window
   // Over the banner: how many folders a long search has read.
   TLabel* Progreso = nullptr;
   // Pressed glyphs: 0 close, 1 minimize.
@@ -67,12 +72,10 @@ class TLauncher : public TForm, private DetectionView {
   void Config1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void AcercaMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-  void SKLatinoMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-  void BSKLatinoMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-  void SKInterMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-  void BSKInterMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
-  void SKLatinoClick(TObject* Sender);
-  void SKInterClick(TObject* Sender);
+  // The pointer over an edition's label enlarges it; over the bar around it, it is back at rest.
+  void ChoiceMouseMove(Edition edition, bool overLabel);
+  // A click on an edition's label or bar starts it.
+  void ChoiceClick(Edition edition);
   void AcercaClick(TObject* Sender);
   void FormActivate(TObject* Sender);
 
@@ -82,9 +85,10 @@ class TLauncher : public TForm, private DetectionView {
 
  private:
   void CreateLayout();
+  // Each edition's bar, then each edition's label, from the layout's choices.
+  void CreateChoices();
   // The keyboard: the choices, "Salir" and "Acerca de..." in that order.
   void CreateFocusOrder();
-  void Launch(std::string_view editionSuffix);
   // Looks for the installed editions with the banner up.
   void Detect();
   // Starts the edition the command line asked for, where detection offered it.

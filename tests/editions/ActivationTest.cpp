@@ -35,7 +35,7 @@ class Activation : public testing::Test, protected EditionFixture {
 };
 
 TEST_F(Activation, CopiesTheSevenClientValuesAndStartsTheQuotedLauncher) {
-  LaunchEdition(hive, starter, "\\Latino");
+  LaunchEdition(hive, starter, Edition::Latino);
 
   const std::string latino = KeyOf(Edition::Latino);
   for (const char* name : kClientValues) {
@@ -56,7 +56,7 @@ TEST_F(Activation, MissingTextsArriveEmptyAndExpandableTextsArriveAsPlainText) {
   hive.PutValue(inter, "Url_Fetch", {RegType::Sz, "http://a\0trailing"s});
   hive.RemoveValue(inter, "Url_ForgotPwd");
 
-  ActivateEdition(hive, "\\Internacional");
+  ActivateEdition(hive, Edition::Internacional);
 
   EXPECT_EQ(hive.Value(ActiveKeyPath, "IP"), (RegistryValue{RegType::Sz, "\0"s}));
   EXPECT_EQ(hive.Value(ActiveKeyPath, "Url_ForgotPwd"), (RegistryValue{RegType::Sz, "\0"s}));
@@ -106,7 +106,8 @@ TEST_F(Activation, AFailureWritesNothingAndStartsNothing) {
     c.arrange(hive);
     const auto before = ActiveValues();
     RecordingStarter recorder;
-    EXPECT_EQ(FailureOf([&] { LaunchEdition(hive, recorder, "\\Latino"); }), c.message) << c.what;
+    EXPECT_EQ(FailureOf([&] { LaunchEdition(hive, recorder, Edition::Latino); }), c.message)
+        << c.what;
     EXPECT_EQ(ActiveValues(), before) << c.what;
     EXPECT_TRUE(recorder.Started().empty()) << c.what;
   }
@@ -116,7 +117,7 @@ TEST_F(Activation, AClientThatDoesNotStartIsReportedAfterTheActiveKeyIsWritten) 
   starter.RefuseStarts("File not found.");
   std::string message = "(no failure)";
   try {
-    LaunchEdition(hive, starter, "\\Internacional");
+    LaunchEdition(hive, starter, Edition::Internacional);
   } catch (const EProgramStartError& failure) {
     message = failure.Message();
   }

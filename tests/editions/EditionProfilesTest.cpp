@@ -1,8 +1,11 @@
 // Every built-in constant of both editions, written out once here, and the README's table of them.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <map>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,50 @@ TEST(EditionProfiles, EveryConstantOfBothEditions) {
   }
   EXPECT_EQ(EditionSuffix(Edition::Latino), "\\Latino");
   EXPECT_EQ(EditionSuffix(Edition::Internacional), "\\Internacional");
+}
+
+// A table the lookups can rely on: each row at its edition's place, and the names and hosts
+// that tell editions apart never shared.
+TEST(EditionProfiles, ATableIsWellFormedOnlyWithDistinctRowsInPlace) {
+  const EditionProfile latino = EditionTable[0];
+  const EditionProfile inter = EditionTable[1];
+  const auto with = [](EditionProfile row, auto change) {
+    change(row);
+    return row;
+  };
+  struct Case {
+    const char* what;
+    std::vector<EditionProfile> rows;
+    bool wellFormed;
+  };
+  const std::vector<Case> cases{
+      {"the program's own", {latino, inter}, true},
+      {"none", {}, true},
+      {"out of order", {inter, latino}, false},
+      {"a row missing before the last", {inter}, false},
+      {"the same key name", {latino, with(inter, [](auto& r) { r.subkeyName = "Latino"; })}, false},
+      {"no key name", {with(latino, [](auto& r) { r.subkeyName = ""; })}, false},
+      {"the same broker host",
+       {latino, with(inter, [&](auto& r) { r.brokerHost = latino.brokerHost; })},
+       false},
+      {"the same buddy host",
+       {latino, with(inter, [&](auto& r) { r.buddyHost = latino.buddyHost; })},
+       false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WellFormedEditions(c.rows), c.wellFormed) << c.what;
+  EXPECT_EQ(AllEditions, (std::array{Edition::Latino, Edition::Internacional}));
+}
+
+TEST(EditionProfiles, AnEditionWithoutARowHasNoProfile) {
+  const Edition third = static_cast<Edition>(EditionTable.size());
+  EXPECT_THROW(ProfileOf(third), std::out_of_range);
+  EXPECT_THROW(EditionSuffix(third), std::out_of_range);
+  // A row at another edition's place is not that edition's.
+  const std::array<EditionProfile, 1> misplaced{EditionTable[1]};
+  EXPECT_THROW(ProfileOf(Edition::Latino, misplaced), std::out_of_range);
+  EXPECT_EQ(EditionByBrokerHost(EditionTable[1].brokerHost, std::span(EditionTable).first(1)),
+            std::nullopt);
 }
 
 // The cells of a Markdown table row, trimmed, with the backquotes around a whole cell removed.

@@ -21,9 +21,10 @@
 
 namespace {
 
-// Where the installed editions live.
-const std::string kLatinoFolder = "C:\\Juegos\\Skarrow Latino\\";
-const std::string kInterFolder = "C:\\Juegos\\Skarrow Inter\\";
+// Where an installed edition lives.
+std::string FolderOf(Edition edition) {
+  return "C:\\Juegos\\Skarrow " + std::string(ProfileOf(edition).subkeyName) + "\\";
+}
 
 // The ground around the windows where a picture shows more than one.
 constexpr TColor kDesktop = 0x3A6EA5;
@@ -79,11 +80,9 @@ struct Bench {
 
   std::optional<TBitmap> picture;
 
-  void BothEditionsInstalled() {
-    keys.PutEditionKey(Edition::Latino, kLatinoFolder,
-                       ProfileOf(Edition::Latino).versionAtDetection);
-    keys.PutEditionKey(Edition::Internacional, kInterFolder,
-                       ProfileOf(Edition::Internacional).versionAtDetection);
+  void EveryEditionInstalled() {
+    for (Edition edition : AllEditions)
+      keys.PutEditionKey(edition, FolderOf(edition), ProfileOf(edition).versionAtDetection);
   }
 
   // The visible windows as the screen shows them, over the smallest area holding them all.
@@ -141,7 +140,7 @@ const SceneEntry kScenes[] = {
     {"detecting",
      [](Bench& bench) {
        // Neither edition is known yet: the drive is searched under the banner.
-       PutClientIni(bench.memory.files, kLatinoFolder, Edition::Latino);
+       PutClientIni(bench.memory.files, FolderOf(Edition::Latino), Edition::Latino);
        // Held at its first listing, the search keeps the banner up until the picture is taken.
        bench.drive.HoldAfter(0);
        bench.memory.host.OnTimedWait = [&bench] {
@@ -154,7 +153,7 @@ const SceneEntry kScenes[] = {
     {"detecting-count",
      [](Bench& bench) {
        // A long search: after a second the banner shows the folders read, here 12,345.
-       PutClientIni(bench.memory.files, kLatinoFolder, Edition::Latino);
+       PutClientIni(bench.memory.files, FolderOf(Edition::Latino), Edition::Latino);
        for (int i = 0; i < 12400; ++i) {
          bench.memory.files.AddFolder("C:\\Datos\\" + std::to_string(i / 100) + "\\" +
                                       std::to_string(i % 100) + "\\");
@@ -169,38 +168,38 @@ const SceneEntry kScenes[] = {
      }},
     {"choices",
      [](Bench& bench) {
-       bench.BothEditionsInstalled();
+       bench.EveryEditionInstalled();
        bench.memory.Then([&bench] { bench.CaptureLauncher(); });
      }},
     {"pressed-close",
      [](Bench& bench) {
-       bench.BothEditionsInstalled();
+       bench.EveryEditionInstalled();
        bench.memory.Then([&bench] { bench.memory.Press(Launcher, Launcher->BtClose); });
        bench.memory.Then([&bench] { bench.CaptureLauncher(); });
      }},
     {"pressed-minimize",
      [](Bench& bench) {
-       bench.BothEditionsInstalled();
+       bench.EveryEditionInstalled();
        bench.memory.Then([&bench] { bench.memory.Press(Launcher, Launcher->BtMin); });
        bench.memory.Then([&bench] { bench.CaptureLauncher(); });
      }},
     {"hover",
      [](Bench& bench) {
-       bench.BothEditionsInstalled();
+       bench.EveryEditionInstalled();
        bench.memory.Then([&bench] { bench.memory.MoveOver(Launcher, Launcher->SKLatino); });
        bench.memory.Then([&bench] { bench.CaptureLauncher(); });
      }},
     {"keyboard",
      [](Bench& bench) {
        // Tab: the first choice has the keyboard focus, shown with its rectangle and grown.
-       bench.BothEditionsInstalled();
+       bench.EveryEditionInstalled();
        bench.memory.Then(
            [&bench] { bench.memory.host.Key(MemoryMachine::WindowOf(Launcher), HostKey::Tab); });
        bench.memory.Then([&bench] { bench.CaptureLauncher(); });
      }},
     {"about",
      [](Bench& bench) {
-       bench.BothEditionsInstalled();
+       bench.EveryEditionInstalled();
        bench.memory.Then([&bench] { bench.memory.Click(Launcher, Launcher->Acerca); });
        bench.memory.Then([&bench] { bench.CaptureAbout(); });
      }},

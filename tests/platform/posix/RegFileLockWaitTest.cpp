@@ -40,7 +40,7 @@ TEST_F(RegFileLockWait, AClickWhileAnotherProgramHoldsTheLockIsRefusedAndWritesN
   testing::internal::CaptureStderr();
   std::string failure;
   try {
-    ActivateEdition(*hive, "\\Latino");
+    ActivateEdition(*hive, Edition::Latino);
   } catch (const ERegistryException& error) {
     failure = error.Message();
   }

@@ -152,7 +152,7 @@ TEST_F(RegFileWholeWrites, AClickKilledAtAnyMomentLeavesTheClientKeyWhollyOneEdi
     const pid_t clicker = Child([this] {
       RegFileHive hive(File());
       for (int click = 0;; ++click)
-        ActivateEdition(hive, click % 2 ? "\\Internacional" : "\\Latino");
+        ActivateEdition(hive, click % 2 ? Edition::Internacional : Edition::Latino);
     });
     std::this_thread::sleep_for(
         std::chrono::microseconds(std::uniform_int_distribution(0, 20000)(random)));
@@ -212,15 +212,15 @@ TEST_F(RegFileWholeWrites, AFirstRunKilledAtAnyMomentLeavesEachEditionKeyAbsentO
 
 TEST_F(RegFileWholeWrites, TwoLaunchersClickingAtOnceNeverMixTheClientKey) {
   ReplaceFile(BothEditionsText());
-  const auto clicking = [this](const char* suffix) {
-    return Child([this, suffix] {
+  const auto clicking = [this](Edition edition) {
+    return Child([this, edition] {
       RegFileHive hive(File());
       for (;;)
-        ActivateEdition(hive, suffix);
+        ActivateEdition(hive, edition);
     });
   };
-  const pid_t latino = clicking("\\Latino");
-  const pid_t inter = clicking("\\Internacional");
+  const pid_t latino = clicking(Edition::Latino);
+  const pid_t inter = clicking(Edition::Internacional);
   // One launcher is held up now and then for a few milliseconds, as on a slow disk, while the
   // file is looked at between and during their writes.
   for (int look = 0; look < 300 && !HasFailure(); ++look) {

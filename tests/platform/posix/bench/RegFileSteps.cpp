@@ -84,8 +84,13 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (what == "click" && argc > 3) {
-      ActivateEdition(hive, "\\" + std::string(argv[3]));
-      return 0;
+      for (Edition edition : AllEditions) {
+        if (ProfileOf(edition).subkeyName == argv[3]) {
+          ActivateEdition(hive, edition);
+          return 0;
+        }
+      }
+      return 2;
     }
   } catch (const Exception& failure) {
     std::fprintf(stderr, "regfile-steps: %s\n", failure.Message().c_str());
