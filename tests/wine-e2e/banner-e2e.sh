@@ -12,27 +12,10 @@ duarelle=$(realpath "$1")
 banner=$(realpath "$2")
 wine=${3:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 
-for tool in Xvfb openbox xdotool xprop xwininfo import compare wineboot wineserver; do
-  command -v "$tool" >/dev/null || { echo "banner-e2e needs $tool" >&2; exit 1; }
-done
-
-# shellcheck source=../../scripts/lib/wineprefix.sh
-source "$(dirname "$0")/../../scripts/lib/wineprefix.sh"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-banner.XXXXXX")
-cleanup() {
-  wineprefix_stop
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-wait_for() { xsession_wait "$@"; }
-
-# shellcheck source=../../scripts/lib/xsession.sh
-source "$(dirname "$0")/../../scripts/lib/xsession.sh"
-xsession_start --size 1024x768 || exit 1
-xsession_start_wm || exit 1
-
-wineprefix_use "$scratch"
-wineprefix_boot
+# shellcheck source=lib/session.sh
+source "$(dirname "$0")/lib/session.sh"
+e2e_needs banner-e2e Xvfb openbox xdotool xprop xwininfo import compare wineboot wineserver
+e2e_session banner --wm
 wineserver -p
 # A slow drive: 48,000 empty folders, and the one installation last in the search order.
 slow="$WINEPREFIX/drive_c/slow"
@@ -43,18 +26,6 @@ key_exists() { "$wine" reg query "$latino_key" /reg:32 >/dev/null 2>&1; }
 
 (cd "$WINEPREFIX/drive_c" && exec "$wine" "$duarelle") >"$scratch/run.log" 2>&1 &
 
-# The launcher's window (435x299), not the application's hidden one.
-launcher=
-find_launcher() {
-  local id
-  for id in $(xdotool search --onlyvisible --name '^Duarelle$' 2>/dev/null); do
-    if xdotool getwindowgeometry "$id" 2>/dev/null | grep -q 'Geometry: 435x299'; then
-      launcher=$id
-      return 0
-    fi
-  done
-  return 1
-}
 # The banner area (93,107 252x62 in the window) against the banner picture.
 banner_shown() {
   import -window "$launcher" "$scratch/shot.png" 2>/dev/null || return 1

@@ -15,29 +15,10 @@ probe=$(realpath "$2")
 banner=$(realpath "$3")
 wine=${4:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 
-for tool in Xvfb openbox xdotool xwininfo xmessage import compare wineboot wineserver; do
-  command -v "$tool" >/dev/null || { echo "busy-e2e needs $tool" >&2; exit 1; }
-done
-
-# shellcheck source=../../scripts/lib/wineprefix.sh
-source "$(dirname "$0")/../../scripts/lib/wineprefix.sh"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-busy.XXXXXX")
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  wineprefix_stop
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
-
-# shellcheck source=../../scripts/lib/xsession.sh
-source "$(dirname "$0")/../../scripts/lib/xsession.sh"
-xsession_start --size 1024x768 || exit 1
-xsession_start_wm || exit 1
-wait_for() { xsession_wait "$@"; }
-
-wineprefix_use "$scratch"
-wineprefix_boot
+# shellcheck source=lib/session.sh
+source "$(dirname "$0")/lib/session.sh"
+e2e_needs busy-e2e Xvfb openbox xdotool xwininfo xmessage import compare wineboot wineserver
+e2e_session busy --wm
 wineserver -p
 # A slow drive: 96,000 empty folders, and the one installation last in the search order.
 slow="$WINEPREFIX/drive_c/slow"
@@ -53,18 +34,6 @@ fail() {
 }
 figure() { if [ "${BUSY_E2E_FIGURES:-0}" = 1 ]; then echo "figure: $*"; fi; }
 
-launcher=
-find_launcher() {
-  local id
-  for id in $(xdotool search --onlyvisible --name '^Duarelle$' 2>/dev/null); do
-    if xdotool getwindowgeometry "$id" 2>/dev/null | grep -q 'Geometry: 435x299'; then
-      launcher=$id
-      return 0
-    fi
-  done
-  return 1
-}
-origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'; }
 near() {  # near WINDOW X Y: within 3 pixels of that place
   local x y
   read -r x y < <(origin "$1")
