@@ -14,6 +14,16 @@
 
 #include "platform/x11/X11Display.h"
 
+void X11WindowHost::DropQueuedReleases(unsigned button) {
+  HostButton dropped = HostButton::Left;
+  if (!ToHostButton(button, dropped)) {
+    return;
+  }
+  std::erase_if(events_, [dropped](const HostEvent& event) {
+    return event.kind == HostEventKind::PointerRelease && event.button == dropped;
+  });
+}
+
 void X11WindowHost::QueueEvent(HostEventKind kind, NativeWindow* window) {
   HostEvent event;
   event.kind = kind;
@@ -27,9 +37,7 @@ void X11WindowHost::Fill(int timeoutMs) {
   while (events_.empty()) {
     // Input that came before a quit request is handled before it.
     if (XPending(display) > 0) {
-      XEvent event;
-      XNextEvent(display, &event);
-      Translate(&event);
+      HandleNext();
       continue;
     }
     if (wakeRead_ >= 0) {

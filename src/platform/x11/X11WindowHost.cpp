@@ -38,6 +38,9 @@ X11WindowHost::X11WindowHost(std::unique_ptr<X11Display> display)
   // A held key repeats as presses alone, as on Windows, not as release and press pairs.
   XkbSetDetectableAutoRepeat(display_->Get(), True, nullptr);
   screen_ = Screens().front();
+  const X11Atoms& atoms = display_->Atoms();
+  names_ = {display_->Root(), atoms.wmProtocols, atoms.wmDeleteWindow,
+            atoms.netWmPing,  atoms.wmState,     atoms.netWmState};
 }
 
 X11WindowHost::~X11WindowHost() {
@@ -67,6 +70,106 @@ X11NativeWindow* X11WindowHost::Find(unsigned long id) const {
     }
   }
   return nullptr;
+}
+
+void X11WindowHost::HandleNext() {
+  Display* display = display_->Get();
+  XEvent event;
+  XNextEvent(display, &event);
+  if (event.type == MotionNotify) {
+    while (XPending(display) > 0) {
+      XEvent next;
+      XPeekEvent(display, &next);
+      if (next.type != MotionNotify || next.xmotion.window != event.xmotion.window) {
+        break;
+      }
+      XNextEvent(display, &event);
+    }
+  }
+  XEvent next;
+  const XEvent* following = nullptr;
+  // Only a key release needs to know what follows it (a held key's repeat).
+  if (event.type == KeyRelease && XEventsQueued(display, QueuedAfterReading) > 0) {
+    XPeekEvent(display, &next);
+    following = &next;
+  }
+  const X11Translation translation = TranslateXEvent(event, following, names_, *this);
+  X11NativeWindow* window = Find(translation.window);
+  if (translation.input) {
+    lastInputTime_ = translation.time;
+  }
+  if (translation.pressedButton != 0 && window != nullptr) {
+    window->NotePress(translation.pressedButton);
+  }
+  switch (translation.reaction) {
+    case X11Reaction::Ignore:
+      break;
+    case X11Reaction::Queue:
+      events_.push_back(translation.event);
+      break;
+    case X11Reaction::Repaint:
+      window->Repaint(translation.x, translation.y, translation.width, translation.height);
+      break;
+    case X11Reaction::AnswerPing:
+      AnswerPing(&event);
+      break;
+    case X11Reaction::ScreenChanged:
+      screen_ = Screens().front();
+      break;
+    case X11Reaction::WatchRestore:
+      WatchRestore(*window, &event);
+      break;
+  }
+}
+
+void X11WindowHost::AnswerPing(XEvent* event) {
+  // The same message goes back, addressed to the root window, where the window manager that
+  // sent it listens; data.l[2] still names our window.
+  XEvent reply = *event;
+  reply.xclient.window = display_->Root();
+  XSendEvent(display_->Get(), display_->Root(), False,
+             SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+  XFlush(display_->Get());
+}
+
+NativeWindow* X11WindowHost::WindowOf(unsigned long id) const {
+  return Find(id);
+}
+
+NativeWindow* X11WindowHost::CaptureHolder() const {
+  X11NativeWindow* holder = nullptr;
+  for (X11NativeWindow* window : windows_) {
+    if (window->Captured()) {
+      holder = window;
+    }
+  }
+  return holder;
+}
+
+NativeWindow* X11WindowHost::TopmostAt(int rootX, int rootY) const {
+  return WindowAtRoot(rootX, rootY);
+}
+
+// Every window the lookup is asked about is one of ours.
+int X11WindowHost::ClientWidth(const NativeWindow& window) const {
+  return static_cast<const X11NativeWindow&>(window).Width();
+}
+
+int X11WindowHost::ClientHeight(const NativeWindow& window) const {
+  return static_cast<const X11NativeWindow&>(window).Height();
+}
+
+bool X11WindowHost::TakesInput(const NativeWindow& window) const {
+  return static_cast<const X11NativeWindow&>(window).InputEnabled();
+}
+
+HostPoint X11WindowHost::ClientOriginOf(const NativeWindow& window) const {
+  return static_cast<const X11NativeWindow&>(window).ClientOrigin();
+}
+
+unsigned long X11WindowHost::KeySymOf(const XEvent& keyEvent) const {
+  XKeyEvent key = keyEvent.xkey;
+  return XLookupKeysym(&key, 0);
 }
 
 X11NativeWindow* X11WindowHost::MainWindow() const {

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "platform/seams/WindowHost.h"
+#include "platform/x11/X11EventTranslation.h"
 
-// As Xlib declares it, so that this header needs no X headers.
-union _XEvent;
-typedef union _XEvent XEvent;
 class FontconfigFonts;
 class X11Display;
 class X11NativeWindow;
@@ -22,7 +20,7 @@ class X11NativeWindow;
 // Everything runs on the thread that opened the host.
 //
 // The environment variable DUARELLE_START_MINIMIZED=1 asks for a minimized start.
-class X11WindowHost : public WindowHost {
+class X11WindowHost : public WindowHost, private X11WindowLookup {
  public:
   // Connects to the display that DISPLAY names; null when it cannot be opened.
   static std::unique_ptr<X11WindowHost> Open();
@@ -67,9 +65,18 @@ class X11WindowHost : public WindowHost {
   void Fill(int timeoutMs);
   // Answers the window manager's liveness probe (_NET_WM_PING) as the desktop conventions ask.
   void AnswerPing(XEvent* event);
-  void Translate(XEvent* event);
-  void TranslatePointer(XEvent* event);
-  void TranslateKey(XEvent* event);
+  // Takes one event from the connection (with the moves queued behind a move, of which only the
+  // latest matters) and does what its translation says.
+  void HandleNext();
+  // What the event translation asks of the windows.
+  NativeWindow* WindowOf(unsigned long id) const override;
+  NativeWindow* CaptureHolder() const override;
+  NativeWindow* TopmostAt(int rootX, int rootY) const override;
+  int ClientWidth(const NativeWindow& window) const override;
+  int ClientHeight(const NativeWindow& window) const override;
+  bool TakesInput(const NativeWindow& window) const override;
+  HostPoint ClientOriginOf(const NativeWindow& window) const override;
+  unsigned long KeySymOf(const XEvent& keyEvent) const override;
   void WatchRestore(X11NativeWindow& window, XEvent* event);
   void RestoredByUser();
   // Queues an event that carries nothing but its kind and window.
@@ -80,6 +87,7 @@ class X11WindowHost : public WindowHost {
   X11NativeWindow* MainWindow() const;
 
   std::unique_ptr<X11Display> display_;
+  X11EventNames names_;
   std::unique_ptr<FontconfigFonts> fonts_;
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
