@@ -12,6 +12,7 @@
 #include "app/CommandLine.h"
 #include "app/StandardDescriptors.h"
 #include "app/Startup.h"
+#include "platform/fonts/FontconfigFonts.h"
 #include "platform/posix/DataRoot.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixProgramStarter.h"
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
   FileProfileReader profiles(drive);
   PosixProgramStarter programs(root.DriveC());
   StandardErrorNotes notes(root);
-  Machine machine{registry, drive, profiles, programs, *windows, &notes};
+  FontconfigFonts fonts;
+  Machine machine{registry, drive, profiles, programs, *windows, fonts, &notes};
   const int code = RunDuarelle(machine, request);
   if (code == ExitCode::NotInstalled) {
     Say("Skarrow WC " + std::string(ProfileOf(request.edition).subkeyName) +

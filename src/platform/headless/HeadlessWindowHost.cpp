@@ -49,8 +49,7 @@ void HeadlessNativeWindow::DragMove() {
   }
 }
 
-HeadlessWindowHost::HeadlessWindowHost(FontSource& fonts, HostScreen screen)
-    : fonts_(fonts), screens_{screen} {}
+HeadlessWindowHost::HeadlessWindowHost(HostScreen screen) : screens_{screen} {}
 
 void HeadlessWindowHost::SetScreens(std::vector<HostScreen> screens) {
   if (!screens.empty()) {

@@ -74,7 +74,7 @@ struct RecordedMessageBox {
 // NoMoreEvents, so a loop never waits for ever.
 class HeadlessWindowHost : public WindowHost {
  public:
-  explicit HeadlessWindowHost(FontSource& fonts, HostScreen screen = {1024, 768, 96});
+  explicit HeadlessWindowHost(HostScreen screen = {1024, 768, 96});
   ~HeadlessWindowHost() override;
 
   std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) override;
@@ -91,7 +91,6 @@ class HeadlessWindowHost : public WindowHost {
   void PostQuit() override;
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;
-  FontSource& Fonts() override { return fonts_; }
 
   // --- the test's side ---
   void SetStartupShowState(HostShowState state) { startupShowState_ = state; }
@@ -143,7 +142,6 @@ class HeadlessWindowHost : public WindowHost {
   void QueueKey(HostEventKind kind, NativeWindow* window, HostKey key, unsigned modifiers);
   void Forget(HeadlessNativeWindow* window);
 
-  FontSource& fonts_;
   std::vector<HostScreen> screens_;
   HostShowState startupShowState_ = HostShowState::Normal;
   bool nativeMessageBoxes_ = true;

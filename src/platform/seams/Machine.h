@@ -3,6 +3,7 @@
 class MachineNotes;
 class RegistryHive;
 class FileSystem;
+class FontSource;
 class ProfileReader;
 class ProgramStarter;
 class WindowHost;
@@ -15,5 +16,6 @@ struct Machine {
   ProfileReader& profiles;  // INI files on that drive
   ProgramStarter& programs;
   WindowHost& windows;
+  FontSource& fonts;              // the typefaces the windows' texts are drawn in
   MachineNotes* notes = nullptr;  // none: nothing is passed on
 };

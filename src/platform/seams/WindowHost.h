@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-class FontSource;
-
 // The narrow seam between the portable toolkit and one system's windows. A host only makes and
 // moves native top-level windows, shows finished pixels and reports raw input; every decision
 // about controls, capture routing, clicks and activation is the toolkit's.
@@ -168,6 +166,4 @@ class WindowHost {
   // closed; returns false at once when the host has none (the toolkit then draws its own).
   virtual bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                                     const std::string& caption, HostMessageIcon icon) = 0;
-  // The font data of this system.
-  virtual FontSource& Fonts() = 0;
 };

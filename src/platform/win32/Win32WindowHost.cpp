@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/win32/Win32Fonts.h"
 #include "platform/win32/Win32Icons.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32NativeWindow.h"
@@ -50,8 +49,7 @@ HostShowState ShowStateFromStartup(unsigned long flags, unsigned short showComma
   }
 }
 
-Win32WindowHost::Win32WindowHost()
-    : icons_(std::make_unique<Win32Icons>()), fonts_(std::make_unique<Win32Fonts>()) {
+Win32WindowHost::Win32WindowHost() : icons_(std::make_unique<Win32Icons>()) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   // The program's own icon when it carries one; otherwise the toolkit's pictures come later.
   icons_->LoadResource(instance);
@@ -308,8 +306,4 @@ bool Win32WindowHost::ShowNativeMessageBox(NativeWindow* owner, const std::strin
   auto* window = dynamic_cast<Win32NativeWindow*>(owner);
   ShowWin32MessageBox(window ? window->Handle() : nullptr, text, caption, icon);
   return true;
-}
-
-FontSource& Win32WindowHost::Fonts() {
-  return *fonts_;
 }

@@ -10,7 +10,6 @@
 
 struct HWND__;
 struct tagMSG;  // MSG, as <windows.h> names it
-class Win32Fonts;
 class Win32Icons;
 class Win32NativeWindow;
 
@@ -40,7 +39,6 @@ class Win32WindowHost : public WindowHost {
   void PostQuit() override;
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;
-  FontSource& Fonts() override;
 
   // The hidden window that owns every other one and stands for the application on the taskbar.
   HWND__* ApplicationWindow() const { return application_; }
@@ -71,7 +69,6 @@ class Win32WindowHost : public WindowHost {
   bool applicationShown_ = false;
   bool minimized_ = false;
   std::unique_ptr<Win32Icons> icons_;
-  std::unique_ptr<Win32Fonts> fonts_;
   std::deque<HostEvent> events_;
   std::vector<Win32NativeWindow*> windows_;  // live windows, in creation order
 };

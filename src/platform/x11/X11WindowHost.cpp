@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/fonts/FontconfigFonts.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11NativeWindow.h"
 #include "platform/x11/X11Properties.h"
@@ -26,8 +25,7 @@ std::unique_ptr<X11WindowHost> X11WindowHost::Open(std::string& problem) {
   return std::unique_ptr<X11WindowHost>(new X11WindowHost(std::move(display)));
 }
 
-X11WindowHost::X11WindowHost(std::unique_ptr<X11Display> display)
-    : display_(std::move(display)), fonts_(std::make_unique<FontconfigFonts>()) {
+X11WindowHost::X11WindowHost(std::unique_ptr<X11Display> display) : display_(std::move(display)) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
     wakeRead_ = fds[0];
@@ -188,8 +186,4 @@ HostShowState X11WindowHost::StartupShowState() const {
 bool X11WindowHost::ShowNativeMessageBox(NativeWindow*, const std::string&, const std::string&,
                                          HostMessageIcon) {
   return false;  // the toolkit draws its own
-}
-
-FontSource& X11WindowHost::Fonts() {
-  return *fonts_;
 }

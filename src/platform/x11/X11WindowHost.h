@@ -9,7 +9,6 @@
 #include "platform/seams/WindowHost.h"
 #include "platform/x11/X11EventTranslation.h"
 
-class FontconfigFonts;
 class X11Display;
 class X11NativeWindow;
 
@@ -43,7 +42,6 @@ class X11WindowHost : public WindowHost, private X11WindowLookup {
   void PostQuit() override;
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;
-  FontSource& Fonts() override;
 
   bool Minimized() const { return minimized_; }
 
@@ -88,7 +86,6 @@ class X11WindowHost : public WindowHost, private X11WindowLookup {
 
   std::unique_ptr<X11Display> display_;
   X11EventNames names_;
-  std::unique_ptr<FontconfigFonts> fonts_;
   int wakeRead_ = -1;
   int wakeWrite_ = -1;
   std::deque<HostEvent> events_;

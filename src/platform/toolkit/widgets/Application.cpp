@@ -10,8 +10,8 @@
 #include "platform/toolkit/widgets/Form.h"
 #include "platform/toolkit/widgets/MessageBoxForm.h"
 
-TApplication::TApplication(WindowHost& host)
-    : host_(host), text_(std::make_unique<TextEngine>(host.Fonts())) {
+TApplication::TApplication(WindowHost& host, FontSource& fonts)
+    : host_(host), text_(std::make_unique<TextEngine>(fonts)) {
 #if defined(__GLIBC__)
   // Pictures and frames take megabytes each on a dense screen, and a decoded picture passes
   // through buffers of that size. Buffers that large are mapped on their own, so that freeing

@@ -12,6 +12,7 @@
 #include "platform/toolkit/drawing/Bitmap.h"
 #include "platform/toolkit/drawing/Types.h"
 
+class FontSource;
 class TForm;
 class TextEngine;
 
@@ -19,7 +20,8 @@ class TextEngine;
 // Everything runs on the one thread that calls Run.
 class TApplication : public TObject {
  public:
-  explicit TApplication(WindowHost& host);
+  // Texts are drawn in the typefaces of `fonts`.
+  TApplication(WindowHost& host, FontSource& fonts);
   ~TApplication() override;
 
   const std::string& Title() const { return title_; }
