@@ -165,7 +165,7 @@ TEST_F(Startup, AClientThatCannotStartIsShownAndTheWindowStaysOpen) {
 
 TEST_F(Startup, StartedMinimizedDetectsAtTheFirstRestore) {
   BothEditionsInstalled();
-  host.SetStartupShowState(HostShowState::Minimized);
+  machine.startup = HostShowState::Minimized;
   Then([this] {
     EXPECT_FALSE(DetectionDone);
     EXPECT_EQ(keys.hive.OpenCount(), 0);

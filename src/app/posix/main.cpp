@@ -20,6 +20,7 @@
 #include "platform/rules/FileProfileReader.h"
 #include "platform/seams/Machine.h"
 #include "platform/seams/MachineNotes.h"
+#include "platform/x11/X11Properties.h"
 #include "platform/x11/X11WindowHost.h"
 
 namespace {
@@ -86,7 +87,10 @@ int main(int argc, char** argv) {
   PosixProgramStarter programs(root.DriveC());
   StandardErrorNotes notes(root);
   FontconfigFonts fonts;
-  Machine machine{registry, drive, profiles, programs, *windows, fonts, &notes};
+  // DUARELLE_START_MINIMIZED=1 asks for a minimized start, as a "run minimized" entry would.
+  const HostShowState startup =
+      StartupShowStateFrom([](const char* name) { return std::getenv(name); });
+  Machine machine{registry, drive, profiles, programs, *windows, fonts, &notes, startup};
   const int code = RunDuarelle(machine, request);
   if (code == ExitCode::NotInstalled) {
     Say("Skarrow WC " + std::string(ProfileOf(request.edition).subkeyName) +

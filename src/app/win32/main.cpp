@@ -66,6 +66,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Win32ProgramStarter programs;
   Win32WindowHost windows;
   Win32Fonts fonts;
-  Machine machine{registry, drive, profiles, programs, windows, fonts};
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  GetStartupInfoA(&startup);
+  Machine machine{
+      registry, drive, profiles, programs,
+      windows,  fonts, nullptr,  ShowStateFromStartup(startup.dwFlags, startup.wShowWindow)};
   return RunDuarelle(machine, request);
 }

@@ -206,6 +206,11 @@ void HeadlessWindowHost::DpiChanged(NativeWindow* window, int dpi, int left, int
   queue_.push_back(event);
 }
 
+void HeadlessWindowHost::MinimizeFromTaskbar() {
+  minimized_ = true;
+  queue_.push_back({HostEventKind::Minimized, nullptr, HostButton::Left, 0, 0, clock_});
+}
+
 void HeadlessWindowHost::RestoreFromTaskbar() {
   minimized_ = false;
   queue_.push_back({HostEventKind::Restored, nullptr, HostButton::Left, 0, 0, clock_});

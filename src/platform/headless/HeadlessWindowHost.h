@@ -82,7 +82,6 @@ class HeadlessWindowHost : public WindowHost {
   void RestoreApplication() override { minimized_ = false; }
   HostScreen PrimaryScreen() const override { return screens_.front(); }
   std::vector<HostScreen> Screens() const override { return screens_; }
-  HostShowState StartupShowState() const override { return startupShowState_; }
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
   // With an empty queue: asks OnTimedWait once, then, when the queue is still empty, sleeps for
@@ -93,7 +92,6 @@ class HeadlessWindowHost : public WindowHost {
                             const std::string& caption, HostMessageIcon icon) override;
 
   // --- the test's side ---
-  void SetStartupShowState(HostShowState state) { startupShowState_ = state; }
   // The desktop's screens, the primary first (at least one).
   void SetScreens(std::vector<HostScreen> screens);
   // With false, message boxes are not native: the toolkit draws its own as a window.
@@ -116,7 +114,8 @@ class HeadlessWindowHost : public WindowHost {
   void Expose(NativeWindow* window);
   // The system moved the window to a screen of another density and gave it this rectangle.
   void DpiChanged(NativeWindow* window, int dpi, int left, int top, int width, int height);
-  // The user restores the minimized application from its taskbar button.
+  // The user minimizes the application from its taskbar button, and restores it.
+  void MinimizeFromTaskbar();
   void RestoreFromTaskbar();
   void Queue(const HostEvent& event) { queue_.push_back(event); }
   std::size_t Pending() const { return queue_.size(); }
@@ -143,7 +142,6 @@ class HeadlessWindowHost : public WindowHost {
   void Forget(HeadlessNativeWindow* window);
 
   std::vector<HostScreen> screens_;
-  HostShowState startupShowState_ = HostShowState::Normal;
   bool nativeMessageBoxes_ = true;
   bool minimized_ = false;
   std::deque<HostEvent> queue_;

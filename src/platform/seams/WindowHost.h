@@ -84,6 +84,7 @@ enum class HostEventKind {
   CloseRequest,    // the system asks the window to close (taskbar close, window manager)
   Expose,          // the window's pixels must be presented again
   Restored,        // the user restored the minimized application (window is null)
+  Minimized,       // the user or the system minimized the application (window is null)
   Quit,            // the quit request posted by PostQuit (window is null)
   NoMoreEvents,    // the host will never report anything again: every loop must end
   DpiChanged,      // dpi; x, y, width, height: the outer rectangle the system suggested,
@@ -150,8 +151,6 @@ class WindowHost {
   virtual HostScreen PrimaryScreen() const = 0;
   // Every screen of the desktop, the primary first.
   virtual std::vector<HostScreen> Screens() const { return {PrimaryScreen()}; }
-  // How whoever started the process asked for the main window to be shown.
-  virtual HostShowState StartupShowState() const = 0;
   // Waits for the next event and returns it.
   virtual HostEvent WaitEvent() = 0;
   // Takes the next event if one is waiting already; false at once when none is.

@@ -90,7 +90,8 @@ std::unique_ptr<NativeWindow> Win32WindowHost::CreateNativeWindow(const HostWind
   HWND owner = application_;
   if (auto* ownerWindow = dynamic_cast<Win32NativeWindow*>(params.owner))
     owner = ownerWindow->Handle();
-  auto window = std::make_unique<Win32NativeWindow>(*this, params, owner);
+  Win32WindowOwner& self = *this;
+  auto window = std::make_unique<Win32NativeWindow>(self, params, owner);
   windows_.push_back(window.get());
   return window;
 }
@@ -112,11 +113,15 @@ void Win32WindowHost::ShowApplicationWindow(bool minimized) {
   applicationShown_ = true;
 }
 
-void Win32WindowHost::ShowWindowOfApplication(Win32NativeWindow& window) {
-  if (minimized_)
-    return;  // it appears when the user restores the application
+void Win32WindowHost::Showing() {
   ShowApplicationWindow(false);
-  window.Map(true);
+}
+
+void Win32WindowHost::MinimizedBySystem() {
+  if (minimized_)
+    return;
+  MinimizeApplication();
+  Queue({HostEventKind::Minimized});
 }
 
 void Win32WindowHost::Forget(Win32NativeWindow& window) {
@@ -184,6 +189,7 @@ bool Win32WindowHost::HandleApplicationMessage(unsigned message, std::uintptr_t 
           if (!minimized_) {
             minimized_ = true;
             HidePopups();
+            Queue({HostEventKind::Minimized});
           }
           return false;
         default:
@@ -292,13 +298,6 @@ void Win32WindowHost::PostQuit() {
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
     Dispatch(message);
   Queue({HostEventKind::Quit});
-}
-
-HostShowState Win32WindowHost::StartupShowState() const {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  GetStartupInfoA(&startup);
-  return ShowStateFromStartup(startup.dwFlags, startup.wShowWindow);
 }
 
 bool Win32WindowHost::ShowNativeMessageBox(NativeWindow* owner, const std::string& text,

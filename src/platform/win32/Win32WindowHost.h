@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "platform/seams/WindowHost.h"
+#include "platform/win32/Win32NativeWindow.h"
 
 struct HWND__;
 struct tagMSG;  // MSG, as <windows.h> names it
 class Win32Icons;
-class Win32NativeWindow;
 
 // How the process was asked to show its main window, from the start-up information's flags and
 // show command (STARTUPINFO dwFlags / wShowWindow).
@@ -20,7 +20,7 @@ HostShowState ShowStateFromStartup(unsigned long flags, unsigned short showComma
 // The window host of the Windows program. Its windows are frameless popups owned by one hidden
 // application window, which carries the taskbar button, the application's title and icon.
 // Everything runs on the thread that made the host.
-class Win32WindowHost : public WindowHost {
+class Win32WindowHost : public WindowHost, private Win32WindowOwner {
  public:
   Win32WindowHost();
   ~Win32WindowHost() override;
@@ -32,7 +32,6 @@ class Win32WindowHost : public WindowHost {
   void RestoreApplication() override;
   HostScreen PrimaryScreen() const override;
   std::vector<HostScreen> Screens() const override;
-  HostShowState StartupShowState() const override;
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
   bool WaitEventFor(HostEvent& event, unsigned timeoutMs) override;
@@ -44,13 +43,13 @@ class Win32WindowHost : public WindowHost {
   HWND__* ApplicationWindow() const { return application_; }
   bool Minimized() const { return minimized_; }
 
-  // --- for the host's own windows ---
-  void Queue(const HostEvent& event);
-  // A window wants to be on screen; while the application is minimized it waits for the restore.
-  void ShowWindowOfApplication(Win32NativeWindow& window);
-  void Forget(Win32NativeWindow& window);
-
  private:
+  // What the host's windows tell it.
+  void Queue(const HostEvent& event) override;
+  void Showing() override;
+  void MinimizedBySystem() override;
+  void Forget(Win32NativeWindow& window) override;
+
   friend struct Win32ApplicationProc;
   // The application window's messages; false leaves one to the system.
   bool HandleApplicationMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam,

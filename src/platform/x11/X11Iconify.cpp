@@ -19,16 +19,6 @@ constexpr long kWmStateIconic = 3;
 
 }  // namespace
 
-bool X11WindowHost::DeferWhileMinimized(X11NativeWindow& window) {
-  if (!minimized_) {
-    return false;
-  }
-  if (std::find(toRestore_.begin(), toRestore_.end(), &window) == toRestore_.end()) {
-    toRestore_.push_back(&window);
-  }
-  return true;
-}
-
 void X11WindowHost::MinimizeApplication() {
   if (minimized_) {
     return;
@@ -58,7 +48,10 @@ void X11WindowHost::RestoreApplication() {
   }
   minimized_ = false;
   for (X11NativeWindow* window : toRestore_) {
-    window->MapAgain();
+    // Not one hidden while the application was minimized.
+    if (window->Shown()) {
+      window->MapAgain();
+    }
   }
   toRestore_.clear();
   XFlush(display_->Get());

@@ -218,10 +218,6 @@ HostPoint X11NativeWindow::Position() const {
 }
 
 void X11NativeWindow::Show() {
-  if (host_.DeferWhileMinimized(*this)) {
-    shown_ = true;
-    return;
-  }
   if (shown_ && Viewable()) {
     XRaiseWindow(display_, window_);
     XFlush(display_);

@@ -179,10 +179,6 @@ X11NativeWindow* X11WindowHost::MainWindow() const {
   return nullptr;
 }
 
-HostShowState X11WindowHost::StartupShowState() const {
-  return StartupShowStateFrom([](const char* name) { return std::getenv(name); });
-}
-
 bool X11WindowHost::ShowNativeMessageBox(NativeWindow*, const std::string&, const std::string&,
                                          HostMessageIcon) {
   return false;  // the toolkit draws its own

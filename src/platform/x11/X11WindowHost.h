@@ -17,8 +17,6 @@ class X11NativeWindow;
 // request follows the desktop conventions (EWMH/ICCCM); without a window manager the host does
 // what the window manager would (the window move), or what can be done without one.
 // Everything runs on the thread that opened the host.
-//
-// The environment variable DUARELLE_START_MINIMIZED=1 asks for a minimized start.
 class X11WindowHost : public WindowHost, private X11WindowLookup {
  public:
   // Connects to the display that DISPLAY names; null when it cannot be opened.
@@ -35,7 +33,6 @@ class X11WindowHost : public WindowHost, private X11WindowLookup {
   void RestoreApplication() override;
   HostScreen PrimaryScreen() const override;
   std::vector<HostScreen> Screens() const override;
-  HostShowState StartupShowState() const override;
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
   bool WaitEventFor(HostEvent& event, unsigned timeoutMs) override;
@@ -48,8 +45,6 @@ class X11WindowHost : public WindowHost, private X11WindowLookup {
   // --- for the host's own windows ---
   X11Display& Connection() const { return *display_; }
   void Forget(X11NativeWindow& window);
-  // A window asks to be shown; while the application is minimized it waits for the restore.
-  bool DeferWhileMinimized(X11NativeWindow& window);
   // Forgets the releases of an X button already taken from the server (the end of a move).
   void DropQueuedReleases(unsigned button);
   // The server time of the latest pointer input (for requests that the window manager judges

@@ -41,6 +41,7 @@ void TApplication::Register(TForm& form) {
 
 void TApplication::Unregister(TForm& form) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), &form), forms_.end());
+  std::erase(waitingForRestore_, &form);
   if (focused_ == &form) {
     focused_ = nullptr;
   }
@@ -55,7 +56,7 @@ int TApplication::ScreenDpi() const {
 
 void TApplication::Run() {
   if (mainForm_ != nullptr && !terminated_) {
-    switch (host_.StartupShowState()) {
+    switch (startupShowState_) {
       case HostShowState::Minimized:
         // Nothing is shown, nor activated, until the user restores the application.
         showMainOnRestore_ = true;
@@ -130,8 +131,27 @@ void TApplication::Restore() {
   Restored();
 }
 
+bool TApplication::WaitForRestore(TForm& form) {
+  if (!minimized_) {
+    return false;
+  }
+  if (std::find(waitingForRestore_.begin(), waitingForRestore_.end(), &form) ==
+      waitingForRestore_.end()) {
+    waitingForRestore_.push_back(&form);
+  }
+  return true;
+}
+
 void TApplication::Restored() {
   minimized_ = false;
+  // The host has brought back what it minimized; what was shown meanwhile comes now.
+  const std::vector<TForm*> waiting = std::move(waitingForRestore_);
+  waitingForRestore_.clear();
+  for (TForm* form : waiting) {
+    if (form->Visible() && form->Handle() != nullptr) {
+      form->Handle()->Show();
+    }
+  }
   for (TForm* form : forms_) {
     form->Invalidate();
   }
@@ -180,6 +200,9 @@ void TApplication::HandleEvent(const HostEvent& event) {
       return;
     case HostEventKind::Restored:
       Restored();
+      return;
+    case HostEventKind::Minimized:
+      MinimizedOutside();
       return;
     case HostEventKind::KeyPress:
       if (event.key == HostKey::F4 && (event.modifiers & kHostAlt) != 0) {

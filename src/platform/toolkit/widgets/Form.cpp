@@ -267,8 +267,10 @@ void TForm::Show() {
   ResetFocus();
   visible_ = true;
   dirty_ = true;
-  native_->Show();
-  native_->Focus();
+  if (!application_.WaitForRestore(*this)) {
+    native_->Show();
+    native_->Focus();
+  }
   application_.FocusForm(*this, true);
 }
 
