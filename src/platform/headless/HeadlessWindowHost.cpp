@@ -41,6 +41,13 @@ void HeadlessNativeWindow::Focus() {
   host_.focused_ = this;
 }
 
+HostPoint HeadlessNativeWindow::Position() const {
+  if ((host_.Capabilities() & kHostPlacesWindows) == 0) {
+    return {};
+  }
+  return {left_, top_};
+}
+
 void HeadlessNativeWindow::DragMove() {
   ++dragMoves_;
   captured_ = false;
@@ -114,7 +121,7 @@ void HeadlessWindowHost::PostQuit() {
 
 bool HeadlessWindowHost::ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                                               const std::string& caption, HostMessageIcon icon) {
-  if (!nativeMessageBoxes_) {
+  if ((capabilities_ & kHostNativeMessageBoxes) == 0) {
     return false;
   }
   messageBoxes_.push_back({text, caption, icon, owner});

@@ -20,7 +20,8 @@ class HeadlessNativeWindow : public NativeWindow {
   void Show() override { visible_ = true; }
   void Hide() override { visible_ = false; }
   void SetBounds(int left, int top, int clientWidth, int clientHeight) override;
-  HostPoint Position() const override { return {left_, top_}; }
+  // Where the host does not place windows it cannot tell where one is either.
+  HostPoint Position() const override;
   void Present(const std::uint32_t* pixels, int width, int height) override;
   void SetInputEnabled(bool enabled) override { inputEnabled_ = enabled; }
   void Focus() override;
@@ -72,11 +73,15 @@ struct RecordedMessageBox {
 // A window host without a display, for tests and tools: events are injected, pixels are read
 // back, message boxes are recorded. When its queue is empty it asks OnIdle once and then reports
 // NoMoreEvents, so a loop never waits for ever.
+//
+// Implemented: whatever the test sets of the capabilities (all of them unless told), several
+// screens, density changes (DpiChanged).
 class HeadlessWindowHost : public WindowHost {
  public:
   explicit HeadlessWindowHost(HostScreen screen = {1024, 768, 96});
   ~HeadlessWindowHost() override;
 
+  unsigned Capabilities() const override { return capabilities_; }
   std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) override;
   void MinimizeApplication() override { minimized_ = true; }
   void RestoreApplication() override { minimized_ = false; }
@@ -95,7 +100,12 @@ class HeadlessWindowHost : public WindowHost {
   // The desktop's screens, the primary first (at least one).
   void SetScreens(std::vector<HostScreen> screens);
   // With false, message boxes are not native: the toolkit draws its own as a window.
-  void SetNativeMessageBoxes(bool native) { nativeMessageBoxes_ = native; }
+  void SetNativeMessageBoxes(bool native) {
+    capabilities_ = native ? capabilities_ | kHostNativeMessageBoxes
+                           : capabilities_ & ~unsigned{kHostNativeMessageBoxes};
+  }
+  // Stands for a host that can do only these (HostCapability bits).
+  void SetCapabilities(unsigned capabilities) { capabilities_ = capabilities; }
   bool Minimized() const { return minimized_; }
 
   // Queue raw events. Without a time, each event comes 1000 ms after the previous one.
@@ -142,7 +152,7 @@ class HeadlessWindowHost : public WindowHost {
   void Forget(HeadlessNativeWindow* window);
 
   std::vector<HostScreen> screens_;
-  bool nativeMessageBoxes_ = true;
+  unsigned capabilities_ = kHostPlacesWindows | kHostReportsRestore | kHostNativeMessageBoxes;
   bool minimized_ = false;
   std::deque<HostEvent> queue_;
   std::uint32_t clock_ = 100000;

@@ -107,6 +107,18 @@ struct HostEvent {
 
 enum class HostMessageIcon { None, Stop, Information, Warning };
 
+// What a host can do, as bits of WindowHost::Capabilities. Where one is missing the toolkit does
+// without: it keeps the positions it set itself, does not wait for a restore it will never hear
+// of, and draws its own message boxes.
+enum HostCapability : unsigned {
+  // Windows go where SetBounds puts them, and Position says where they are (after a move too).
+  kHostPlacesWindows = 1u << 0,
+  // A Restored event follows when the user restores the minimized application.
+  kHostReportsRestore = 1u << 1,
+  // ShowNativeMessageBox shows the system's own box.
+  kHostNativeMessageBoxes = 1u << 2,
+};
+
 // One native top-level window. Destroying the object destroys the window.
 class NativeWindow {
  public:
@@ -140,6 +152,9 @@ class WindowHost {
  public:
   virtual ~WindowHost() = default;
 
+  // The HostCapability bits of what this host does.
+  virtual unsigned Capabilities() const = 0;
+
   // Creates a native borderless top-level window, hidden.
   virtual std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) = 0;
   // Puts the whole application on its taskbar button: its windows, shown or not yet shown, are
@@ -162,7 +177,7 @@ class WindowHost {
   // Queues a Quit event behind those already waiting.
   virtual void PostQuit() = 0;
   // Shows the system's own modal message box with one OK button and returns true once it was
-  // closed; returns false at once when the host has none (the toolkit then draws its own).
+  // closed; returns false at once when the host has none (kHostNativeMessageBoxes is not set).
   virtual bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                                     const std::string& caption, HostMessageIcon icon) = 0;
 };

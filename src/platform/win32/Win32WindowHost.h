@@ -20,6 +20,9 @@ HostShowState ShowStateFromStartup(unsigned long flags, unsigned short showComma
 // The window host of the Windows program. Its windows are frameless popups owned by one hidden
 // application window, which carries the taskbar button, the application's title and icon.
 // Everything runs on the thread that made the host.
+//
+// Implemented: [x] places its own windows  [x] reports the restore  [x] native message boxes
+// [x] several screens  [x] density per screen (DpiChanged).
 class Win32WindowHost : public WindowHost, private Win32WindowOwner {
  public:
   Win32WindowHost();
@@ -27,6 +30,9 @@ class Win32WindowHost : public WindowHost, private Win32WindowOwner {
   Win32WindowHost(const Win32WindowHost&) = delete;
   Win32WindowHost& operator=(const Win32WindowHost&) = delete;
 
+  unsigned Capabilities() const override {
+    return kHostPlacesWindows | kHostReportsRestore | kHostNativeMessageBoxes;
+  }
   std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) override;
   void MinimizeApplication() override;
   void RestoreApplication() override;

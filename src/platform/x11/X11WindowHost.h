@@ -17,6 +17,9 @@ class X11NativeWindow;
 // request follows the desktop conventions (EWMH/ICCCM); without a window manager the host does
 // what the window manager would (the window move), or what can be done without one.
 // Everything runs on the thread that opened the host.
+//
+// Implemented: [x] places its own windows  [x] reports the restore  [ ] native message boxes
+// (the toolkit draws its own)  [x] several screens (XRandR)  [x] density per screen.
 class X11WindowHost : public WindowHost, private X11WindowLookup {
  public:
   // Connects to the display that DISPLAY names; null when it cannot be opened.
@@ -28,6 +31,7 @@ class X11WindowHost : public WindowHost, private X11WindowLookup {
   X11WindowHost(const X11WindowHost&) = delete;
   X11WindowHost& operator=(const X11WindowHost&) = delete;
 
+  unsigned Capabilities() const override { return kHostPlacesWindows | kHostReportsRestore; }
   std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) override;
   void MinimizeApplication() override;
   void RestoreApplication() override;

@@ -58,6 +58,12 @@ void TApplication::Run() {
   if (mainForm_ != nullptr && !terminated_) {
     switch (startupShowState_) {
       case HostShowState::Minimized:
+        if (!HostReportsRestore()) {
+          // The restore would never be heard of: shown, then minimized.
+          Guarded([this] { mainForm_->Show(); });
+          Minimize();
+          break;
+        }
         // Nothing is shown, nor activated, until the user restores the application.
         showMainOnRestore_ = true;
         Guarded([this] { mainForm_->EnsureNative(); });
@@ -119,8 +125,13 @@ void TApplication::Minimize() {
   if (minimized_) {
     return;
   }
-  minimized_ = true;
   host_.MinimizeApplication();
+  // Where the host never tells of the restore, nothing may wait for it.
+  minimized_ = HostReportsRestore();
+}
+
+bool TApplication::HostReportsRestore() const {
+  return (host_.Capabilities() & kHostReportsRestore) != 0;
 }
 
 void TApplication::Restore() {
@@ -361,7 +372,8 @@ void TApplication::ShowMessageBox(const std::string& text, const std::string& ca
   } else if (mainForm_ != nullptr) {
     owner = mainForm_->Handle();
   }
-  if (!host_.ShowNativeMessageBox(owner, text, caption, icon)) {
+  if ((host_.Capabilities() & kHostNativeMessageBoxes) == 0 ||
+      !host_.ShowNativeMessageBox(owner, text, caption, icon)) {
     DrawnMessageBox(*this, text, caption, icon);
   }
 }

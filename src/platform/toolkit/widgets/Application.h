@@ -109,8 +109,9 @@ class TApplication : public TObject {
   // Gives the focus back to `form` without an activation (after a modal showing or a box).
   void RestoreFocus(TForm* form);
   // The application was minimized by the user or the system, not by Minimize.
-  void MinimizedOutside() { minimized_ = true; }
+  void MinimizedOutside() { minimized_ = HostReportsRestore(); }
   void Restored();
+  bool HostReportsRestore() const;
   // While the application is minimized a form that is shown waits for the restore to come on
   // screen, on every host; true when it waits.
   bool WaitForRestore(TForm& form);
