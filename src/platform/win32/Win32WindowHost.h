@@ -8,6 +8,7 @@
 
 #include "platform/seams/WindowHost.h"
 #include "platform/win32/Win32NativeWindow.h"
+#include "platform/win32/Win32Screens.h"
 
 struct HWND__;
 struct tagMSG;  // MSG, as <windows.h> names it
@@ -36,8 +37,8 @@ class Win32WindowHost : public WindowHost, private Win32WindowOwner {
   std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) override;
   void MinimizeApplication() override;
   void RestoreApplication() override;
-  HostScreen PrimaryScreen() const override;
-  std::vector<HostScreen> Screens() const override;
+  HostScreen PrimaryScreen() const override { return Win32PrimaryScreen(); }
+  std::vector<HostScreen> Screens() const override { return Win32Screens(); }
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
   bool WaitEventFor(HostEvent& event, unsigned timeoutMs) override;

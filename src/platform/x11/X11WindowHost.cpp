@@ -35,7 +35,7 @@ X11WindowHost::X11WindowHost(std::unique_ptr<X11Display> display) : display_(std
   XSelectInput(display_->Get(), display_->Root(), StructureNotifyMask);
   // A held key repeats as presses alone, as on Windows, not as release and press pairs.
   XkbSetDetectableAutoRepeat(display_->Get(), True, nullptr);
-  screen_ = Screens().front();
+  screens_ = std::make_unique<X11Screens>(*display_);
   const X11Atoms& atoms = display_->Atoms();
   names_ = {display_->Root(), atoms.wmProtocols, atoms.wmDeleteWindow,
             atoms.netWmPing,  atoms.wmState,     atoms.netWmState};
@@ -112,7 +112,7 @@ void X11WindowHost::HandleNext() {
       AnswerPing(&event);
       break;
     case X11Reaction::ScreenChanged:
-      screen_ = Screens().front();
+      screens_->RootResized();
       break;
     case X11Reaction::WatchRestore:
       WatchRestore(*window, &event);

@@ -8,6 +8,7 @@
 
 #include "platform/seams/WindowHost.h"
 #include "platform/x11/X11EventTranslation.h"
+#include "platform/x11/X11Screens.h"
 
 class X11Display;
 class X11NativeWindow;
@@ -35,8 +36,8 @@ class X11WindowHost : public WindowHost, private X11WindowLookup {
   std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) override;
   void MinimizeApplication() override;
   void RestoreApplication() override;
-  HostScreen PrimaryScreen() const override;
-  std::vector<HostScreen> Screens() const override;
+  HostScreen PrimaryScreen() const override { return screens_->Primary(); }
+  std::vector<HostScreen> Screens() const override { return screens_->Measure(); }
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
   bool WaitEventFor(HostEvent& event, unsigned timeoutMs) override;
@@ -92,7 +93,5 @@ class X11WindowHost : public WindowHost, private X11WindowLookup {
   std::vector<X11NativeWindow*> toRestore_;
   bool minimized_ = false;
   unsigned long lastInputTime_ = 0;
-  // Asked for at every paint of a text: measured once, again when the root window changes size.
-  // The list of screens is measured anew each time (it is asked for only to place a window).
-  HostScreen screen_;
+  std::unique_ptr<X11Screens> screens_;
 };
