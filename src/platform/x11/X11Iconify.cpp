@@ -63,45 +63,38 @@ void X11WindowHost::RestoredByUser() {
   QueueEvent(HostEventKind::Restored);
 }
 
-void X11WindowHost::WatchRestore(X11NativeWindow& window, XEvent* event) {
-  X11NativeWindow::RestoreWatch& watch = window.Watch();
-  if (!minimized_ || !watch.iconified) {
-    return;
-  }
+X11WindowNews X11WindowHost::NewsOf(const X11NativeWindow& window, const XEvent& event) const {
   const X11Atoms& atoms = display_->Atoms();
-  switch (event->type) {
+  switch (event.type) {
     case UnmapNotify:
-      watch.unmapPending = false;
-      break;
+      return X11WindowNews::Unmapped;
     case MapNotify:
-      if (!watch.unmapPending) {
-        RestoredByUser();
-      }
-      break;
+      return X11WindowNews::Mapped;
     case PropertyNotify:
-      if (event->xproperty.atom == atoms.wmState) {
+      if (event.xproperty.atom == atoms.wmState) {
         const std::vector<long> state =
             display_->ReadLongs(window.Id(), atoms.wmState, atoms.wmState);
-        if (state.empty()) {
-          break;
+        if (!state.empty() && state[0] == kWmStateIconic) {
+          return X11WindowNews::WmStateIconic;
         }
-        if (state[0] == kWmStateIconic) {
-          watch.hiddenSeen = true;
-        } else if (state[0] == kWmStateNormal && watch.hiddenSeen) {
-          RestoredByUser();
+        if (!state.empty() && state[0] == kWmStateNormal) {
+          return X11WindowNews::WmStateNormal;
         }
-      } else if (event->xproperty.atom == atoms.netWmState) {
+      } else if (event.xproperty.atom == atoms.netWmState) {
         const std::vector<Atom> state = display_->ReadAtoms(window.Id(), atoms.netWmState);
         const bool hidden =
             std::find(state.begin(), state.end(), atoms.netWmStateHidden) != state.end();
-        if (hidden) {
-          watch.hiddenSeen = true;
-        } else if (watch.hiddenSeen) {
-          RestoredByUser();
-        }
+        return hidden ? X11WindowNews::NetHidden : X11WindowNews::NetShown;
       }
-      break;
+      return X11WindowNews::Other;
     default:
-      break;
+      return X11WindowNews::Other;
+  }
+}
+
+void X11WindowHost::WatchRestore(X11NativeWindow& window, const XEvent& event) {
+  X11RestoreWatch& watch = window.Watch();
+  if (minimized_ && watch.Watching() && watch.Notice(NewsOf(window, event))) {
+    RestoredByUser();
   }
 }

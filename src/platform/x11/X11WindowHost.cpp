@@ -115,7 +115,7 @@ void X11WindowHost::HandleNext() {
       screens_->RootResized();
       break;
     case X11Reaction::WatchRestore:
-      WatchRestore(*window, &event);
+      WatchRestore(*window, event);
       break;
   }
 }

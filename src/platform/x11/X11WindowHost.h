@@ -8,6 +8,7 @@
 
 #include "platform/seams/WindowHost.h"
 #include "platform/x11/X11EventTranslation.h"
+#include "platform/x11/X11RestoreWatch.h"
 #include "platform/x11/X11Screens.h"
 
 class X11Display;
@@ -75,7 +76,9 @@ class X11WindowHost : public WindowHost, private X11WindowLookup {
   bool TakesInput(const NativeWindow& window) const override;
   HostPoint ClientOriginOf(const NativeWindow& window) const override;
   unsigned long KeySymOf(const XEvent& keyEvent) const override;
-  void WatchRestore(X11NativeWindow& window, XEvent* event);
+  // A map, unmap or state change of a window iconified with the application: the user's restore?
+  void WatchRestore(X11NativeWindow& window, const XEvent& event);
+  X11WindowNews NewsOf(const X11NativeWindow& window, const XEvent& event) const;
   void RestoredByUser();
   // Queues an event that carries nothing but its kind and window.
   void QueueEvent(HostEventKind kind, NativeWindow* window = nullptr);
