@@ -60,7 +60,7 @@ void X11WindowHost::RestoreApplication() {
 void X11WindowHost::RestoredByUser() {
   // The window manager brought one window back; the rest of the application follows it.
   RestoreApplication();
-  QueueEvent(HostEventKind::Restored);
+  queue_.Push(HostEventKind::Restored);
 }
 
 X11WindowNews X11WindowHost::NewsOf(const X11NativeWindow& window, const XEvent& event) const {

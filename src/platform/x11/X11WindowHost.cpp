@@ -2,15 +2,15 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <poll.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cerrno>
+#include <chrono>
 
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11NativeWindow.h"
-#include "platform/x11/X11Properties.h"
+#include "platform/x11/X11WindowUnderPointer.h"
 
 std::unique_ptr<X11WindowHost> X11WindowHost::Open() {
   std::string problem;
@@ -26,11 +26,6 @@ std::unique_ptr<X11WindowHost> X11WindowHost::Open(std::string& problem) {
 }
 
 X11WindowHost::X11WindowHost(std::unique_ptr<X11Display> display) : display_(std::move(display)) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    wakeRead_ = fds[0];
-    wakeWrite_ = fds[1];
-  }
   // Monitors are added, removed and resized through the root window's size.
   XSelectInput(display_->Get(), display_->Root(), StructureNotifyMask);
   // A held key repeats as presses alone, as on Windows, not as release and press pairs.
@@ -41,12 +36,7 @@ X11WindowHost::X11WindowHost(std::unique_ptr<X11Display> display) : display_(std
             atoms.netWmPing,  atoms.wmState,     atoms.netWmState};
 }
 
-X11WindowHost::~X11WindowHost() {
-  if (wakeRead_ >= 0) {
-    close(wakeRead_);
-    close(wakeWrite_);
-  }
-}
+X11WindowHost::~X11WindowHost() = default;
 
 std::unique_ptr<NativeWindow> X11WindowHost::CreateNativeWindow(const HostWindowParams& params) {
   auto window = std::make_unique<X11NativeWindow>(*this, params);
@@ -58,7 +48,7 @@ void X11WindowHost::Forget(X11NativeWindow& window) {
   std::erase(windows_, &window);
   std::erase(toRestore_, &window);
   // Events for a window that is gone cannot be delivered.
-  std::erase_if(events_, [&window](const HostEvent& event) { return event.window == &window; });
+  queue_.Forget(window);
 }
 
 X11NativeWindow* X11WindowHost::Find(unsigned long id) const {
@@ -68,6 +58,13 @@ X11NativeWindow* X11WindowHost::Find(unsigned long id) const {
     }
   }
   return nullptr;
+}
+
+void X11WindowHost::DropQueuedReleases(unsigned button) {
+  HostButton dropped = HostButton::Left;
+  if (ToHostButton(button, dropped)) {
+    queue_.DropReleases(dropped);
+  }
 }
 
 void X11WindowHost::HandleNext() {
@@ -103,7 +100,7 @@ void X11WindowHost::HandleNext() {
     case X11Reaction::Ignore:
       break;
     case X11Reaction::Queue:
-      events_.push_back(translation.event);
+      queue_.Push(translation.event);
       break;
     case X11Reaction::Repaint:
       window->Repaint(translation.x, translation.y, translation.width, translation.height);
@@ -145,7 +142,7 @@ NativeWindow* X11WindowHost::CaptureHolder() const {
 }
 
 NativeWindow* X11WindowHost::TopmostAt(int rootX, int rootY) const {
-  return WindowAtRoot(rootX, rootY);
+  return X11WindowUnderPointer(*display_, windows_, rootX, rootY);
 }
 
 // Every window the lookup is asked about is one of ours.
@@ -182,4 +179,55 @@ X11NativeWindow* X11WindowHost::MainWindow() const {
 bool X11WindowHost::ShowNativeMessageBox(NativeWindow*, const std::string&, const std::string&,
                                          HostMessageIcon) {
   return false;  // the toolkit draws its own
+}
+
+void X11WindowHost::Fill(int timeoutMs) {
+  Display* display = display_->Get();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (queue_.Empty()) {
+    // Input that came before a quit request is handled before it.
+    if (XPending(display) > 0) {
+      HandleNext();
+      continue;
+    }
+    if (queue_.TakeWakes()) {
+      continue;
+    }
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        return;
+      }
+      wait = static_cast<int>(left.count());
+    }
+    const int wake = queue_.WakeFd();
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake, POLLIN, 0}};
+    if (poll(fds, wake >= 0 ? 2 : 1, wait) < 0 && errno != EINTR) {
+      queue_.Push(HostEventKind::NoMoreEvents);
+    }
+  }
+}
+
+HostEvent X11WindowHost::WaitEvent() {
+  Fill(-1);
+  return queue_.Take();
+}
+
+bool X11WindowHost::PollEvent(HostEvent& event) {
+  return WaitEventFor(event, 0);
+}
+
+bool X11WindowHost::WaitEventFor(HostEvent& event, unsigned timeoutMs) {
+  Fill(static_cast<int>(std::min(timeoutMs, 1000u * 60 * 60)));
+  if (queue_.Empty()) {
+    return false;
+  }
+  event = queue_.Take();
+  return true;
+}
+
+void X11WindowHost::PostQuit() {
+  queue_.PostQuit();
 }

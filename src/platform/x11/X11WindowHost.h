@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/seams/WindowHost.h"
+#include "platform/x11/X11EventQueue.h"
 #include "platform/x11/X11EventTranslation.h"
 #include "platform/x11/X11RestoreWatch.h"
 #include "platform/x11/X11Screens.h"
@@ -80,18 +80,12 @@ class X11WindowHost : public WindowHost, private X11WindowLookup {
   void WatchRestore(X11NativeWindow& window, const XEvent& event);
   X11WindowNews NewsOf(const X11NativeWindow& window, const XEvent& event) const;
   void RestoredByUser();
-  // Queues an event that carries nothing but its kind and window.
-  void QueueEvent(HostEventKind kind, NativeWindow* window = nullptr);
   X11NativeWindow* Find(unsigned long id) const;
-  // The shown window of ours that is topmost under a root point, or null.
-  X11NativeWindow* WindowAtRoot(int rootX, int rootY) const;
   X11NativeWindow* MainWindow() const;
 
   std::unique_ptr<X11Display> display_;
   X11EventNames names_;
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
-  std::deque<HostEvent> events_;
+  X11EventQueue queue_;
   std::vector<X11NativeWindow*> windows_;  // live windows, in creation order
   std::vector<X11NativeWindow*> toRestore_;
   bool minimized_ = false;
