@@ -67,19 +67,28 @@ void X11WindowHost::DropQueuedReleases(unsigned button) {
   }
 }
 
+namespace {
+
+// Only the latest of a run of moves over one window matters: `event` becomes it.
+void TakeLatestMove(Display* display, XEvent& event) {
+  while (XPending(display) > 0) {
+    XEvent next;
+    XPeekEvent(display, &next);
+    if (next.type != MotionNotify || next.xmotion.window != event.xmotion.window) {
+      return;
+    }
+    XNextEvent(display, &event);
+  }
+}
+
+}  // namespace
+
 void X11WindowHost::HandleNext() {
   Display* display = display_->Get();
   XEvent event;
   XNextEvent(display, &event);
   if (event.type == MotionNotify) {
-    while (XPending(display) > 0) {
-      XEvent next;
-      XPeekEvent(display, &next);
-      if (next.type != MotionNotify || next.xmotion.window != event.xmotion.window) {
-        break;
-      }
-      XNextEvent(display, &event);
-    }
+    TakeLatestMove(display, event);
   }
   XEvent next;
   const XEvent* following = nullptr;
