@@ -157,8 +157,10 @@ class WindowHost {
 
   // Creates a native borderless top-level window, hidden.
   virtual std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) = 0;
-  // Puts the whole application on its taskbar button: its windows, shown or not yet shown, are
-  // iconified; a Restored event follows when the user restores it.
+  // Puts the whole application on its taskbar button: its shown windows are iconified (with
+  // nothing shown yet, the main window goes there at once where the system allows); a Restored
+  // event follows when the user restores it. A window shown meanwhile is not held back here:
+  // the toolkit holds it until the restore.
   virtual void MinimizeApplication() = 0;
   // Brings a minimized application back (its shown windows reappear where they were).
   virtual void RestoreApplication() = 0;
