@@ -127,7 +127,8 @@ int RunDuarelle(Machine& machine, const StartRequest& request) {
   const WindowReferences references;
   std::unique_ptr<TApplication> application;
   try {
-    application = std::make_unique<TApplication>(machine.windows);
+    application = std::make_unique<TApplication>(machine.windows, machine.fonts);
+    application->SetStartupShowState(machine.startup);
     application->SetTitle("Duarelle");
     // Both sizes, and each at 1.5 and 2 times for denser screens: the system picks.
     application->SetIcon({AssetBitmap("icon-32.png"), AssetBitmap("icon-16.png"),

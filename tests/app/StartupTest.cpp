@@ -84,7 +84,7 @@ class WaitingHive : public RegistryHive {
 TEST_F(Startup, AWriteThatWaitsKeepsTheWindowsAnswering) {
   BothEditionsInstalled();
   WaitingHive waiting(hive, host);
-  Machine onWaitingRegistry{waiting, files, profiles, programs, host};
+  Machine onWaitingRegistry{waiting, files, profiles, programs, host, fonts};
   Then([this] { Click(Launcher, Launcher->SKLatino); });
   EXPECT_EQ(RunDuarelle(onWaitingRegistry), 0);
   EXPECT_GE(waiting.paintedWhileWaiting, 1);
@@ -165,7 +165,7 @@ TEST_F(Startup, AClientThatCannotStartIsShownAndTheWindowStaysOpen) {
 
 TEST_F(Startup, StartedMinimizedDetectsAtTheFirstRestore) {
   BothEditionsInstalled();
-  host.SetStartupShowState(HostShowState::Minimized);
+  machine.startup = HostShowState::Minimized;
   Then([this] {
     EXPECT_FALSE(DetectionDone);
     EXPECT_EQ(keys.hive.OpenCount(), 0);
@@ -190,9 +190,9 @@ class NoFonts : public FontSource {
 };
 
 TEST_F(Startup, FailureBeforeTheLoopIsAnApplicationError) {
-  NoFonts fonts;
-  HeadlessWindowHost bare(fonts);
-  Machine broken{keys.hive, files, profiles, programs, bare};
+  NoFonts missing;
+  HeadlessWindowHost bare;
+  Machine broken{keys.hive, files, profiles, programs, bare, missing};
   EXPECT_EQ(RunDuarelle(broken), 1);
   ASSERT_EQ(bare.MessageBoxes().size(), 1u);
   const RecordedMessageBox& box = bare.MessageBoxes().front();

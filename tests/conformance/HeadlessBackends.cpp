@@ -8,14 +8,8 @@
 
 #include "conformance/WindowHostBackend.h"
 #include "platform/headless/HeadlessWindowHost.h"
-#include "platform/seams/FontSource.h"
 
 namespace {
-
-class NoFonts : public FontSource {
- public:
-  FontBytes FontData(std::string_view, int) override { return nullptr; }
-};
 
 class HeadlessDriver : public WindowHostDriver {
  public:
@@ -90,8 +84,7 @@ class HeadlessDriver : public WindowHostDriver {
     return target && target->InputEnabled() ? target : nullptr;
   }
 
-  NoFonts fonts_;
-  HeadlessWindowHost host_{fonts_};
+  HeadlessWindowHost host_;
   int pointerX_ = 0;
   int pointerY_ = 0;
 };

@@ -310,12 +310,11 @@ TEST_P(WindowHostConformance, AltF4AsksTheFocusedWindowToClose) {
 TEST_P(WindowHostConformance, MinimizingTakesEveryWindowAwayUntilTheApplicationIsRestored) {
   auto main = Shown(50, 50, 100, 100);
   auto about = Made(200, 80, 100, 100, OwnedBy(*main));
+  about->Show();
+  driver->Settle();
 
   host->MinimizeApplication();
-  EXPECT_TRUE(Eventually([&] { return !driver->OnScreen(*main); }));
-  about->Show();  // shown while minimized: it waits for the restore
-  driver->Settle();
-  EXPECT_FALSE(driver->OnScreen(*about));
+  EXPECT_TRUE(Eventually([&] { return !driver->OnScreen(*main) && !driver->OnScreen(*about); }));
 
   host->RestoreApplication();
   EXPECT_TRUE(Eventually([&] { return driver->OnScreen(*main) && driver->OnScreen(*about); }));
@@ -338,14 +337,15 @@ TEST_P(WindowHostConformance, MinimizingTakesEveryWindowAwayUntilTheApplicationI
 TEST_P(WindowHostConformance, MinimizedAtTheStartNothingIsShownUntilRestored) {
   if (!driver->RestoresWhatWasNeverShown())
     GTEST_SKIP() << "no taskbar: nothing can restore a window that was never shown";
+  // The window waits for the restore in the toolkit, which shows it once the Restored came.
   auto main = Made(50, 50, 100, 100);
   host->MinimizeApplication();
-  main->Show();
   driver->Settle();
   EXPECT_FALSE(driver->OnScreen(*main));
   Drain({});
   driver->RestoreFromTaskbar(*main);
   EXPECT_EQ(Collect(1, {Kind::Restored}).size(), 1u);
+  main->Show();
   EXPECT_TRUE(Eventually([&] { return driver->OnScreen(*main); }));
 }
 

@@ -136,7 +136,7 @@ class SweepRun : public UiTest {
           Click(Launcher, choice);
       });
     }
-    app = std::make_unique<TApplication>(host);
+    app = std::make_unique<TApplication>(host, fonts);
     app->SetTitle("Duarelle");
     Launcher = app->CreateForm<TLauncher>(faulty);
     About = app->CreateForm<TAbout>();
@@ -204,7 +204,7 @@ class SweepRun : public UiTest {
   FaultyFileSystem faultyFiles{files, listingPlan, readPlan};
   FileProfileReader fileProfiles{faultyFiles};
   FaultyProfileReader faultyProfiles{fileProfiles, iniPlan};
-  Machine faulty{faultyHive, faultyFiles, faultyProfiles, programs, host};
+  Machine faulty{faultyHive, faultyFiles, faultyProfiles, programs, host, fonts};
 
  private:
   static std::string IniText(const Installation& file) {

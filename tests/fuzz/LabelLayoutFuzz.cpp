@@ -17,8 +17,8 @@ namespace {
 
 struct Scene {
   FontconfigFonts fonts;
-  HeadlessWindowHost host{fonts};
-  TApplication app{host};
+  HeadlessWindowHost host;
+  TApplication app{host, fonts};
   TForm* form = nullptr;
   TLabel* label = nullptr;
 

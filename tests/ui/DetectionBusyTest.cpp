@@ -92,7 +92,7 @@ class DetectionBusy : public UiTest {
   ~DetectionBusy() override { drive.Open(); }
 
   void StartThroughGate() {
-    app = std::make_unique<TApplication>(host);
+    app = std::make_unique<TApplication>(host, fonts);
     app->SetTitle("Duarelle");
     Launcher = app->CreateForm<TLauncher>(gated);
     About = app->CreateForm<TAbout>();
@@ -130,7 +130,7 @@ class DetectionBusy : public UiTest {
 
   GatedDrive drive{files};
   FileProfileReader gatedProfiles{drive};
-  Machine gated{hive, drive, gatedProfiles, programs, host};
+  Machine gated{hive, drive, gatedProfiles, programs, host, fonts};
 };
 
 TEST(SearchProgressText, CountsFoldersTheSpanishWay) {

@@ -49,7 +49,7 @@ class UiTest : public ::testing::Test, protected MemoryMachine {
   // Start-up as the program does it, keeping the application for looking at afterwards; runs
   // the script.
   void Start() {
-    app = std::make_unique<TApplication>(host);
+    app = std::make_unique<TApplication>(host, fonts);
     app->SetTitle("Duarelle");
     Launcher = app->CreateForm<TLauncher>(machine);
     About = app->CreateForm<TAbout>();

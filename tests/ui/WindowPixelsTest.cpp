@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The corners of the avatar's box are its light grey ground: the background shows there, while
 // the middle is the picture.
 TEST_F(WindowPixels, AvatarGroundIsSeeThrough) {
-  app = std::make_unique<TApplication>(host);
+  app = std::make_unique<TApplication>(host, fonts);
   Launcher = app->CreateForm<TLauncher>(machine);
   About = app->CreateForm<TAbout>();
   for (TForm* form : {static_cast<TForm*>(Launcher), static_cast<TForm*>(About)}) {

@@ -12,6 +12,7 @@
 #include "app/CommandLine.h"
 #include "app/StandardDescriptors.h"
 #include "app/Startup.h"
+#include "platform/fonts/FontconfigFonts.h"
 #include "platform/posix/DataRoot.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixProgramStarter.h"
@@ -19,6 +20,7 @@
 #include "platform/rules/FileProfileReader.h"
 #include "platform/seams/Machine.h"
 #include "platform/seams/MachineNotes.h"
+#include "platform/x11/X11Properties.h"
 #include "platform/x11/X11WindowHost.h"
 
 namespace {
@@ -84,7 +86,11 @@ int main(int argc, char** argv) {
   FileProfileReader profiles(drive);
   PosixProgramStarter programs(root.DriveC());
   StandardErrorNotes notes(root);
-  Machine machine{registry, drive, profiles, programs, *windows, &notes};
+  FontconfigFonts fonts;
+  // DUARELLE_START_MINIMIZED=1 asks for a minimized start, as a "run minimized" entry would.
+  const HostShowState startup =
+      StartupShowStateFrom([](const char* name) { return std::getenv(name); });
+  Machine machine{registry, drive, profiles, programs, *windows, fonts, &notes, startup};
   const int code = RunDuarelle(machine, request);
   if (code == ExitCode::NotInstalled) {
     Say("Skarrow WC " + std::string(ProfileOf(request.edition).subkeyName) +

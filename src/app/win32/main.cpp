@@ -15,6 +15,7 @@
 #include "app/win32/Console.h"
 #include "platform/seams/Machine.h"
 #include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Fonts.h"
 #include "platform/win32/Win32Hive.h"
 #include "platform/win32/Win32ProfileReader.h"
 #include "platform/win32/Win32ProgramStarter.h"
@@ -64,6 +65,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Win32ProfileReader profiles;
   Win32ProgramStarter programs;
   Win32WindowHost windows;
-  Machine machine{registry, drive, profiles, programs, windows};
+  Win32Fonts fonts;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  GetStartupInfoA(&startup);
+  Machine machine{
+      registry, drive, profiles, programs,
+      windows,  fonts, nullptr,  ShowStateFromStartup(startup.dwFlags, startup.wShowWindow)};
   return RunDuarelle(machine, request);
 }

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/api/Exception.h"
+#include "platform/seams/Exception.h"
 #include "platform/seams/RegistryHive.h"
 
 // <windows.h> defines these as macros of handle values. Whichever of the two headers comes first,

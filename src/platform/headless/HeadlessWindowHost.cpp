@@ -41,6 +41,13 @@ void HeadlessNativeWindow::Focus() {
   host_.focused_ = this;
 }
 
+HostPoint HeadlessNativeWindow::Position() const {
+  if ((host_.Capabilities() & kHostPlacesWindows) == 0) {
+    return {};
+  }
+  return {left_, top_};
+}
+
 void HeadlessNativeWindow::DragMove() {
   ++dragMoves_;
   captured_ = false;
@@ -49,8 +56,7 @@ void HeadlessNativeWindow::DragMove() {
   }
 }
 
-HeadlessWindowHost::HeadlessWindowHost(FontSource& fonts, HostScreen screen)
-    : fonts_(fonts), screens_{screen} {}
+HeadlessWindowHost::HeadlessWindowHost(HostScreen screen) : screens_{screen} {}
 
 void HeadlessWindowHost::SetScreens(std::vector<HostScreen> screens) {
   if (!screens.empty()) {
@@ -115,7 +121,7 @@ void HeadlessWindowHost::PostQuit() {
 
 bool HeadlessWindowHost::ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                                               const std::string& caption, HostMessageIcon icon) {
-  if (!nativeMessageBoxes_) {
+  if ((capabilities_ & kHostNativeMessageBoxes) == 0) {
     return false;
   }
   messageBoxes_.push_back({text, caption, icon, owner});
@@ -205,6 +211,11 @@ void HeadlessWindowHost::DpiChanged(NativeWindow* window, int dpi, int left, int
   event.width = width;
   event.height = height;
   queue_.push_back(event);
+}
+
+void HeadlessWindowHost::MinimizeFromTaskbar() {
+  minimized_ = true;
+  queue_.push_back({HostEventKind::Minimized, nullptr, HostButton::Left, 0, 0, clock_});
 }
 
 void HeadlessWindowHost::RestoreFromTaskbar() {

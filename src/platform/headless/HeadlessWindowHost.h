@@ -20,7 +20,8 @@ class HeadlessNativeWindow : public NativeWindow {
   void Show() override { visible_ = true; }
   void Hide() override { visible_ = false; }
   void SetBounds(int left, int top, int clientWidth, int clientHeight) override;
-  HostPoint Position() const override { return {left_, top_}; }
+  // Where the host does not place windows it cannot tell where one is either.
+  HostPoint Position() const override;
   void Present(const std::uint32_t* pixels, int width, int height) override;
   void SetInputEnabled(bool enabled) override { inputEnabled_ = enabled; }
   void Focus() override;
@@ -72,17 +73,20 @@ struct RecordedMessageBox {
 // A window host without a display, for tests and tools: events are injected, pixels are read
 // back, message boxes are recorded. When its queue is empty it asks OnIdle once and then reports
 // NoMoreEvents, so a loop never waits for ever.
+//
+// Implemented: whatever the test sets of the capabilities (all of them unless told), several
+// screens, density changes (DpiChanged).
 class HeadlessWindowHost : public WindowHost {
  public:
-  explicit HeadlessWindowHost(FontSource& fonts, HostScreen screen = {1024, 768, 96});
+  explicit HeadlessWindowHost(HostScreen screen = {1024, 768, 96});
   ~HeadlessWindowHost() override;
 
+  unsigned Capabilities() const override { return capabilities_; }
   std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) override;
   void MinimizeApplication() override { minimized_ = true; }
   void RestoreApplication() override { minimized_ = false; }
   HostScreen PrimaryScreen() const override { return screens_.front(); }
   std::vector<HostScreen> Screens() const override { return screens_; }
-  HostShowState StartupShowState() const override { return startupShowState_; }
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
   // With an empty queue: asks OnTimedWait once, then, when the queue is still empty, sleeps for
@@ -91,14 +95,17 @@ class HeadlessWindowHost : public WindowHost {
   void PostQuit() override;
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;
-  FontSource& Fonts() override { return fonts_; }
 
   // --- the test's side ---
-  void SetStartupShowState(HostShowState state) { startupShowState_ = state; }
   // The desktop's screens, the primary first (at least one).
   void SetScreens(std::vector<HostScreen> screens);
   // With false, message boxes are not native: the toolkit draws its own as a window.
-  void SetNativeMessageBoxes(bool native) { nativeMessageBoxes_ = native; }
+  void SetNativeMessageBoxes(bool native) {
+    capabilities_ = native ? capabilities_ | kHostNativeMessageBoxes
+                           : capabilities_ & ~unsigned{kHostNativeMessageBoxes};
+  }
+  // Stands for a host that can do only these (HostCapability bits).
+  void SetCapabilities(unsigned capabilities) { capabilities_ = capabilities; }
   bool Minimized() const { return minimized_; }
 
   // Queue raw events. Without a time, each event comes 1000 ms after the previous one.
@@ -117,7 +124,8 @@ class HeadlessWindowHost : public WindowHost {
   void Expose(NativeWindow* window);
   // The system moved the window to a screen of another density and gave it this rectangle.
   void DpiChanged(NativeWindow* window, int dpi, int left, int top, int width, int height);
-  // The user restores the minimized application from its taskbar button.
+  // The user minimizes the application from its taskbar button, and restores it.
+  void MinimizeFromTaskbar();
   void RestoreFromTaskbar();
   void Queue(const HostEvent& event) { queue_.push_back(event); }
   std::size_t Pending() const { return queue_.size(); }
@@ -143,10 +151,8 @@ class HeadlessWindowHost : public WindowHost {
   void QueueKey(HostEventKind kind, NativeWindow* window, HostKey key, unsigned modifiers);
   void Forget(HeadlessNativeWindow* window);
 
-  FontSource& fonts_;
   std::vector<HostScreen> screens_;
-  HostShowState startupShowState_ = HostShowState::Normal;
-  bool nativeMessageBoxes_ = true;
+  unsigned capabilities_ = kHostPlacesWindows | kHostReportsRestore | kHostNativeMessageBoxes;
   bool minimized_ = false;
   std::deque<HostEvent> queue_;
   std::uint32_t clock_ = 100000;

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/api/Exception.h"
+#include "platform/seams/Exception.h"
 
 // Raised when a program cannot be started; the message names the program and the system's
 // reason, as in "Failed to start 'C:\Juegos\KelLauncher.exe': File not found."

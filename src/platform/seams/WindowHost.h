@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-class FontSource;
-
 // The narrow seam between the portable toolkit and one system's windows. A host only makes and
 // moves native top-level windows, shows finished pixels and reports raw input; every decision
 // about controls, capture routing, clicks and activation is the toolkit's.
@@ -86,6 +84,7 @@ enum class HostEventKind {
   CloseRequest,    // the system asks the window to close (taskbar close, window manager)
   Expose,          // the window's pixels must be presented again
   Restored,        // the user restored the minimized application (window is null)
+  Minimized,       // the user or the system minimized the application (window is null)
   Quit,            // the quit request posted by PostQuit (window is null)
   NoMoreEvents,    // the host will never report anything again: every loop must end
   DpiChanged,      // dpi; x, y, width, height: the outer rectangle the system suggested,
@@ -107,6 +106,18 @@ struct HostEvent {
 };
 
 enum class HostMessageIcon { None, Stop, Information, Warning };
+
+// What a host can do, as bits of WindowHost::Capabilities. Where one is missing the toolkit does
+// without: it keeps the positions it set itself, does not wait for a restore it will never hear
+// of, and draws its own message boxes.
+enum HostCapability : unsigned {
+  // Windows go where SetBounds puts them, and Position says where they are (after a move too).
+  kHostPlacesWindows = 1u << 0,
+  // A Restored event follows when the user restores the minimized application.
+  kHostReportsRestore = 1u << 1,
+  // ShowNativeMessageBox shows the system's own box.
+  kHostNativeMessageBoxes = 1u << 2,
+};
 
 // One native top-level window. Destroying the object destroys the window.
 class NativeWindow {
@@ -141,10 +152,15 @@ class WindowHost {
  public:
   virtual ~WindowHost() = default;
 
+  // The HostCapability bits of what this host does.
+  virtual unsigned Capabilities() const = 0;
+
   // Creates a native borderless top-level window, hidden.
   virtual std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) = 0;
-  // Puts the whole application on its taskbar button: its windows, shown or not yet shown, are
-  // iconified; a Restored event follows when the user restores it.
+  // Puts the whole application on its taskbar button: its shown windows are iconified (with
+  // nothing shown yet, the main window goes there at once where the system allows); a Restored
+  // event follows when the user restores it. A window shown meanwhile is not held back here:
+  // the toolkit holds it until the restore.
   virtual void MinimizeApplication() = 0;
   // Brings a minimized application back (its shown windows reappear where they were).
   virtual void RestoreApplication() = 0;
@@ -152,8 +168,6 @@ class WindowHost {
   virtual HostScreen PrimaryScreen() const = 0;
   // Every screen of the desktop, the primary first.
   virtual std::vector<HostScreen> Screens() const { return {PrimaryScreen()}; }
-  // How whoever started the process asked for the main window to be shown.
-  virtual HostShowState StartupShowState() const = 0;
   // Waits for the next event and returns it.
   virtual HostEvent WaitEvent() = 0;
   // Takes the next event if one is waiting already; false at once when none is.
@@ -165,9 +179,7 @@ class WindowHost {
   // Queues a Quit event behind those already waiting.
   virtual void PostQuit() = 0;
   // Shows the system's own modal message box with one OK button and returns true once it was
-  // closed; returns false at once when the host has none (the toolkit then draws its own).
+  // closed; returns false at once when the host has none (kHostNativeMessageBoxes is not set).
   virtual bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                                     const std::string& caption, HostMessageIcon icon) = 0;
-  // The font data of this system.
-  virtual FontSource& Fonts() = 0;
 };

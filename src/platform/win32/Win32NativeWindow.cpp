@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/win32/Win32Dpi.h"
-#include "platform/win32/Win32WindowHost.h"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -93,7 +92,7 @@ struct Win32PopupProc {
   }
 };
 
-Win32NativeWindow::Win32NativeWindow(Win32WindowHost& host, const HostWindowParams& params,
+Win32NativeWindow::Win32NativeWindow(Win32WindowOwner& host, const HostWindowParams& params,
                                      HWND__* owner)
     : host_(host), isMain_(params.owner == nullptr), dpi_(params.dpi) {
   static const bool registered = (Win32PopupProc::Register(), true);
@@ -119,7 +118,8 @@ Win32NativeWindow::~Win32NativeWindow() {
 
 void Win32NativeWindow::Show() {
   wanted_ = true;
-  host_.ShowWindowOfApplication(*this);
+  host_.Showing();
+  Map(true);
 }
 
 void Win32NativeWindow::Hide() {
@@ -358,7 +358,7 @@ bool Win32NativeWindow::HandleMessage(unsigned message, std::uintptr_t wParam, s
     case WM_SYSCOMMAND:
       // A window manager's iconify of one window takes the whole application to its button.
       if ((wParam & 0xFFF0) == SC_MINIMIZE) {
-        host_.MinimizeApplication();
+        host_.MinimizedBySystem();
         return true;
       }
       return false;

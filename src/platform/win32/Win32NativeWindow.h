@@ -8,13 +8,28 @@
 struct HDC__;
 struct HWND__;
 struct tagRECT;
-class Win32WindowHost;
+class Win32NativeWindow;
+
+// What a window tells the host it belongs to (the host implements it), so that the window needs
+// nothing else of the host.
+class Win32WindowOwner {
+ public:
+  virtual void Queue(const HostEvent& event) = 0;
+  // The window goes on screen: the application's taskbar button comes with it.
+  virtual void Showing() = 0;
+  // The system minimized the window: the whole application goes to its taskbar button.
+  virtual void MinimizedBySystem() = 0;
+  virtual void Forget(Win32NativeWindow& window) = 0;
+
+ protected:
+  ~Win32WindowOwner() = default;
+};
 
 // One frameless popup of the Win32 host, owned by the application window (or by the window the
 // toolkit names). It keeps the last presented pixels and repaints them itself.
 class Win32NativeWindow : public NativeWindow {
  public:
-  Win32NativeWindow(Win32WindowHost& host, const HostWindowParams& params, HWND__* owner);
+  Win32NativeWindow(Win32WindowOwner& host, const HostWindowParams& params, HWND__* owner);
   ~Win32NativeWindow() override;
   Win32NativeWindow(const Win32NativeWindow&) = delete;
   Win32NativeWindow& operator=(const Win32NativeWindow&) = delete;
@@ -49,7 +64,7 @@ class Win32NativeWindow : public NativeWindow {
   void CheckDpi();
   void TakeDpi(int dpi, const tagRECT& suggested);
 
-  Win32WindowHost& host_;
+  Win32WindowOwner& host_;
   HWND__* handle_ = nullptr;
   bool isMain_ = false;
   bool wanted_ = false;

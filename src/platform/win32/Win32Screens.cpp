@@ -1,8 +1,9 @@
 // The monitors, the primary first, each with its own density.
 #include <vector>
 
+#include "platform/win32/Win32Screens.h"
+
 #include "platform/win32/Win32Dpi.h"
-#include "platform/win32/Win32WindowHost.h"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -49,15 +50,14 @@ BOOL CALLBACK AddScreen(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
 
 }  // namespace
 
-HostScreen Win32WindowHost::PrimaryScreen() const {
-  // The primary monitor is the one whose top-left is the desktop's origin.
+HostScreen Win32PrimaryScreen() {
   return ScreenOf(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY));
 }
 
-std::vector<HostScreen> Win32WindowHost::Screens() const {
+std::vector<HostScreen> Win32Screens() {
   std::vector<HostScreen> screens;
   EnumDisplayMonitors(nullptr, nullptr, AddScreen, reinterpret_cast<LPARAM>(&screens));
   if (screens.empty())
-    screens.push_back(PrimaryScreen());
+    screens.push_back(Win32PrimaryScreen());
   return screens;
 }

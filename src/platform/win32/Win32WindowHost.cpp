@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/win32/Win32Fonts.h"
 #include "platform/win32/Win32Icons.h"
 #include "platform/win32/Win32MessageBox.h"
 #include "platform/win32/Win32NativeWindow.h"
@@ -50,8 +49,7 @@ HostShowState ShowStateFromStartup(unsigned long flags, unsigned short showComma
   }
 }
 
-Win32WindowHost::Win32WindowHost()
-    : icons_(std::make_unique<Win32Icons>()), fonts_(std::make_unique<Win32Fonts>()) {
+Win32WindowHost::Win32WindowHost() : icons_(std::make_unique<Win32Icons>()) {
   HINSTANCE instance = GetModuleHandleA(nullptr);
   // The program's own icon when it carries one; otherwise the toolkit's pictures come later.
   icons_->LoadResource(instance);
@@ -92,7 +90,8 @@ std::unique_ptr<NativeWindow> Win32WindowHost::CreateNativeWindow(const HostWind
   HWND owner = application_;
   if (auto* ownerWindow = dynamic_cast<Win32NativeWindow*>(params.owner))
     owner = ownerWindow->Handle();
-  auto window = std::make_unique<Win32NativeWindow>(*this, params, owner);
+  Win32WindowOwner& self = *this;
+  auto window = std::make_unique<Win32NativeWindow>(self, params, owner);
   windows_.push_back(window.get());
   return window;
 }
@@ -114,11 +113,15 @@ void Win32WindowHost::ShowApplicationWindow(bool minimized) {
   applicationShown_ = true;
 }
 
-void Win32WindowHost::ShowWindowOfApplication(Win32NativeWindow& window) {
-  if (minimized_)
-    return;  // it appears when the user restores the application
+void Win32WindowHost::Showing() {
   ShowApplicationWindow(false);
-  window.Map(true);
+}
+
+void Win32WindowHost::MinimizedBySystem() {
+  if (minimized_)
+    return;
+  MinimizeApplication();
+  Queue({HostEventKind::Minimized});
 }
 
 void Win32WindowHost::Forget(Win32NativeWindow& window) {
@@ -186,6 +189,7 @@ bool Win32WindowHost::HandleApplicationMessage(unsigned message, std::uintptr_t 
           if (!minimized_) {
             minimized_ = true;
             HidePopups();
+            Queue({HostEventKind::Minimized});
           }
           return false;
         default:
@@ -296,20 +300,9 @@ void Win32WindowHost::PostQuit() {
   Queue({HostEventKind::Quit});
 }
 
-HostShowState Win32WindowHost::StartupShowState() const {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  GetStartupInfoA(&startup);
-  return ShowStateFromStartup(startup.dwFlags, startup.wShowWindow);
-}
-
 bool Win32WindowHost::ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                                            const std::string& caption, HostMessageIcon icon) {
   auto* window = dynamic_cast<Win32NativeWindow*>(owner);
   ShowWin32MessageBox(window ? window->Handle() : nullptr, text, caption, icon);
   return true;
-}
-
-FontSource& Win32WindowHost::Fonts() {
-  return *fonts_;
 }

@@ -2,17 +2,12 @@
 // sends them to, and the window and desktop notifications the toolkit cares about.
 
 // Before Xlib, whose macros take some of the host seam's names.
-#include "platform/x11/X11WindowHost.h"
+#include "platform/x11/X11EventTranslation.h"
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
 #include <cstdint>
-
-#include "platform/x11/X11Display.h"
-#include "platform/x11/X11NativeWindow.h"
-#include "platform/x11/X11Properties.h"
 
 // X names some of its event types as the host seam names its own.
 constexpr int kXFocusIn = FocusIn;
@@ -25,22 +20,6 @@ constexpr int kXKeyRelease = KeyRelease;
 #undef KeyRelease
 
 namespace {
-
-bool ToHostButton(unsigned button, HostButton& out) {
-  switch (button) {
-    case Button1:
-      out = HostButton::Left;
-      return true;
-    case Button2:
-      out = HostButton::Middle;
-      return true;
-    case Button3:
-      out = HostButton::Right;
-      return true;
-    default:
-      return false;  // the wheel and extra buttons mean nothing to the program
-  }
-}
 
 HostKey ToHostKey(KeySym symbol) {
   switch (symbol) {
@@ -89,193 +68,193 @@ PointerPlace PlaceOf(const PointerEvent& event) {
   return {event.window, event.x, event.y, event.x_root, event.y_root, event.time};
 }
 
-}  // namespace
-
-void X11WindowHost::DropQueuedReleases(unsigned button) {
-  HostButton dropped = HostButton::Left;
-  if (!ToHostButton(button, dropped)) {
-    return;
+// X sends everything to the window of the first press until all buttons are up. The program's
+// model instead sends input to the window that holds the capture, else to the window under the
+// pointer.
+NativeWindow* PointerTarget(NativeWindow& window, const PointerPlace& place,
+                            const X11WindowLookup& windows) {
+  if (NativeWindow* holder = windows.CaptureHolder()) {
+    return holder;
   }
-  std::erase_if(events_, [dropped](const HostEvent& event) {
-    return event.kind == HostEventKind::PointerRelease && event.button == dropped;
-  });
+  const bool inside = place.x >= 0 && place.y >= 0 && place.x < windows.ClientWidth(window) &&
+                      place.y < windows.ClientHeight(window);
+  if (inside) {
+    return &window;
+  }
+  NativeWindow* under = windows.TopmostAt(place.rootX, place.rootY);
+  return under != nullptr ? under : &window;
 }
 
-void X11WindowHost::TranslatePointer(XEvent* event) {
-  HostEvent out;
+X11Translation TranslatePointer(const XEvent& event, const X11WindowLookup& windows) {
+  X11Translation out;
   PointerPlace place;
-  if (event->type == MotionNotify) {
-    // Only the latest of a run of moves matters.
-    Display* display = display_->Get();
-    while (XPending(display) > 0) {
-      XEvent next;
-      XPeekEvent(display, &next);
-      if (next.type != MotionNotify || next.xmotion.window != event->xmotion.window) {
-        break;
-      }
-      XNextEvent(display, event);
-    }
-    out.kind = HostEventKind::PointerMove;
-    place = PlaceOf(event->xmotion);
+  if (event.type == MotionNotify) {
+    out.event.kind = HostEventKind::PointerMove;
+    place = PlaceOf(event.xmotion);
   } else {
-    if (!ToHostButton(event->xbutton.button, out.button)) {
-      return;
+    if (!ToHostButton(event.xbutton.button, out.event.button)) {
+      return out;
     }
-    out.kind =
-        event->type == ButtonPress ? HostEventKind::PointerPress : HostEventKind::PointerRelease;
-    place = PlaceOf(event->xbutton);
+    out.event.kind =
+        event.type == ButtonPress ? HostEventKind::PointerPress : HostEventKind::PointerRelease;
+    place = PlaceOf(event.xbutton);
   }
-  X11NativeWindow* window = Find(place.window);
+  NativeWindow* window = windows.WindowOf(place.window);
   if (window == nullptr) {
-    return;
+    return out;
   }
-  const int rootX = place.rootX;
-  const int rootY = place.rootY;
+  out.window = place.window;
+  out.input = true;
+  out.time = place.time;
+  if (out.event.kind == HostEventKind::PointerPress) {
+    out.pressedButton = event.xbutton.button;
+  }
+  NativeWindow* target = PointerTarget(*window, place, windows);
+  if (!windows.TakesInput(*target)) {
+    return out;
+  }
   int x = place.x;
   int y = place.y;
-  lastInputTime_ = place.time;
-  if (out.kind == HostEventKind::PointerPress) {
-    window->NotePress(event->xbutton.button);
-  }
-  // X sends everything to the window of the first press until all buttons are up. The
-  // program's model instead sends input to the window that holds the capture, else to the
-  // window under the pointer.
-  X11NativeWindow* target = nullptr;
-  for (X11NativeWindow* candidate : windows_) {
-    if (candidate->Captured()) {
-      target = candidate;
-    }
-  }
-  if (target == nullptr) {
-    const bool inside = x >= 0 && y >= 0 && x < window->Width() && y < window->Height();
-    target = inside ? window : WindowAtRoot(rootX, rootY);
-    if (target == nullptr) {
-      target = window;
-    }
-  }
   if (target != window) {
-    const HostPoint origin = target->ClientOrigin();
-    x = rootX - origin.x;
-    y = rootY - origin.y;
+    const HostPoint origin = windows.ClientOriginOf(*target);
+    x = place.rootX - origin.x;
+    y = place.rootY - origin.y;
   }
-  if (!target->InputEnabled()) {
-    return;
-  }
-  out.window = target;
-  out.x = x;
-  out.y = y;
-  out.timeMs = static_cast<std::uint32_t>(place.time);
-  events_.push_back(out);
+  out.reaction = X11Reaction::Queue;
+  out.event.window = target;
+  out.event.x = x;
+  out.event.y = y;
+  out.event.timeMs = static_cast<std::uint32_t>(place.time);
+  return out;
 }
 
-void X11WindowHost::TranslateKey(XEvent* event) {
-  X11NativeWindow* window = Find(event->xkey.window);
-  if (window == nullptr || !window->InputEnabled()) {
-    return;
-  }
-  if (event->type == kXKeyRelease) {
-    // A held key repeats as a release and a press of the same time; Windows repeats only the
-    // press, and a release there means the key came up (Space acts on it).
-    Display* display = display_->Get();
-    if (XEventsQueued(display, QueuedAfterReading) > 0) {
-      XEvent next;
-      XPeekEvent(display, &next);
-      if (next.type == kXKeyPress && next.xkey.window == event->xkey.window &&
-          next.xkey.keycode == event->xkey.keycode && next.xkey.time == event->xkey.time) {
-        return;
-      }
-    }
-  }
-  HostEvent out;
-  out.kind = event->type == kXKeyPress ? HostEventKind::KeyPress : HostEventKind::KeyRelease;
-  out.window = window;
-  out.key = ToHostKey(XLookupKeysym(&event->xkey, 0));
-  if ((event->xkey.state & ShiftMask) != 0) {
-    out.modifiers |= kHostShift;
-  }
-  if ((event->xkey.state & Mod1Mask) != 0) {
-    out.modifiers |= kHostAlt;
-  }
-  out.timeMs = static_cast<std::uint32_t>(event->xkey.time);
-  lastInputTime_ = event->xkey.time;
-  events_.push_back(out);
+// A held key repeats as a release and a press of the same time; Windows repeats only the press,
+// and a release there means the key came up (Space acts on it).
+bool IsRepeat(const XKeyEvent& release, const XEvent* next) {
+  return next != nullptr && next->type == kXKeyPress && next->xkey.window == release.window &&
+         next->xkey.keycode == release.keycode && next->xkey.time == release.time;
 }
 
-void X11WindowHost::AnswerPing(XEvent* event) {
-  // The same message goes back, addressed to the root window, where the window manager that
-  // sent it listens; data.l[2] still names our window.
-  if (Find(event->xclient.window) == nullptr) {
-    return;
+X11Translation TranslateKey(const XEvent& event, const XEvent* next,
+                            const X11WindowLookup& windows) {
+  X11Translation out;
+  NativeWindow* window = windows.WindowOf(event.xkey.window);
+  if (window == nullptr || !windows.TakesInput(*window)) {
+    return out;
   }
-  XEvent reply = *event;
-  reply.xclient.window = display_->Root();
-  XSendEvent(display_->Get(), display_->Root(), False,
-             SubstructureNotifyMask | SubstructureRedirectMask, &reply);
-  XFlush(display_->Get());
+  if (event.type == kXKeyRelease && IsRepeat(event.xkey, next)) {
+    return out;
+  }
+  out.reaction = X11Reaction::Queue;
+  out.window = event.xkey.window;
+  out.input = true;
+  out.time = event.xkey.time;
+  out.event.kind = event.type == kXKeyPress ? HostEventKind::KeyPress : HostEventKind::KeyRelease;
+  out.event.window = window;
+  out.event.key = ToHostKey(windows.KeySymOf(event));
+  if ((event.xkey.state & ShiftMask) != 0) {
+    out.event.modifiers |= kHostShift;
+  }
+  if ((event.xkey.state & Mod1Mask) != 0) {
+    out.event.modifiers |= kHostAlt;
+  }
+  out.event.timeMs = static_cast<std::uint32_t>(event.xkey.time);
+  return out;
 }
 
-void X11WindowHost::Translate(XEvent* event) {
-  const X11Atoms& atoms = display_->Atoms();
-  switch (event->type) {
+// A reaction about one of our windows, or none where the window is not ours.
+X11Translation About(::Window id, X11Reaction reaction, const X11WindowLookup& windows) {
+  X11Translation out;
+  if (NativeWindow* window = windows.WindowOf(id)) {
+    out.reaction = reaction;
+    out.window = id;
+    out.event.window = window;
+  }
+  return out;
+}
+
+X11Translation Queued(::Window id, HostEventKind kind, const X11WindowLookup& windows) {
+  X11Translation out = About(id, X11Reaction::Queue, windows);
+  out.event.kind = kind;
+  return out;
+}
+
+X11Translation TranslateClientMessage(const XClientMessageEvent& message,
+                                      const X11EventNames& names, const X11WindowLookup& windows) {
+  if (message.message_type != names.wmProtocols) {
+    return {};
+  }
+  const auto protocol = static_cast<unsigned long>(message.data.l[0]);
+  if (protocol == names.wmDeleteWindow) {
+    return Queued(message.window, HostEventKind::CloseRequest, windows);
+  }
+  if (protocol == names.netWmPing) {
+    return About(message.window, X11Reaction::AnswerPing, windows);
+  }
+  return {};
+}
+
+}  // namespace
+
+bool ToHostButton(unsigned xButton, HostButton& out) {
+  switch (xButton) {
+    case Button1:
+      out = HostButton::Left;
+      return true;
+    case Button2:
+      out = HostButton::Middle;
+      return true;
+    case Button3:
+      out = HostButton::Right;
+      return true;
+    default:
+      return false;  // the wheel and extra buttons mean nothing to the program
+  }
+}
+
+X11Translation TranslateXEvent(const XEvent& event, const XEvent* next, const X11EventNames& names,
+                               const X11WindowLookup& windows) {
+  switch (event.type) {
     case ButtonPress:
     case ButtonRelease:
     case MotionNotify:
-      TranslatePointer(event);
-      break;
+      return TranslatePointer(event, windows);
     case kXKeyPress:
     case kXKeyRelease:
-      TranslateKey(event);
-      break;
-    case kXExpose:
-      if (X11NativeWindow* window = Find(event->xexpose.window)) {
-        // Repainted here from the kept pixels: the program need not draw again.
-        window->Repaint(event->xexpose.x, event->xexpose.y, event->xexpose.width,
-                        event->xexpose.height);
-      }
-      break;
+      return TranslateKey(event, next, windows);
+    case kXExpose: {
+      // Repainted by the host from the kept pixels: the program need not draw again.
+      X11Translation out = About(event.xexpose.window, X11Reaction::Repaint, windows);
+      out.x = event.xexpose.x;
+      out.y = event.xexpose.y;
+      out.width = event.xexpose.width;
+      out.height = event.xexpose.height;
+      return out;
+    }
     case kXFocusIn:
-      if (event->xfocus.detail == NotifyPointer || event->xfocus.detail == NotifyInferior) {
-        break;
+      if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior) {
+        return {};
       }
-      if (X11NativeWindow* window = Find(event->xfocus.window)) {
-        QueueEvent(HostEventKind::FocusIn, window);
-      }
-      break;
+      return Queued(event.xfocus.window, HostEventKind::FocusIn, windows);
     case ClientMessage:
-      if (event->xclient.message_type != atoms.wmProtocols) {
-        break;
+      return TranslateClientMessage(event.xclient, names, windows);
+    case ConfigureNotify: {
+      X11Translation out;
+      if (event.xconfigure.window == names.root) {
+        out.reaction = X11Reaction::ScreenChanged;
       }
-      if (static_cast<Atom>(event->xclient.data.l[0]) == atoms.wmDeleteWindow) {
-        if (X11NativeWindow* window = Find(event->xclient.window)) {
-          QueueEvent(HostEventKind::CloseRequest, window);
-        }
-      } else if (static_cast<Atom>(event->xclient.data.l[0]) == atoms.netWmPing) {
-        AnswerPing(event);
-      }
-      break;
-    case ConfigureNotify:
-      if (event->xconfigure.window == display_->Root()) {
-        screen_ = Screens().front();
-      }
-      break;
+      return out;
+    }
     case MapNotify:
-      if (X11NativeWindow* window = Find(event->xmap.window)) {
-        WatchRestore(*window, event);
-      }
-      break;
+      return About(event.xmap.window, X11Reaction::WatchRestore, windows);
     case UnmapNotify:
-      if (X11NativeWindow* window = Find(event->xunmap.window)) {
-        WatchRestore(*window, event);
-      }
-      break;
+      return About(event.xunmap.window, X11Reaction::WatchRestore, windows);
     case PropertyNotify:
-      if (event->xproperty.atom == atoms.wmState || event->xproperty.atom == atoms.netWmState) {
-        if (X11NativeWindow* window = Find(event->xproperty.window)) {
-          WatchRestore(*window, event);
-        }
+      if (event.xproperty.atom == names.wmState || event.xproperty.atom == names.netWmState) {
+        return About(event.xproperty.window, X11Reaction::WatchRestore, windows);
       }
-      break;
+      return {};
     default:
-      break;
+      return {};
   }
 }

@@ -19,16 +19,6 @@ constexpr long kWmStateIconic = 3;
 
 }  // namespace
 
-bool X11WindowHost::DeferWhileMinimized(X11NativeWindow& window) {
-  if (!minimized_) {
-    return false;
-  }
-  if (std::find(toRestore_.begin(), toRestore_.end(), &window) == toRestore_.end()) {
-    toRestore_.push_back(&window);
-  }
-  return true;
-}
-
 void X11WindowHost::MinimizeApplication() {
   if (minimized_) {
     return;
@@ -58,7 +48,10 @@ void X11WindowHost::RestoreApplication() {
   }
   minimized_ = false;
   for (X11NativeWindow* window : toRestore_) {
-    window->MapAgain();
+    // Not one hidden while the application was minimized.
+    if (window->Shown()) {
+      window->MapAgain();
+    }
   }
   toRestore_.clear();
   XFlush(display_->Get());
@@ -67,48 +60,41 @@ void X11WindowHost::RestoreApplication() {
 void X11WindowHost::RestoredByUser() {
   // The window manager brought one window back; the rest of the application follows it.
   RestoreApplication();
-  QueueEvent(HostEventKind::Restored);
+  queue_.Push(HostEventKind::Restored);
 }
 
-void X11WindowHost::WatchRestore(X11NativeWindow& window, XEvent* event) {
-  X11NativeWindow::RestoreWatch& watch = window.Watch();
-  if (!minimized_ || !watch.iconified) {
-    return;
-  }
+X11WindowNews X11WindowHost::NewsOf(const X11NativeWindow& window, const XEvent& event) const {
   const X11Atoms& atoms = display_->Atoms();
-  switch (event->type) {
+  switch (event.type) {
     case UnmapNotify:
-      watch.unmapPending = false;
-      break;
+      return X11WindowNews::Unmapped;
     case MapNotify:
-      if (!watch.unmapPending) {
-        RestoredByUser();
-      }
-      break;
+      return X11WindowNews::Mapped;
     case PropertyNotify:
-      if (event->xproperty.atom == atoms.wmState) {
+      if (event.xproperty.atom == atoms.wmState) {
         const std::vector<long> state =
             display_->ReadLongs(window.Id(), atoms.wmState, atoms.wmState);
-        if (state.empty()) {
-          break;
+        if (!state.empty() && state[0] == kWmStateIconic) {
+          return X11WindowNews::WmStateIconic;
         }
-        if (state[0] == kWmStateIconic) {
-          watch.hiddenSeen = true;
-        } else if (state[0] == kWmStateNormal && watch.hiddenSeen) {
-          RestoredByUser();
+        if (!state.empty() && state[0] == kWmStateNormal) {
+          return X11WindowNews::WmStateNormal;
         }
-      } else if (event->xproperty.atom == atoms.netWmState) {
+      } else if (event.xproperty.atom == atoms.netWmState) {
         const std::vector<Atom> state = display_->ReadAtoms(window.Id(), atoms.netWmState);
         const bool hidden =
             std::find(state.begin(), state.end(), atoms.netWmStateHidden) != state.end();
-        if (hidden) {
-          watch.hiddenSeen = true;
-        } else if (watch.hiddenSeen) {
-          RestoredByUser();
-        }
+        return hidden ? X11WindowNews::NetHidden : X11WindowNews::NetShown;
       }
-      break;
+      return X11WindowNews::Other;
     default:
-      break;
+      return X11WindowNews::Other;
+  }
+}
+
+void X11WindowHost::WatchRestore(X11NativeWindow& window, const XEvent& event) {
+  X11RestoreWatch& watch = window.Watch();
+  if (minimized_ && watch.Watching() && watch.Notice(NewsOf(window, event))) {
+    RestoredByUser();
   }
 }

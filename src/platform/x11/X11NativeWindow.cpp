@@ -218,10 +218,6 @@ HostPoint X11NativeWindow::Position() const {
 }
 
 void X11NativeWindow::Show() {
-  if (host_.DeferWhileMinimized(*this)) {
-    shown_ = true;
-    return;
-  }
   if (shown_ && Viewable()) {
     XRaiseWindow(display_, window_);
     XFlush(display_);
@@ -245,7 +241,7 @@ void X11NativeWindow::Hide() {
   top_ = where.y;
   shown_ = false;
   captured_ = false;
-  watch_ = {};
+  watch_.Stop();
   XWithdrawWindow(display_, window_, host_.Connection().Screen());
   XFlush(display_);
 }
@@ -411,10 +407,10 @@ void X11NativeWindow::OwnMoveLoop(unsigned button, int rootX, int rootY) {
 void X11NativeWindow::Iconify() {
   X11Display& connection = host_.Connection();
   if (!Viewable()) {
-    watch_ = {true, false, false};
+    watch_.Iconified(false);
     return;
   }
-  watch_ = {true, true, false};
+  watch_.Iconified(true);
   if (connection.WmRunning()) {
     XIconifyWindow(display_, window_, connection.Screen());
   } else {
@@ -424,7 +420,7 @@ void X11NativeWindow::Iconify() {
 
 void X11NativeWindow::MapIconic() {
   shown_ = true;
-  watch_ = {true, false, false};
+  watch_.Iconified(false);
   XMoveWindow(display_, window_, left_, top_);
   SetSizeHints();
   SetWmHints(true);
@@ -432,7 +428,7 @@ void X11NativeWindow::MapIconic() {
 }
 
 void X11NativeWindow::MapAgain() {
-  watch_ = {};
+  watch_.Stop();
   SetWmHints(false);
   XMapRaised(display_, window_);
 }

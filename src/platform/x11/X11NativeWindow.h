@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/seams/WindowHost.h"
+#include "platform/x11/X11RestoreWatch.h"
 
 class X11WindowHost;
 class X11Surface;
@@ -50,12 +51,7 @@ class X11NativeWindow : public NativeWindow {
   void Iconify();
   void MapIconic();
   void MapAgain();
-  struct RestoreWatch {
-    bool iconified = false;     // minimized by us, not yet back
-    bool unmapPending = false;  // it was on screen: an UnmapNotify is still to come
-    bool hiddenSeen = false;    // the window manager has said it is iconic
-  };
-  RestoreWatch& Watch() { return watch_; }
+  X11RestoreWatch& Watch() { return watch_; }
   // The button that a move follows, as the latest press reported it (X button number).
   void NotePress(unsigned button) { lastButton_ = button; }
 
@@ -85,5 +81,5 @@ class X11NativeWindow : public NativeWindow {
   int width_ = 0;
   int height_ = 0;
   unsigned lastButton_ = 1;
-  RestoreWatch watch_;
+  X11RestoreWatch watch_;
 };

@@ -1,7 +1,7 @@
 // The monitors as the desktop reports them: RandR where the server has it, else the X screen.
 
 // Before Xlib, whose macros take some of the host seam's names.
-#include "platform/x11/X11WindowHost.h"
+#include "platform/x11/X11Screens.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -77,8 +77,8 @@ void SetWorkAreas(const X11Display& connection, std::vector<HostScreen>& screens
 
 }  // namespace
 
-HostScreen X11WindowHost::PrimaryScreen() const {
-  return screen_;
+X11Screens::X11Screens(const X11Display& display) : display_(display) {
+  primary_ = Measure().front();
 }
 
 #ifdef DUARELLE_HAVE_XRANDR
@@ -133,8 +133,8 @@ void AddCrtcs(Display* display, ::Window root, int dpi, std::vector<HostScreen>&
 }  // namespace
 #endif
 
-std::vector<HostScreen> X11WindowHost::Screens() const {
-  Display* display = display_->Get();
+std::vector<HostScreen> X11Screens::Measure() const {
+  Display* display = display_.Get();
   // One density for every monitor: the desktop's setting.
   const int resourceDpi = ResourceDpi(display);
   const int dpi = resourceDpi > 0 ? resourceDpi : 96;
@@ -148,16 +148,16 @@ std::vector<HostScreen> X11WindowHost::Screens() const {
   if (XRRQueryExtension(display, &eventBase, &errorBase) &&
       XRRQueryVersion(display, &major, &minor)) {
     if (major > 1 || (major == 1 && minor >= 5)) {
-      AddMonitors(display, display_->Root(), dpi, screens);
+      AddMonitors(display, display_.Root(), dpi, screens);
     } else if (major == 1 && minor >= 3) {
-      AddCrtcs(display, display_->Root(), dpi, screens);
+      AddCrtcs(display, display_.Root(), dpi, screens);
     }
   }
 #endif
   if (screens.empty()) {
-    screens.push_back({DisplayWidth(display, display_->Screen()),
-                       DisplayHeight(display, display_->Screen()), dpi, 0, 0});
+    screens.push_back({DisplayWidth(display, display_.Screen()),
+                       DisplayHeight(display, display_.Screen()), dpi, 0, 0});
   }
-  SetWorkAreas(*display_, screens);
+  SetWorkAreas(display_, screens);
   return screens;
 }

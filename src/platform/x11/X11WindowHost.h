@@ -1,17 +1,16 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/seams/WindowHost.h"
+#include "platform/x11/X11EventQueue.h"
+#include "platform/x11/X11EventTranslation.h"
+#include "platform/x11/X11RestoreWatch.h"
+#include "platform/x11/X11Screens.h"
 
-// As Xlib declares it, so that this header needs no X headers.
-union _XEvent;
-typedef union _XEvent XEvent;
-class FontconfigFonts;
 class X11Display;
 class X11NativeWindow;
 
@@ -21,8 +20,9 @@ class X11NativeWindow;
 // what the window manager would (the window move), or what can be done without one.
 // Everything runs on the thread that opened the host.
 //
-// The environment variable DUARELLE_START_MINIMIZED=1 asks for a minimized start.
-class X11WindowHost : public WindowHost {
+// Implemented: [x] places its own windows  [x] reports the restore  [ ] native message boxes
+// (the toolkit draws its own)  [x] several screens (XRandR)  [x] density per screen.
+class X11WindowHost : public WindowHost, private X11WindowLookup {
  public:
   // Connects to the display that DISPLAY names; null when it cannot be opened.
   static std::unique_ptr<X11WindowHost> Open();
@@ -33,27 +33,24 @@ class X11WindowHost : public WindowHost {
   X11WindowHost(const X11WindowHost&) = delete;
   X11WindowHost& operator=(const X11WindowHost&) = delete;
 
+  unsigned Capabilities() const override { return kHostPlacesWindows | kHostReportsRestore; }
   std::unique_ptr<NativeWindow> CreateNativeWindow(const HostWindowParams& params) override;
   void MinimizeApplication() override;
   void RestoreApplication() override;
-  HostScreen PrimaryScreen() const override;
-  std::vector<HostScreen> Screens() const override;
-  HostShowState StartupShowState() const override;
+  HostScreen PrimaryScreen() const override { return screens_->Primary(); }
+  std::vector<HostScreen> Screens() const override { return screens_->Measure(); }
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
   bool WaitEventFor(HostEvent& event, unsigned timeoutMs) override;
   void PostQuit() override;
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;
-  FontSource& Fonts() override;
 
   bool Minimized() const { return minimized_; }
 
   // --- for the host's own windows ---
   X11Display& Connection() const { return *display_; }
   void Forget(X11NativeWindow& window);
-  // A window asks to be shown; while the application is minimized it waits for the restore.
-  bool DeferWhileMinimized(X11NativeWindow& window);
   // Forgets the releases of an X button already taken from the server (the end of a move).
   void DropQueuedReleases(unsigned button);
   // The server time of the latest pointer input (for requests that the window manager judges
@@ -67,28 +64,31 @@ class X11WindowHost : public WindowHost {
   void Fill(int timeoutMs);
   // Answers the window manager's liveness probe (_NET_WM_PING) as the desktop conventions ask.
   void AnswerPing(XEvent* event);
-  void Translate(XEvent* event);
-  void TranslatePointer(XEvent* event);
-  void TranslateKey(XEvent* event);
-  void WatchRestore(X11NativeWindow& window, XEvent* event);
+  // Takes one event from the connection (with the moves queued behind a move, of which only the
+  // latest matters) and does what its translation says.
+  void HandleNext();
+  // What the event translation asks of the windows.
+  NativeWindow* WindowOf(unsigned long id) const override;
+  NativeWindow* CaptureHolder() const override;
+  NativeWindow* TopmostAt(int rootX, int rootY) const override;
+  int ClientWidth(const NativeWindow& window) const override;
+  int ClientHeight(const NativeWindow& window) const override;
+  bool TakesInput(const NativeWindow& window) const override;
+  HostPoint ClientOriginOf(const NativeWindow& window) const override;
+  unsigned long KeySymOf(const XEvent& keyEvent) const override;
+  // A map, unmap or state change of a window iconified with the application: the user's restore?
+  void WatchRestore(X11NativeWindow& window, const XEvent& event);
+  X11WindowNews NewsOf(const X11NativeWindow& window, const XEvent& event) const;
   void RestoredByUser();
-  // Queues an event that carries nothing but its kind and window.
-  void QueueEvent(HostEventKind kind, NativeWindow* window = nullptr);
   X11NativeWindow* Find(unsigned long id) const;
-  // The shown window of ours that is topmost under a root point, or null.
-  X11NativeWindow* WindowAtRoot(int rootX, int rootY) const;
   X11NativeWindow* MainWindow() const;
 
   std::unique_ptr<X11Display> display_;
-  std::unique_ptr<FontconfigFonts> fonts_;
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
-  std::deque<HostEvent> events_;
+  X11EventNames names_;
+  X11EventQueue queue_;
   std::vector<X11NativeWindow*> windows_;  // live windows, in creation order
   std::vector<X11NativeWindow*> toRestore_;
   bool minimized_ = false;
   unsigned long lastInputTime_ = 0;
-  // Asked for at every paint of a text: measured once, again when the root window changes size.
-  // The list of screens is measured anew each time (it is asked for only to place a window).
-  HostScreen screen_;
+  std::unique_ptr<X11Screens> screens_;
 };

@@ -55,9 +55,9 @@ TEST_F(LockedRegistryClick, ShowsTheRegistrysErrorBoxAndWritesNothing) {
 
   Then([this] { Click(Launcher, Launcher->SKLatino); });
   testing::internal::CaptureStderr();
-  app = std::make_unique<TApplication>(host);
+  app = std::make_unique<TApplication>(host, fonts);
   app->SetTitle("Duarelle");
-  Machine onFile{registry, files, profiles, programs, host};
+  Machine onFile{registry, files, profiles, programs, host, fonts};
   Launcher = app->CreateForm<TLauncher>(onFile);
   About = app->CreateForm<TAbout>();
   app->Run();

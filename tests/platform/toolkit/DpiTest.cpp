@@ -66,8 +66,8 @@ TEST_F(FormDpi, SetDpiLaysOutAgainResizesTheWindowAndRepaints) {
 }
 
 TEST_F(FormDpi, AFormTakesTheScreensDpiWhenCreated) {
-  HeadlessWindowHost dense(Fonts(), {2048, 1536, 192});
-  TApplication application(dense);
+  HeadlessWindowHost dense({2048, 1536, 192});
+  TApplication application(dense, Fonts());
   TForm* form = application.CreateForm<TForm>();
   form->SetClientSize(435, 299);
   EXPECT_EQ(form->Dpi(), 192);

@@ -84,7 +84,7 @@ TEST_F(FormLifecycle, FocusComingFromAnotherFormOfTheApplicationActivates) {
 }
 
 TEST_F(FormLifecycle, StartedMinimizedShowsAndActivatesNothingUntilTheFirstRestore) {
-  host.SetStartupShowState(HostShowState::Minimized);
+  app.SetStartupShowState(HostShowState::Minimized);
   bool restoredOnce = false;
   host.OnIdle = [&] {
     if (!restoredOnce) {
@@ -102,8 +102,44 @@ TEST_F(FormLifecycle, StartedMinimizedShowsAndActivatesNothingUntilTheFirstResto
   EXPECT_EQ(main->Left(), (1024 - 435) / 2);
 }
 
+// The same on every host: a form shown while the application is minimized comes on screen at
+// the restore, whoever minimized and restored it; one hidden meanwhile stays hidden.
+TEST_F(FormLifecycle, FormsShownWhileMinimizedWaitForTheRestore) {
+  struct Way {
+    const char* what;
+    bool byTaskbar;
+  };
+  for (const Way way : {Way{"by the program", false}, Way{"from the taskbar", true}}) {
+    SCOPED_TRACE(way.what);
+    main->Show();
+    if (way.byTaskbar) {
+      host.MinimizeFromTaskbar();
+      app.ProcessMessages();
+    } else {
+      app.Minimize();
+    }
+    ASSERT_TRUE(app.Minimized());
+    TForm* other = NewForm(100, 100);
+    about->Show();
+    other->Show();
+    other->Hide();
+    EXPECT_TRUE(about->Visible());
+    EXPECT_FALSE(Window(about).Visible()) << "not on screen while minimized";
+    if (way.byTaskbar) {
+      host.RestoreFromTaskbar();
+      app.ProcessMessages();
+    } else {
+      app.Restore();
+    }
+    EXPECT_FALSE(app.Minimized());
+    EXPECT_TRUE(Window(about).Visible());
+    EXPECT_FALSE(Window(other).Visible());
+    about->Hide();
+  }
+}
+
 TEST_F(FormLifecycle, StartedMaximizedFillsTheScreen) {
-  host.SetStartupShowState(HostShowState::Maximized);
+  app.SetStartupShowState(HostShowState::Maximized);
   app.Run();
   EXPECT_EQ(main->WindowState(), wsMaximized);
   EXPECT_EQ(main->Left(), 0);

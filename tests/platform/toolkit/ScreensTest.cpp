@@ -152,7 +152,7 @@ TEST_F(Screens, AFormTakesTheDensityOfTheScreenItComesUpOn) {
 }
 
 TEST_F(Screens, MaximizedFillsThePrimaryScreen) {
-  host.SetStartupShowState(HostShowState::Maximized);
+  app.SetStartupShowState(HostShowState::Maximized);
   app.Run();
   EXPECT_EQ(main->Left(), 800);
   EXPECT_EQ(main->Top(), 200);

@@ -119,8 +119,8 @@ TEST_F(Labels, GlyphsAreAsTallAsTheCharacterHeight) {
 
 // Points become pixels at the dots per inch of the screen the program runs on.
 TEST_F(Labels, TextFollowsTheScreensDotsPerInch) {
-  HeadlessWindowHost denser(Fonts(), {1024, 768, 144});
-  TApplication application(denser);
+  HeadlessWindowHost denser({1024, 768, 144});
+  TApplication application(denser, Fonts());
   TForm* dense = application.CreateForm<TForm>();
   TLabel* big = dense->CreateControl<TLabel>();
   TLabel* normal = Label("Skarrow", "Arial", 10, true);

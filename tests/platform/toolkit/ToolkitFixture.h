@@ -36,8 +36,8 @@ class ToolkitTest : public ::testing::Test {
     return fonts;
   }
 
-  HeadlessWindowHost host{Fonts()};
-  TApplication app{host};
+  HeadlessWindowHost host;
+  TApplication app{host, Fonts()};
 
   // A plain form of the given client size, centred at its first showing.
   TForm* NewForm(int width = 200, int height = 100) {

@@ -10,7 +10,8 @@ HostScreen ScreenAtDpi(int dpi) {
   return {ScaleToDpi(1024, dpi), ScaleToDpi(768, dpi), dpi};
 }
 
-MemoryMachine::MemoryMachine(FontSource& fonts, HostScreen screen) : host(fonts, screen) {
+MemoryMachine::MemoryMachine(FontSource& typefaces, HostScreen screen)
+    : fonts(typefaces), host(screen) {
   host.OnIdle = [this] {
     if (!steps.empty()) {
       const std::function<void()> step = std::move(steps.front());
@@ -21,7 +22,7 @@ MemoryMachine::MemoryMachine(FontSource& fonts, HostScreen screen) : host(fonts,
 }
 
 Machine MemoryMachine::Through(FileSystem& drive) {
-  return {hive, drive, profiles, programs, host};
+  return {hive, drive, profiles, programs, host, fonts};
 }
 
 HeadlessNativeWindow* MemoryMachine::WindowOf(const TForm* form) {

@@ -29,12 +29,13 @@ struct MemoryMachine {
   MemoryMachine(const MemoryMachine&) = delete;
   MemoryMachine& operator=(const MemoryMachine&) = delete;
 
+  FontSource& fonts;
   HeadlessWindowHost host;
   MemoryHive hive;
   MemoryFileSystem files;
   FileProfileReader profiles{files};
   RecordingStarter programs;
-  Machine machine{hive, files, profiles, programs, host};
+  Machine machine{hive, files, profiles, programs, host, fonts};
   std::deque<std::function<void()>> steps;
 
   // The program's view of this machine through another drive C: that stands in front of

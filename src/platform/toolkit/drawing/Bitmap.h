@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/api/Exception.h"
+#include "platform/seams/Exception.h"
 #include "platform/toolkit/drawing/Types.h"
 
 // Raised when picture data cannot be decoded.

@@ -10,8 +10,8 @@
 #include "platform/toolkit/widgets/Form.h"
 #include "platform/toolkit/widgets/MessageBoxForm.h"
 
-TApplication::TApplication(WindowHost& host)
-    : host_(host), text_(std::make_unique<TextEngine>(host.Fonts())) {
+TApplication::TApplication(WindowHost& host, FontSource& fonts)
+    : host_(host), text_(std::make_unique<TextEngine>(fonts)) {
 #if defined(__GLIBC__)
   // Pictures and frames take megabytes each on a dense screen, and a decoded picture passes
   // through buffers of that size. Buffers that large are mapped on their own, so that freeing
@@ -41,6 +41,7 @@ void TApplication::Register(TForm& form) {
 
 void TApplication::Unregister(TForm& form) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), &form), forms_.end());
+  std::erase(waitingForRestore_, &form);
   if (focused_ == &form) {
     focused_ = nullptr;
   }
@@ -55,8 +56,14 @@ int TApplication::ScreenDpi() const {
 
 void TApplication::Run() {
   if (mainForm_ != nullptr && !terminated_) {
-    switch (host_.StartupShowState()) {
+    switch (startupShowState_) {
       case HostShowState::Minimized:
+        if (!HostReportsRestore()) {
+          // The restore would never be heard of: shown, then minimized.
+          Guarded([this] { mainForm_->Show(); });
+          Minimize();
+          break;
+        }
         // Nothing is shown, nor activated, until the user restores the application.
         showMainOnRestore_ = true;
         Guarded([this] { mainForm_->EnsureNative(); });
@@ -118,8 +125,13 @@ void TApplication::Minimize() {
   if (minimized_) {
     return;
   }
-  minimized_ = true;
   host_.MinimizeApplication();
+  // Where the host never tells of the restore, nothing may wait for it.
+  minimized_ = HostReportsRestore();
+}
+
+bool TApplication::HostReportsRestore() const {
+  return (host_.Capabilities() & kHostReportsRestore) != 0;
 }
 
 void TApplication::Restore() {
@@ -130,8 +142,27 @@ void TApplication::Restore() {
   Restored();
 }
 
+bool TApplication::WaitForRestore(TForm& form) {
+  if (!minimized_) {
+    return false;
+  }
+  if (std::find(waitingForRestore_.begin(), waitingForRestore_.end(), &form) ==
+      waitingForRestore_.end()) {
+    waitingForRestore_.push_back(&form);
+  }
+  return true;
+}
+
 void TApplication::Restored() {
   minimized_ = false;
+  // The host has brought back what it minimized; what was shown meanwhile comes now.
+  const std::vector<TForm*> waiting = std::move(waitingForRestore_);
+  waitingForRestore_.clear();
+  for (TForm* form : waiting) {
+    if (form->Visible() && form->Handle() != nullptr) {
+      form->Handle()->Show();
+    }
+  }
   for (TForm* form : forms_) {
     form->Invalidate();
   }
@@ -180,6 +211,9 @@ void TApplication::HandleEvent(const HostEvent& event) {
       return;
     case HostEventKind::Restored:
       Restored();
+      return;
+    case HostEventKind::Minimized:
+      MinimizedOutside();
       return;
     case HostEventKind::KeyPress:
       if (event.key == HostKey::F4 && (event.modifiers & kHostAlt) != 0) {
@@ -338,7 +372,8 @@ void TApplication::ShowMessageBox(const std::string& text, const std::string& ca
   } else if (mainForm_ != nullptr) {
     owner = mainForm_->Handle();
   }
-  if (!host_.ShowNativeMessageBox(owner, text, caption, icon)) {
+  if ((host_.Capabilities() & kHostNativeMessageBoxes) == 0 ||
+      !host_.ShowNativeMessageBox(owner, text, caption, icon)) {
     DrawnMessageBox(*this, text, caption, icon);
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/toolkit/drawing/Bitmap.h"
 #include "platform/toolkit/drawing/Types.h"
 
+class FontSource;
 class TForm;
 class TextEngine;
 
@@ -19,7 +20,8 @@ class TextEngine;
 // Everything runs on the one thread that calls Run.
 class TApplication : public TObject {
  public:
-  explicit TApplication(WindowHost& host);
+  // Texts are drawn in the typefaces of `fonts`.
+  TApplication(WindowHost& host, FontSource& fonts);
   ~TApplication() override;
 
   const std::string& Title() const { return title_; }
@@ -39,6 +41,8 @@ class TApplication : public TObject {
   }
   TForm* MainForm() const { return mainForm_; }
 
+  // How the main form is first shown (Normal unless set).
+  void SetStartupShowState(HostShowState state) { startupShowState_ = state; }
   // Shows the main form as the start-up show state asks (minimized: nothing is shown until
   // the user restores the application) and runs the message loop until the quit request.
   void Run();
@@ -104,7 +108,13 @@ class TApplication : public TObject {
   void SetFocusSilently(TForm* form) { focused_ = form; }
   // Gives the focus back to `form` without an activation (after a modal showing or a box).
   void RestoreFocus(TForm* form);
+  // The application was minimized by the user or the system, not by Minimize.
+  void MinimizedOutside() { minimized_ = HostReportsRestore(); }
   void Restored();
+  bool HostReportsRestore() const;
+  // While the application is minimized a form that is shown waits for the restore to come on
+  // screen, on every host; true when it waits.
+  bool WaitForRestore(TForm& form);
   // Busy for its lifetime.
   class BusyScope {
    public:
@@ -149,6 +159,8 @@ class TApplication : public TObject {
   bool exhausted_ = false;
   bool minimized_ = false;
   bool showMainOnRestore_ = false;
+  HostShowState startupShowState_ = HostShowState::Normal;
+  std::vector<TForm*> waitingForRestore_;  // in the order they were shown
   bool lastInputWasKey_ = false;
   int busy_ = 0;
 };

@@ -131,12 +131,18 @@ void TForm::FitNativeWindow() {
   Invalidate();
 }
 
+// Where the user may have moved the window, the host says where it is; a host that does not
+// place windows cannot, and the window is where the form last put it.
+bool TForm::HostKnowsPosition() const {
+  return native_ && (application_.Host().Capabilities() & kHostPlacesWindows) != 0;
+}
+
 int TForm::Left() const {
-  return native_ ? native_->Position().x : left_;
+  return HostKnowsPosition() ? native_->Position().x : left_;
 }
 
 int TForm::Top() const {
-  return native_ ? native_->Position().y : top_;
+  return HostKnowsPosition() ? native_->Position().y : top_;
 }
 
 void TForm::SetBounds(int left, int top) {
@@ -267,8 +273,10 @@ void TForm::Show() {
   ResetFocus();
   visible_ = true;
   dirty_ = true;
-  native_->Show();
-  native_->Focus();
+  if (!application_.WaitForRestore(*this)) {
+    native_->Show();
+    native_->Focus();
+  }
   application_.FocusForm(*this, true);
 }
 

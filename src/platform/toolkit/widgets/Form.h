@@ -136,6 +136,7 @@ class TForm : public TObject {
   NativeWindow* Handle() const { return native_.get(); }
 
  private:
+  bool HostKnowsPosition() const;
   friend class TApplication;
   void AddControl(std::unique_ptr<TControl> control);
   void EnsureNative();

@@ -347,7 +347,6 @@ TEST_F(Win32WindowHostTest, TheApplicationWindowIsTheTaskbarButtonOfAMinimizedAp
 TEST_F(Win32WindowHostTest, MinimizedAtTheStartTheTaskbarButtonIsThere) {
   auto main = Make(50, 50, 100, 100);
   host_.MinimizeApplication();
-  main->Show();
   EXPECT_TRUE(IsIconic(host_.ApplicationWindow()));
   EXPECT_TRUE(IsWindowVisible(host_.ApplicationWindow()));
 }
@@ -366,7 +365,10 @@ TEST_F(Win32WindowHostTest, MinimizingFromOutsideTakesTheWholeApplication) {
   for (const Route& route : routes) {
     SCOPED_TRACE(route.name);
     SendMessageA(route.target, WM_SYSCOMMAND, SC_MINIMIZE, 0);
-    Settle();
+    std::size_t minimized = 0;
+    for (const HostEvent& event : Settle())
+      minimized += event.kind == HostEventKind::Minimized;
+    EXPECT_EQ(minimized, 1u) << "the toolkit hears of it";
     EXPECT_TRUE(host_.Minimized());
     EXPECT_TRUE(IsIconic(host_.ApplicationWindow()));
     EXPECT_FALSE(IsIconic(about->Handle())) << "popups are hidden, not iconified one by one";
