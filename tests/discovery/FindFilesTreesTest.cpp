@@ -16,8 +16,8 @@
 #include <fstream>
 
 #include "platform/posix/PosixFileSystem.h"
-#include "platform/rules/WindowsFileName.h"
 #include "platform/posix/TempFolder.h"
+#include "platform/rules/WindowsFileName.h"
 #endif
 
 namespace {

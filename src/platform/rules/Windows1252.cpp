@@ -14,7 +14,8 @@ constexpr std::array<char16_t, 32> kHighControls = {
 
 // Every UTF-16 unit outside Windows-1252 that the system converts to a byte other than '?',
 // sorted: measured with WideCharToMultiByte(1252, 0) under Wine 8 by
-// tests/platform/win32/probe/BestFitProbe.cpp (the win32_bestfit_probe program), which prints these rows.
+// tests/platform/win32/probe/BestFitProbe.cpp (the win32_bestfit_probe program), which prints
+// these rows.
 constexpr std::pair<char16_t, unsigned char> kBestFit[] = {
     {0x0100, 0x41}, {0x0101, 0x61}, {0x0102, 0x41}, {0x0103, 0x61}, {0x0104, 0x41}, {0x0105, 0x61},
     {0x0106, 0x43}, {0x0107, 0x63}, {0x0108, 0x43}, {0x0109, 0x63}, {0x010A, 0x43}, {0x010B, 0x63},

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "conformance/FileListingBackend.h"
-#include "platform/posix/PosixFileSystem.h"
-#include "platform/rules/WindowsFileName.h"
 #include "platform/posix/ChildProcess.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/TempFolder.h"
+#include "platform/rules/WindowsFileName.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "conformance/ProfileBackend.h"
 #include "platform/posix/PosixFileSystem.h"
-#include "platform/rules/FileProfileReader.h"
 #include "platform/posix/TempFolder.h"
+#include "platform/rules/FileProfileReader.h"
 
 namespace {
 

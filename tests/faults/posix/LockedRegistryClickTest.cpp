@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/api/Registry.h"
-#include "platform/posix/RegFileHive.h"
 #include "platform/posix/LockHolder.h"
+#include "platform/posix/RegFileHive.h"
 #include "platform/posix/TempFolder.h"
 #include "ui/UiFixture.h"
 

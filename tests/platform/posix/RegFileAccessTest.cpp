@@ -19,8 +19,8 @@
 #include "editions/KeyPaths.h"
 #include "editions/VersionSync.h"
 #include "platform/api/Registry.h"
-#include "platform/posix/RegFileError.h"
 #include "platform/posix/ChildProcess.h"
+#include "platform/posix/RegFileError.h"
 #include "platform/posix/RegFileFixture.h"
 
 namespace fs = std::filesystem;

@@ -28,8 +28,8 @@
 #include "platform/posix/RegFileError.h"
 #include "platform/posix/RegFileFormat.h"
 #include "platform/posix/RegFileHive.h"
-#include "platform/rules/FileProfileReader.h"
 #include "platform/posix/TempFolder.h"
+#include "platform/rules/FileProfileReader.h"
 
 namespace fs = std::filesystem;
 

@@ -6,11 +6,11 @@
 #include <span>
 #include <vector>
 
+#include "platform/toolkit/ToolkitFixture.h"
 #include "platform/toolkit/drawing/Dpi.h"
 #include "platform/toolkit/drawing/PictureSet.h"
 #include "platform/toolkit/drawing/Scale.h"
 #include "toolkit/Pictures.h"
-#include "platform/toolkit/ToolkitFixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "toolkit/Fixtures.h"
 #include "platform/toolkit/ToolkitFixture.h"
+#include "toolkit/Fixtures.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "toolkit/Pictures.h"
 #include "platform/toolkit/ToolkitFixture.h"
+#include "toolkit/Pictures.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/toolkit/drawing/Dpi.h"
 #include "platform/toolkit/ToolkitFixture.h"
+#include "platform/toolkit/drawing/Dpi.h"
 
 namespace {
 

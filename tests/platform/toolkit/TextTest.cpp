@@ -4,8 +4,8 @@
 #include <ostream>
 #include <string>
 
-#include "platform/toolkit/drawing/TextEngine.h"
 #include "platform/toolkit/ToolkitFixture.h"
+#include "platform/toolkit/drawing/TextEngine.h"
 
 namespace {
 

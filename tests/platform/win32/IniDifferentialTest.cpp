@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/rules/FileProfileReader.h"
-#include "platform/win32/Win32FileSystem.h"
-#include "platform/win32/Win32ProfileReader.h"
 #include "platform/win32/ScratchFolder.h"
 #include "platform/win32/UnderWine.h"
+#include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32ProfileReader.h"
 
 namespace {
 

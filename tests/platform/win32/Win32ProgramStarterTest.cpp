@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/win32/Win32ProgramStarter.h"
 #include "platform/win32/ScratchFolder.h"
+#include "platform/win32/Win32ProgramStarter.h"
 
 namespace {
 
