@@ -79,8 +79,9 @@ TEST(WildcardOracle, TheRulesPickWhatWindowsListsIgnoringLetterCase) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchedByRules(c.pattern), c.names) << c.pattern;
-    if (!(c.dosOnly && UnderWine()))
+    if (!(c.dosOnly && UnderWine())) {
       EXPECT_EQ(FoundByWindows(folder.Path(), c.pattern), c.names) << c.pattern;
+    }
   }
 }
 
