@@ -44,6 +44,7 @@ struct FileListingBackend {
   std::function<std::unique_ptr<FileTree>()> make;
   bool insertionOrder = false;  // lists entries in the order they were made
   bool ntfsOrder = false;       // lists entries in NTFS order, as Windows does
+  bool rootDots = false;        // reads "." and ".." at the drive root too (the search skips them)
 };
 
 inline std::ostream& operator<<(std::ostream& out, const FileListingBackend& backend) {

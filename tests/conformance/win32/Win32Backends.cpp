@@ -160,6 +160,7 @@ FileListingBackend Win32Listing() {
   FileListingBackend backend{"Win32", [] { return std::make_unique<Win32Tree>(); }};
   if (UnderWine()) {
     backend.ntfsOrder = true;  // Wine sorts every folder as NTFS does
+    backend.rootDots = true;   // Wine reads "." and ".." at the drive root too
   }
   return backend;
 }
