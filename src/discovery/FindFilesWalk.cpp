@@ -15,6 +15,7 @@
 
 #include "discovery/FindFiles.h"
 #include "platform/api/StringList.h"
+#include "platform/rules/WindowsFileName.h"
 #include "platform/seams/FileSystem.h"
 
 namespace {
@@ -28,10 +29,6 @@ constexpr int kLooksBeforeSleep = 1 << 10;
 // Folders held open for the folders below them, at most; past it those are opened by path.
 constexpr std::size_t kMostHeld = 256;
 constexpr std::size_t kClaimShards = 64;  // the top six bits of a hash pick one
-
-bool IsDots(std::string_view name) {
-  return name == "." || name == "..";
-}
 
 // One folder of the search: found in its parent's listing, read once by some thread, and its
 // matches given out after everything below it.

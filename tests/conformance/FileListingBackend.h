@@ -27,7 +27,7 @@ class FileTree {
   virtual bool SetAttributes(std::string_view path, int attributes) = 0;
   // A link at `path` to the folder `target` (relative to Base()); false when not supported.
   virtual bool Link(std::string_view path, std::string_view target) = 0;
-  // Makes the folder's listing fail at its start; false when the backend cannot.
+  // Makes the folder's reading fail at its start; false when the backend cannot.
   virtual bool RefuseListing(std::string_view path) = 0;
   // What `check` gives where a refused listing holds: here, or as another user where this
   // process may list any folder (as root); nothing when there is no such user.
@@ -38,14 +38,13 @@ class FileTree {
   std::string At(std::string_view path) const { return Base() + "\\" + std::string(path); }
 };
 
-// One file listing backend under test.
+// One drive backend under test: how its folders read and its files open.
 struct FileListingBackend {
   std::string name;
   std::function<std::unique_ptr<FileTree>()> make;
   bool insertionOrder = false;  // lists entries in the order they were made
   bool ntfsOrder = false;       // lists entries in NTFS order, as Windows does
-  std::size_t pathLimit = 259;  // longest pattern listed: MAX_PATH, 260 with the terminator
-  bool dosWildcards = true;     // "*." and "x.t??" as Windows matches them
+  bool rootDots = false;        // reads "." and ".." at the drive root too (the search skips them)
 };
 
 inline std::ostream& operator<<(std::ostream& out, const FileListingBackend& backend) {

@@ -1,200 +1,154 @@
-// Directory listing and the toolkit's attribute mask, the same on every drive backend.
+// What a folder's reading gives the drive search, the same on every drive backend.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "conformance/FileListingBackend.h"
-#include "platform/api/FileSearch.h"
 #include "platform/seams/FileSystem.h"
 
 namespace {
 
-// Every entry of a listing, in the order listed; empty when the listing cannot be started.
-std::vector<DirectoryEntry> Listed(FileSystem& drive, const std::string& pattern) {
-  std::vector<DirectoryEntry> entries;
-  auto listing = drive.List(pattern);
-  if (!listing)
-    return entries;
-  DirectoryEntry entry;
-  while (listing->Next(entry))
-    entries.push_back(entry);
-  return entries;
+using Entries = std::vector<std::pair<std::string, int>>;
+
+// Name and attribute bits of every entry of a folder's reading, in the order read.
+Entries Listed(const FolderEntries& entries) {
+  Entries seen;
+  for (std::size_t i = 0; i < entries.Count(); ++i)
+    seen.emplace_back(std::string(entries.Name(i)), entries.Attributes(i));
+  return seen;
 }
 
-std::vector<std::string> SortedNames(const std::vector<DirectoryEntry>& entries) {
+// The folder `path` (ending in a backslash) opened by its path and read; nothing when it cannot
+// be opened or its reading cannot start.
+std::optional<Entries> Read(FileSystem& drive, const std::string& path) {
+  auto folder = drive.OpenFolder(nullptr, "", path);
+  FolderEntries entries;
+  if (!folder || !folder->Read(entries))
+    return std::nullopt;
+  return Listed(entries);
+}
+
+std::vector<std::string> Names(const std::optional<Entries>& entries) {
   std::vector<std::string> names;
-  for (const auto& entry : entries)
-    names.push_back(entry.name);
+  for (const auto& [name, attributes] : entries.value_or(Entries{}))
+    names.push_back(name);
+  return names;
+}
+
+std::vector<std::string> SortedNames(const std::optional<Entries>& entries) {
+  std::vector<std::string> names = Names(entries);
   std::sort(names.begin(), names.end());
   return names;
 }
 
-std::vector<std::string> Searched(FileSystem& drive, const std::string& pattern, int attr) {
-  std::vector<std::string> names;
-  for (FileSearch search(drive, pattern, attr); search.Found(); search.Next())
-    names.push_back(search.Current().name);
-  std::sort(names.begin(), names.end());
-  return names;
+std::map<std::string, int> AttributesOf(const std::optional<Entries>& entries) {
+  std::map<std::string, int> attributes;
+  for (const auto& [name, bits] : entries.value_or(Entries{}))
+    attributes[name] = bits;
+  return attributes;
 }
 
-struct WildcardCase {
-  const char* pattern;
-  std::vector<std::string> names;  // sorted; empty: the listing cannot be started
-  bool dosOnly = false;            // where matchers that are not quite Windows' differ
-};
-
-TEST_P(FileListingConformance, WildcardsMatchAsWindowsDoesIgnoringLetterCase) {
-  for (const char* name : {"Alpha.txt", "beta", "x.tx", "x.txt", "Gamma.TXT", "KelLauncher.INI",
-                           "kellauncher.ini.bak", "a.b.c"})
-    tree->File(name);
-  const std::vector<std::string> all = {
-      ".",     "..",   "Alpha.txt",           "Gamma.TXT", "KelLauncher.INI",
-      "a.b.c", "beta", "kellauncher.ini.bak", "x.tx",      "x.txt"};
-  const WildcardCase cases[] = {
-      {"*", all},
-      {"*.*", all},
-      {"*.txt", {"Alpha.txt", "Gamma.TXT", "x.txt"}},
-      {"*.TXT", {"Alpha.txt", "Gamma.TXT", "x.txt"}},
-      {"kellauncher.ini", {"KelLauncher.INI"}},
-      {"KELLAUNCHER.INI*", {"KelLauncher.INI", "kellauncher.ini.bak"}},
-      {"x.t?", {"x.tx"}},
-      {"?eta", {"beta"}},
-      {"*a", {"beta"}},
-      {"a.*", {"a.b.c"}},
-      {"*.c", {"a.b.c"}},
-      {"beta.", {"beta"}},
-      {"nothing*", {}},
-      {"alpha.tx", {}},
-      {"x.t??", {"x.tx", "x.txt"}, true},
-      {"*.", {".", "..", "beta"}, true},
-  };
-  for (const auto& c : cases) {
-    if (c.dosOnly && !GetParam().dosWildcards)
-      continue;
-    EXPECT_EQ(SortedNames(Listed(tree->Drive(), tree->At(c.pattern))), c.names) << c.pattern;
-  }
-}
-
-TEST_P(FileListingConformance, EntriesCarryTheirAttributes) {
+// Hidden and system entries are read like any other: leaving them out is the search's business.
+TEST_P(FileListingConformance, EveryEntryIsReadWithItsAttributes) {
   tree->Folder("sub");
   tree->File("plain.txt");
   tree->File(".hidden");
   tree->File("locked");
+  tree->File("sys");
   ASSERT_TRUE(tree->SetAttributes("locked", faReadOnly));
-  std::map<std::string, int> attributes;
-  for (const auto& entry : Listed(tree->Drive(), tree->At("*")))
-    attributes[entry.name] = entry.attributes;
-  EXPECT_EQ(attributes["sub"] & (faDirectory | faHidden), faDirectory);
-  EXPECT_EQ(attributes["plain.txt"] & (faDirectory | faHidden | faReadOnly), 0);
+  const bool system = tree->SetAttributes("sys", faSysFile);
+  const auto read = Read(tree->Drive(), tree->At(""));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(SortedNames(read),
+            (std::vector<std::string>{".", "..", ".hidden", "locked", "plain.txt", "sub", "sys"}));
+  std::map<std::string, int> attributes = AttributesOf(read);
+  EXPECT_EQ(attributes["sub"] & (faDirectory | faHidden | faSymLink), faDirectory);
+  EXPECT_EQ(attributes["plain.txt"] & (faDirectory | faHidden | faReadOnly | faSysFile), 0);
   EXPECT_EQ(attributes[".hidden"] & (faDirectory | faHidden), faHidden);
-  EXPECT_EQ(attributes["locked"] & (faDirectory | faReadOnly), faReadOnly);
+  // The read-only bit may be left clear, but a read-only file stays a file.
+  EXPECT_EQ(attributes["locked"] & (faDirectory | faHidden), 0);
+  if (system) {
+    EXPECT_EQ(attributes["sys"] & (faDirectory | faSysFile), faSysFile);
+  }
   EXPECT_EQ(attributes["."] & faDirectory, faDirectory);
   EXPECT_EQ(attributes[".."] & faDirectory, faDirectory);
 }
 
-TEST_P(FileListingConformance, TheMaskLeavesOutOnlySpecialEntriesItLacks) {
-  tree->Folder("sub");
-  tree->File("plain");
-  tree->File("locked");
-  tree->File(".hidden");
-  tree->File("sys");
-  ASSERT_TRUE(tree->SetAttributes("locked", faReadOnly));
-  // Where the backend cannot make a system file, "sys" is a plain one.
-  const bool system = tree->SetAttributes("sys", faSysFile);
-  struct MaskCase {
-    int attr;
-    std::vector<std::string> names;
-  };
-  const MaskCase cases[] = {
-      {0, {"locked", "plain"}},
-      {faReadOnly | faArchive, {"locked", "plain"}},
-      {faHidden, {".hidden", "locked", "plain"}},
-      {faSysFile, {"locked", "plain", "sys"}},
-      {faDirectory, {".", "..", "locked", "plain", "sub"}},
-      {faAnyFile & ~faDirectory, {".hidden", "locked", "plain", "sys"}},
-      {faAnyFile, {".", "..", ".hidden", "locked", "plain", "sub", "sys"}},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::string> expected = c.names;
-    if (!system && std::find(expected.begin(), expected.end(), "sys") == expected.end()) {
-      expected.push_back("sys");
-      std::sort(expected.begin(), expected.end());
-    }
-    EXPECT_EQ(Searched(tree->Drive(), tree->At("*"), c.attr), expected) << c.attr;
-  }
-}
-
 TEST_P(FileListingConformance, DotEntriesBelongToFoldersButNotToTheDriveRoot) {
   tree->Folder("sub");
-  const auto inSub = Listed(tree->Drive(), tree->At("sub\\*"));
-  EXPECT_EQ(SortedNames(inSub), (std::vector<std::string>{".", ".."}));
-  for (const auto& entry : Listed(tree->Drive(), "C:\\*")) {
-    EXPECT_NE(entry.name, ".");
-    EXPECT_NE(entry.name, "..");
+  EXPECT_EQ(Names(Read(tree->Drive(), tree->At("sub\\"))), (std::vector<std::string>{".", ".."}));
+  const auto root = Read(tree->Drive(), "C:\\");
+  ASSERT_TRUE(root.has_value());
+  const std::vector<std::string> names = Names(root);
+  EXPECT_FALSE(names.empty());
+  if (GetParam().rootDots)
+    return;
+  for (const std::string& name : names) {
+    EXPECT_NE(name, ".");
+    EXPECT_NE(name, "..");
   }
-  EXPECT_FALSE(Listed(tree->Drive(), "C:\\*").empty());
 }
 
-TEST_P(FileListingConformance, ListingsThatCannotStart) {
+TEST_P(FileListingConformance, WhatIsNoFolderCannotBeRead) {
   tree->Folder("sub");
   tree->File("file.txt");
-  for (const std::string& pattern :
-       {tree->At("missing\\*"), tree->At("file.txt\\*"), tree->At("sub\\"), tree->At("none*"),
-        std::string("C:\\"), tree->At("sub\\missing")})
-    EXPECT_EQ(tree->Drive().List(pattern), nullptr) << pattern;
+  for (const std::string& path :
+       {tree->At("missing\\"), tree->At("file.txt\\"), tree->At("sub\\missing\\")})
+    EXPECT_EQ(Read(tree->Drive(), path), std::nullopt) << path;
 }
 
-TEST_P(FileListingConformance, APatternWithoutWildcardsListsTheEntryItself) {
-  tree->Folder("Sub");
-  tree->File("Sub\\Name.txt");
-  EXPECT_EQ(SortedNames(Listed(tree->Drive(), tree->At("sub"))), std::vector<std::string>{"Sub"});
-  const auto file = Listed(tree->Drive(), tree->At("Sub\\name.TXT"));
-  ASSERT_EQ(file.size(), 1u);
-  EXPECT_EQ(file[0].name, "Name.txt");
-  EXPECT_EQ(file[0].attributes & faDirectory, 0);
-}
-
-TEST_P(FileListingConformance, PatternsLongerThanThePathLimitCannotBeListed) {
-  // Two nested folders make room; stars fill the pattern to the exact length wanted.
+TEST_P(FileListingConformance, AFolderWhosePathFillsThePathLimitIsRead) {
+  // Two nested folders make room; the last one's name fills its path, backslash included, to
+  // the longest path the search reads.
   const std::string deep = std::string(100, 'd') + "\\" + std::string(100, 'e');
   tree->Folder(deep);
-  tree->File(deep + "\\f");
-  const std::string folder = tree->At(deep) + "\\";
-  const std::size_t limit = GetParam().pathLimit;
-  ASSERT_LT(folder.size(), limit);
-  const std::string fits = folder + std::string(limit - folder.size(), '*');
-  EXPECT_EQ(SortedNames(Listed(tree->Drive(), fits)), (std::vector<std::string>{".", "..", "f"}));
-  EXPECT_EQ(tree->Drive().List(fits + "*"), nullptr);
+  const std::size_t room = MaxPathLength - tree->At(deep).size() - 2;
+  ASSERT_LT(room, MaxPathLength);
+  const std::string last = deep + "\\" + std::string(room, 'f');
+  tree->Folder(last);
+  tree->File(last + "\\g");
+  const std::string path = tree->At(last) + "\\";
+  ASSERT_EQ(path.size(), MaxPathLength);
+  EXPECT_EQ(Names(Read(tree->Drive(), path)), (std::vector<std::string>{".", "..", "g"}));
+  // And through the folder above it.
+  auto above = tree->Drive().OpenFolder(nullptr, "", tree->At(deep) + "\\");
+  ASSERT_NE(above, nullptr);
+  auto folder = tree->Drive().OpenFolder(above.get(), std::string(room, 'f'), path);
+  ASSERT_NE(folder, nullptr);
+  FolderEntries entries;
+  ASSERT_TRUE(folder->Read(entries));
+  EXPECT_EQ(Names(Listed(entries)), (std::vector<std::string>{".", "..", "g"}));
 }
 
-TEST_P(FileListingConformance, LinksToFoldersAreFoldersAndDanglingOnesAreNotListed) {
+TEST_P(FileListingConformance, LinksToFoldersAreFoldersAndDanglingOnesAreNotRead) {
   tree->Folder("target");
   tree->File("target\\inside.txt");
   if (!tree->Link("toTarget", "target") || !tree->Link("dangling", "gone"))
     GTEST_SKIP() << "the backend makes no links";
-  std::map<std::string, int> attributes;
-  for (const auto& entry : Listed(tree->Drive(), tree->At("*")))
-    attributes[entry.name] = entry.attributes;
+  std::map<std::string, int> attributes = AttributesOf(Read(tree->Drive(), tree->At("")));
   EXPECT_EQ(attributes.count("dangling"), 0u);
   ASSERT_EQ(attributes.count("toTarget"), 1u);
   EXPECT_EQ(attributes["toTarget"] & faDirectory, faDirectory);
-  EXPECT_EQ(SortedNames(Listed(tree->Drive(), tree->At("toTarget\\*.txt"))),
-            std::vector<std::string>{"inside.txt"});
+  EXPECT_EQ(Names(Read(tree->Drive(), tree->At("toTarget\\"))),
+            (std::vector<std::string>{".", "..", "inside.txt"}));
 }
 
-TEST_P(FileListingConformance, ARefusedFolderCannotBeListedButStillShowsInItsParent) {
+TEST_P(FileListingConformance, ARefusedFolderCannotBeReadButStillShowsInItsParent) {
   tree->Folder("closed");
   tree->File("closed\\inside.txt");
   if (!tree->RefuseListing("closed"))
     GTEST_SKIP() << "the backend cannot refuse a listing";
   const std::optional<std::string> seen = tree->AsRefusedUser([&] {
-    std::string found = tree->Drive().List(tree->At("closed\\*")) ? "listed" : "refused";
-    for (const std::string& name : SortedNames(Listed(tree->Drive(), tree->At("c*"))))
-      found += "; " + name + " in its parent";
+    std::string found = Read(tree->Drive(), tree->At("closed\\")) ? "read" : "refused";
+    for (const std::string& name : SortedNames(Read(tree->Drive(), tree->At("")))) {
+      if (name == "closed")
+        found += "; closed in its parent";
+    }
     return found;
   });
   if (!seen)
@@ -207,42 +161,28 @@ TEST_P(FileListingConformance, EntriesComeInTheBackendsOwnOrder) {
     GTEST_SKIP() << "the backend's order is not the order of making";
   for (const char* name : {"zeta", "Alpha", "mid", "beta"})
     tree->File(name);
-  std::vector<std::string> names;
-  for (const auto& entry : Listed(tree->Drive(), tree->At("*.*")))
-    names.push_back(entry.name);
-  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "zeta", "Alpha", "mid", "beta"}));
+  EXPECT_EQ(Names(Read(tree->Drive(), tree->At(""))),
+            (std::vector<std::string>{".", "..", "zeta", "Alpha", "mid", "beta"}));
 }
 
-// Name and folder bit of each entry, as the drive search looks at them.
-std::vector<std::pair<std::string, int>> Folders(const FolderEntries& entries) {
-  std::vector<std::pair<std::string, int>> seen;
-  for (std::size_t i = 0; i < entries.Count(); ++i)
-    seen.emplace_back(std::string(entries.Name(i)), entries.Attributes(i) & faDirectory);
-  return seen;
-}
-
-TEST_P(FileListingConformance, AFolderReadForTheSearchHoldsWhatItsListingDoes) {
+TEST_P(FileListingConformance, AFolderBelowOpensThroughTheFolderAbove) {
   tree->Folder("sub");
   tree->File("sub\\inner.txt");
-  tree->File("plain.txt");
-  tree->File(".hidden");
-  std::vector<std::pair<std::string, int>> listed;
-  for (const auto& entry : Listed(tree->Drive(), tree->At("*.*")))
-    listed.emplace_back(entry.name, entry.attributes & faDirectory);
-
-  auto folder = tree->Drive().OpenFolder(nullptr, "", tree->Base() + "\\");
+  tree->Folder("sub\\deeper");
+  auto folder = tree->Drive().OpenFolder(nullptr, "", tree->At(""));
   ASSERT_NE(folder, nullptr);
   FolderEntries entries;
   ASSERT_TRUE(folder->Read(entries));
-  EXPECT_EQ(Folders(entries), listed);
-  // The folder below, opened through this one.
   auto sub = tree->Drive().OpenFolder(folder.get(), "sub", tree->At("sub\\"));
   ASSERT_NE(sub, nullptr);
   ASSERT_TRUE(sub->Read(entries));
-  EXPECT_EQ(Folders(entries), (std::vector<std::pair<std::string, int>>{
-                                  {".", faDirectory}, {"..", faDirectory}, {"inner.txt", 0}}));
-  // A missing folder opens not at all, or cannot be read.
-  auto missing = tree->Drive().OpenFolder(nullptr, "", tree->At("missing\\"));
+  std::map<std::string, int> attributes = AttributesOf(Listed(entries));
+  EXPECT_EQ(SortedNames(Listed(entries)),
+            (std::vector<std::string>{".", "..", "deeper", "inner.txt"}));
+  EXPECT_EQ(attributes["deeper"] & faDirectory, faDirectory);
+  EXPECT_EQ(attributes["inner.txt"] & faDirectory, 0);
+  // A name that is not there opens nothing that can be read, through the folder or by path.
+  auto missing = tree->Drive().OpenFolder(folder.get(), "missing", tree->At("missing\\"));
   EXPECT_TRUE(!missing || !missing->Read(entries));
 }
 
@@ -274,10 +214,7 @@ TEST_P(FileListingConformance, EntriesComeInNtfsOrderWhereTheBackendSorts) {
     GTEST_SKIP() << "the backend does not sort";
   for (const char* name : {"b", "_x", "Z", "a1", "A", "~", "e\xE9", "E"})
     tree->File(name);
-  std::vector<std::string> names;
-  for (const auto& entry : Listed(tree->Drive(), tree->At("*")))
-    names.push_back(entry.name);
-  EXPECT_EQ(names,
+  EXPECT_EQ(Names(Read(tree->Drive(), tree->At(""))),
             (std::vector<std::string>{".", "..", "A", "a1", "b", "E", "e\xE9", "Z", "_x", "~"}));
 }
 

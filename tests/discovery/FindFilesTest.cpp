@@ -270,28 +270,24 @@ TEST(FindFiles, EachFoldersListingIsClosedBeforeTheFoldersBelowAreRead) {
 // A drive whose root lists a folder entry with an empty name, as a broken file system may.
 class EmptyNameDrive : public FileSystem {
  public:
-  std::unique_ptr<DirectoryListing> List(std::string_view, int) override {
+  std::unique_ptr<SearchFolder> OpenFolder(SearchFolder*, std::string_view, std::string_view,
+                                           bool) override {
     if (++listings > 10)
       return nullptr;  // the search went round in circles
-    return std::make_unique<Listing>(std::vector<DirectoryEntry>{{"", faDirectory}, {"x.ini", 0}});
+    return std::make_unique<Folder>();
   }
   std::unique_ptr<ByteStream> OpenRead(std::string_view) override { return nullptr; }
   int listings = 0;
 
  private:
-  class Listing : public DirectoryListing {
+  class Folder : public SearchFolder {
    public:
-    explicit Listing(std::vector<DirectoryEntry> entries) : entries_(std::move(entries)) {}
-    bool Next(DirectoryEntry& entry) override {
-      if (next_ == entries_.size())
-        return false;
-      entry = entries_[next_++];
+    bool Read(FolderEntries& entries) override {
+      entries.Clear();
+      entries.Add("", faDirectory);
+      entries.Add("x.ini", 0);
       return true;
     }
-
-   private:
-    std::vector<DirectoryEntry> entries_;
-    std::size_t next_ = 0;
   };
 };
 

@@ -1,29 +1,36 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "faults/FaultPlan.h"
 #include "platform/seams/FileSystem.h"
 
-// A drive that counts its listing operations (starting a listing, each next entry) and its
-// reading operations (opening a file, each read), failing the one a plan names: the listing
-// cannot be started or ends early, the file cannot be opened or a read gives nothing. Only
-// List() and OpenRead() are overridden, so every other way of listing or reading the drive
-// comes through them. It also counts the listings and files open.
+// A drive that counts its listing operations (opening a folder, starting its reading, each entry
+// read) and its reading operations (opening a file, each read), failing the one a plan names:
+// the folder cannot be opened, its reading cannot be started or ends early, the file cannot be
+// opened or a read gives nothing. It also counts the folders and files open.
 class FaultyFileSystem : public FileSystem {
  public:
   FaultyFileSystem(FileSystem& inner, FaultPlan& listings, FaultPlan& reads)
       : inner_(inner), listings_(listings), reads_(reads) {}
 
-  std::unique_ptr<DirectoryListing> List(std::string_view pattern, int wanted) override {
-    if (listings_.Fails("list " + std::string(pattern)))
+  std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
+                                           std::string_view path, bool throughLink) override {
+    if (listings_.Fails("open " + std::string(path)))
       return nullptr;
-    std::unique_ptr<DirectoryListing> listing = inner_.List(pattern, wanted);
-    if (!listing)
+    // The inner drive opens a folder through its own folder above it.
+    auto* above = dynamic_cast<Folder*>(parent);
+    std::unique_ptr<SearchFolder> folder = inner_.OpenFolder(
+        above ? above->Inner() : nullptr, above ? name : std::string_view(), path, throughLink);
+    if (!folder)
       return nullptr;
-    return std::make_unique<Listing>(std::move(listing), listings_, openListings_);
+    return std::make_unique<Folder>(std::move(folder), path, listings_, openListings_);
+  }
+  std::optional<FolderIdentity> IdentityOf(std::string_view path) override {
+    return inner_.IdentityOf(path);
   }
 
   std::unique_ptr<ByteStream> OpenRead(std::string_view path) override {
@@ -51,18 +58,28 @@ class FaultyFileSystem : public FileSystem {
     OpenCount& count_;
   };
 
-  class Listing : public DirectoryListing {
+  class Folder : public SearchFolder {
    public:
-    Listing(std::unique_ptr<DirectoryListing> inner, FaultPlan& plan, OpenCount& open)
-        : inner_(std::move(inner)), plan_(plan), counted_(open) {}
-    bool Next(DirectoryEntry& entry) override {
-      return !plan_.Fails("next entry") && inner_->Next(entry);
+    Folder(std::unique_ptr<SearchFolder> inner, std::string_view path, FaultPlan& plan,
+           OpenCount& open)
+        : inner_(std::move(inner)), path_(path), plan_(plan), counted_(open) {}
+    SearchFolder* Inner() const { return inner_.get(); }
+    bool Read(FolderEntries& entries) override {
+      entries.Clear();
+      if (plan_.Fails("list " + path_) || !inner_->Read(read_))
+        return false;
+      for (std::size_t i = 0; i < read_.Count() && !plan_.Fails("next entry"); ++i)
+        entries.Add(read_.Name(i), read_.Attributes(i));
+      return true;
     }
+    std::optional<FolderIdentity> Identity() const override { return inner_->Identity(); }
 
    private:
-    std::unique_ptr<DirectoryListing> inner_;
+    std::unique_ptr<SearchFolder> inner_;
+    std::string path_;
     FaultPlan& plan_;
     Counted counted_;
+    FolderEntries read_;
   };
 
   class Stream : public ByteStream {

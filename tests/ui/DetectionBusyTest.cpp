@@ -22,13 +22,15 @@ using Clock = std::chrono::steady_clock;
 // How long a test waits for what it expects before it gives up; never a judged time.
 constexpr std::chrono::seconds kPatience{30};
 
-// Drive C: in front of the machine's, read on one thread at a time, that holds back every
-// listing after the first `GateAt()` until the test lets it go on.
+// Drive C: in front of the machine's, read on one thread at a time, that holds back the opening
+// of every folder after the first `GateAt()` until the test lets it go on.
 class GatedDrive : public FileSystem {
  public:
   explicit GatedDrive(FileSystem& inner) : inner_(inner) {}
 
-  std::unique_ptr<DirectoryListing> List(std::string_view pattern, int wanted) override {
+  // The folders are the inner drive's own, so that it opens each through the one above.
+  std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
+                                           std::string_view path, bool throughLink) override {
     {
       std::unique_lock lock(mutex_);
       ++listings_;
@@ -39,7 +41,7 @@ class GatedDrive : public FileSystem {
     if (delay_.count() > 0) {
       std::this_thread::sleep_for(delay_);
     }
-    return inner_.List(pattern, wanted);
+    return inner_.OpenFolder(parent, name, path, throughLink);
   }
   std::unique_ptr<ByteStream> OpenRead(std::string_view path) override {
     if (OnOpenRead) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/rules/DrivePath.h"
-#include "platform/rules/Wildcard.h"
+#include "platform/rules/Wildcard.h"  // SameFileName
 
 namespace {
 // More links than this in a row, or within each other's targets, lead nowhere.
@@ -35,29 +35,6 @@ struct MemoryFileSystem::Node {
     }
     return nullptr;
   }
-};
-
-class MemoryFileSystem::Listing : public DirectoryListing {
- public:
-  Listing(std::vector<DirectoryEntry> entries, std::size_t failAfter,
-          std::shared_ptr<Counts> counts)
-      : entries_(std::move(entries)), failAfter_(failAfter), counts_(std::move(counts)) {
-    counts_->Opened();
-  }
-  ~Listing() override { --counts_->open; }
-
-  bool Next(DirectoryEntry& entry) override {
-    if (next_ >= entries_.size() || next_ >= failAfter_)
-      return false;
-    entry = entries_[next_++];
-    return true;
-  }
-
- private:
-  std::vector<DirectoryEntry> entries_;
-  std::size_t next_ = 0;
-  std::size_t failAfter_;
-  std::shared_ptr<Counts> counts_;
 };
 
 namespace {
@@ -172,40 +149,24 @@ void MemoryFileSystem::FailListingAfter(std::string_view folder, std::size_t cou
   Make(folder, true)->failAfter = count;
 }
 
-std::vector<DirectoryEntry> MemoryFileSystem::Entries(const Node& folder,
-                                                      std::string_view namePattern,
-                                                      int linkBit) const {
-  const Wildcard wildcard(namePattern);
-  std::vector<DirectoryEntry> entries;
-  if (&folder != root_.get()) {
-    for (const char* dots : {".", ".."}) {
-      if (wildcard.Matches(dots))
-        entries.push_back({dots, faDirectory});
-    }
-  }
+void MemoryFileSystem::Read(const Node& folder, FolderEntries& entries) const {
+  const auto add = [&](std::string_view name, int attributes) {
+    if (entries.Count() >= folder.failAfter)
+      return false;
+    entries.Add(name, attributes);
+    return true;
+  };
+  if (&folder != root_.get() && !(add(".", faDirectory) && add("..", faDirectory)))
+    return;
   for (const auto& child : folder.children) {
     if (child->link) {
       const Node* target = Resolve(child->target);
       if (!target || !target->folder)
         continue;
     }
-    if (wildcard.Matches(child->name))
-      entries.push_back({child->name, child->attributes | (child->link ? linkBit : 0)});
+    if (!add(child->name, child->attributes | (child->link ? faSymLink : 0)))
+      return;
   }
-  return entries;
-}
-
-std::unique_ptr<DirectoryListing> MemoryFileSystem::List(std::string_view pattern, int /*wanted*/) {
-  if (pattern.size() > MaxPathLength)
-    return nullptr;
-  const SearchPattern parts = SplitSearchPattern(pattern);
-  const Node* folder = Resolve(parts.folder);
-  if (!folder || !folder->folder || folder->refused || parts.name.empty())
-    return nullptr;
-  std::vector<DirectoryEntry> entries = Entries(*folder, parts.name, 0);
-  if (entries.empty())
-    return nullptr;
-  return std::make_unique<Listing>(std::move(entries), folder->failAfter, counts_);
 }
 
 // A folder read for the drive search; its listing is open only while it is read.
@@ -217,10 +178,8 @@ class MemoryFileSystem::Folder : public SearchFolder {
     entries.Clear();
     if (node_.refused)
       return false;
-    Listing listing(drive_.Entries(node_, "*", faSymLink), node_.failAfter, drive_.counts_);
-    DirectoryEntry entry;
-    while (listing.Next(entry))
-      entries.Add(entry.name, entry.attributes);
+    const OpenListing open(*drive_.counts_);
+    drive_.Read(node_, entries);
     return true;
   }
   std::optional<FolderIdentity> Identity() const override {

@@ -18,7 +18,6 @@ class MemoryFileSystem : public FileSystem {
   MemoryFileSystem(const MemoryFileSystem&) = delete;
   MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
 
-  std::unique_ptr<DirectoryListing> List(std::string_view pattern, int wanted = faAnyFile) override;
   std::unique_ptr<ByteStream> OpenRead(std::string_view path) override;
   // Links are marked, and a folder's identity is its place in memory.
   std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
@@ -58,14 +57,23 @@ class MemoryFileSystem : public FileSystem {
       }
     }
   };
-  class Listing;
+  // Counts a listing open for as long as it lives.
+  class OpenListing {
+   public:
+    explicit OpenListing(Counts& counts) : counts_(counts) { counts_.Opened(); }
+    ~OpenListing() { --counts_.open; }
+    OpenListing(const OpenListing&) = delete;
+    OpenListing& operator=(const OpenListing&) = delete;
+
+   private:
+    Counts& counts_;
+  };
   class Folder;
 
   Node* Resolve(std::string_view path, int depth = 0) const;
   Node* Make(std::string_view path, bool folder);
-  // The entries `folder` lists for `namePattern`, links marked with `linkBit`.
-  std::vector<DirectoryEntry> Entries(const Node& folder, std::string_view namePattern,
-                                      int linkBit) const;
+  // Adds the entries of `folder`, links marked, up to where its listing is set to fail.
+  void Read(const Node& folder, FolderEntries& entries) const;
 
   std::unique_ptr<Node> root_;
   std::shared_ptr<Counts> counts_;

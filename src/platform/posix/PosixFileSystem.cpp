@@ -14,11 +14,9 @@
 #include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/posix/RegFileStore.h"  // Descriptor
 #include "platform/rules/DrivePath.h"
-#include "platform/rules/Wildcard.h"
 #include "platform/rules/WindowsFileName.h"
 
 namespace {
@@ -27,10 +25,6 @@ namespace {
 constexpr std::size_t kNameBytes = 256;
 // One read of a folder's entries: a few hundred names at a time.
 constexpr std::size_t kBlockBytes = 64 * 1024;
-
-bool IsDots(std::string_view name) {
-  return name == "." || name == "..";
-}
 
 // The entry layout that getdents64 fills in.
 struct LinuxDirent64 {
@@ -148,21 +142,6 @@ std::unique_ptr<PosixFolder> OpenByPath(const PosixFileSystem& drive, std::strin
   return OpenAt(AT_FDCWD, folder->c_str(), elements->empty());
 }
 
-class EntryListing : public DirectoryListing {
- public:
-  explicit EntryListing(std::vector<DirectoryEntry> entries) : entries_(std::move(entries)) {}
-  bool Next(DirectoryEntry& entry) override {
-    if (next_ >= entries_.size())
-      return false;
-    entry = std::move(entries_[next_++]);
-    return true;
-  }
-
- private:
-  std::vector<DirectoryEntry> entries_;
-  std::size_t next_ = 0;
-};
-
 class PosixStream : public ByteStream {
  public:
   explicit PosixStream(int fd) : fd_(fd) {}
@@ -209,37 +188,6 @@ std::optional<std::string> LinuxPathOnDrive(std::string_view driveFolder,
 }
 
 PosixFileSystem::PosixFileSystem(std::string driveFolder) : driveFolder_(std::move(driveFolder)) {}
-
-std::unique_ptr<DirectoryListing> PosixFileSystem::List(std::string_view pattern, int wanted) {
-  if (pattern.size() > MaxPathLength)
-    return nullptr;
-  const SearchPattern parts = SplitSearchPattern(pattern);
-  if (parts.name.empty())
-    return nullptr;
-  const auto folder = OpenByPath(*this, parts.folder);
-  FolderEntries all;
-  if (!folder || !folder->Read(all))
-    return nullptr;
-  const Wildcard wildcard(parts.name);
-  std::vector<DirectoryEntry> entries;
-  for (std::size_t i = 0; i < all.Count(); ++i) {
-    const std::string_view name = all.Name(i);
-    if (!wildcard.Matches(name))
-      continue;
-    int attributes = all.Attributes(i) & faAnyFile;
-    struct stat info {};
-    char linuxName[3 * kNameBytes + 1];
-    linuxName[Utf8Of(name, linuxName)] = '\0';
-    if ((wanted & faReadOnly) != 0 && ::fstatat(folder->Fd(), linuxName, &info, 0) == 0 &&
-        (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      attributes |= faReadOnly;
-    }
-    entries.push_back({std::string(name), attributes});
-  }
-  if (entries.empty())
-    return nullptr;
-  return std::make_unique<EntryListing>(std::move(entries));
-}
 
 std::unique_ptr<ByteStream> PosixFileSystem::OpenRead(std::string_view path) {
   if (path.size() > MaxPathLength)

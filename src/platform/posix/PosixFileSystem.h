@@ -18,7 +18,7 @@ std::optional<std::string> LinuxPathOnDrive(std::string_view driveFolder,
 // Windows-1252 here; a name that Windows could not hold or that Windows-1252 cannot write is
 // not listed. Each folder lists ".", ".." (but the drive root), then its names in NTFS order.
 // A name beginning with "." is hidden, a link to a folder is a folder, a dangling link is not
-// listed, and an entry without write permission is read-only.
+// listed. The read-only bit is left clear: finding it would cost a look at each entry.
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(std::string driveFolder);
@@ -27,7 +27,6 @@ class PosixFileSystem : public FileSystem {
     return LinuxPathOnDrive(driveFolder_, windowsPath);
   }
 
-  std::unique_ptr<DirectoryListing> List(std::string_view pattern, int wanted = faAnyFile) override;
   std::unique_ptr<ByteStream> OpenRead(std::string_view path) override;
   // Folders are opened through the folder above them and read in large blocks; the identity
   // is the folder's device and inode. Reached through a link, a folder of the kernel's own

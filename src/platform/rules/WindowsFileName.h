@@ -10,6 +10,11 @@
 // <>:"/\|?*, and no dot or blank at its end. "." and ".." are no names here.
 bool IsWindowsFileName(std::string_view name);
 
+// Whether `name` is one of the entries "." and ".." that a folder lists for itself and its parent.
+inline bool IsDots(std::string_view name) {
+  return name == "." || name == "..";
+}
+
 // Writes the Windows-1252 form of the UTF-8 name `utf8` to `out` (room for utf8.size() bytes)
 // and gives its length; 0 when the name is no valid UTF-8, holds a character that Windows-1252
 // lacks, or could not be a Windows file name.

@@ -23,21 +23,6 @@ inline constexpr int faSymLink = 0x400;
 // The longest path or search pattern the drive accepts, without the terminating character.
 inline constexpr std::size_t MaxPathLength = 259;
 
-// One entry of a directory listing: its name as stored and its attribute bits.
-struct DirectoryEntry {
-  std::string name;
-  int attributes = 0;
-};
-
-// An open directory listing. Closing it is destroying it.
-class DirectoryListing {
- public:
-  virtual ~DirectoryListing() = default;
-  // Fills `entry` with the next entry in the file system's own order; false once no entry is
-  // left or the next one cannot be read (the listing is then over).
-  virtual bool Next(DirectoryEntry& entry) = 0;
-};
-
 // What tells one state of a file from another: which file it is, its size and when it was last
 // changed. Two reads of a file of the same version read the same bytes.
 struct FileVersion {
@@ -104,36 +89,31 @@ struct FolderIdentity {
 class SearchFolder {
  public:
   virtual ~SearchFolder() = default;
-  // Reads every entry into `entries` (cleared first), as List(folder + "*.*", faDirectory) gives
-  // them, faSymLink set on links to folders where the backend knows it. False when the listing
-  // cannot be started; a listing that fails on the way keeps the entries read before.
+  // Reads every entry into `entries` (cleared first) in the file system's own order, "." and ".."
+  // included but at the drive root, each with its attribute bits (the read-only bit may be left
+  // clear where finding it costs extra work per entry), faSymLink set on links to folders where
+  // the backend knows it. False when the listing cannot be started; a listing that fails on the
+  // way keeps the entries read before.
   virtual bool Read(FolderEntries& entries) = 0;
   // The folder's identity where the backend can tell it from the open folder.
   virtual std::optional<FolderIdentity> Identity() const { return std::nullopt; }
 };
 
-// Drive C: as Windows paths see it ("C:\dir\name"). Every entry that matches is listed,
+// Drive C: as Windows paths see it ("C:\dir\name"). A folder's reading gives every entry,
 // whatever its attributes; leaving entries out by attribute is the caller's business.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Starts listing `pattern`, a full path whose last element may hold '*' and '?' (matched
-  // without regard to letter case). Null when the listing cannot be started: the folder is
-  // missing or refuses listing, the pattern is longer than MaxPathLength, or nothing matches.
-  // `wanted` names the attribute bits the caller looks at: a backend may report the others as
-  // clear where finding them costs extra work per entry (the read-only bit on Linux).
-  virtual std::unique_ptr<DirectoryListing> List(std::string_view pattern,
-                                                 int wanted = faAnyFile) = 0;
   // Opens the file at `path` for reading; null when it is missing, a folder, or unreadable.
   virtual std::unique_ptr<ByteStream> OpenRead(std::string_view path) = 0;
 
   // Opens the folder `path` (a full path ending in a backslash) for the drive search. `parent`
   // is the folder above it, opened here and still held, and `name` its entry there; or null
   // (and `name` empty), and the folder is found by its path alone. `throughLink`: a link lies
-  // on the way from where the search started. Null when the folder cannot be opened. By default
-  // the folder is read through List().
+  // on the way from where the search started. Null when the folder cannot be opened.
   virtual std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
-                                                   std::string_view path, bool throughLink = false);
+                                                   std::string_view path,
+                                                   bool throughLink = false) = 0;
   // The identity of the folder `path`; nothing when it cannot be told (the default). Asked
   // for the folders a link is found in, on links only.
   virtual std::optional<FolderIdentity> IdentityOf(std::string_view path);

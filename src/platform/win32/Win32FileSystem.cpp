@@ -58,43 +58,6 @@ constexpr ULONG FILE_OPEN_FOR_BACKUP_INTENT = 0x00004000;
 // One read of a folder's entries: a few hundred names at a time.
 constexpr ULONG kBlockBytes = 64 * 1024;
 
-DirectoryEntry EntryOf(const WIN32_FIND_DATAA& data) {
-  // Only the toolkit's six bits: reparse points, compression and the like mean nothing above.
-  return {data.cFileName, static_cast<int>(data.dwFileAttributes & faAnyFile)};
-}
-
-class Win32Listing : public DirectoryListing {
- public:
-  Win32Listing(HANDLE handle, const WIN32_FIND_DATAA& first)
-      : handle_(handle), pending_(EntryOf(first)) {}
-  Win32Listing(const Win32Listing&) = delete;
-  Win32Listing& operator=(const Win32Listing&) = delete;
-  ~Win32Listing() override { FindClose(handle_); }
-
-  bool Next(DirectoryEntry& entry) override {
-    if (over_)
-      return false;
-    if (hasPending_) {
-      hasPending_ = false;
-      entry = std::move(pending_);
-      return true;
-    }
-    WIN32_FIND_DATAA data;
-    if (!FindNextFileA(handle_, &data)) {
-      over_ = true;
-      return false;
-    }
-    entry = EntryOf(data);
-    return true;
-  }
-
- private:
-  HANDLE handle_;
-  DirectoryEntry pending_;
-  bool hasPending_ = true;
-  bool over_ = false;
-};
-
 class Win32File : public ByteStream {
  public:
   explicit Win32File(HANDLE handle) : handle_(handle) {}
@@ -282,15 +245,6 @@ std::optional<FolderIdentity> Win32FileSystem::IdentityOf(std::string_view path)
   return FolderIdentity{
       info.dwVolumeSerialNumber,
       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
-
-std::unique_ptr<DirectoryListing> Win32FileSystem::List(std::string_view pattern, int) {
-  const std::string text(pattern);
-  WIN32_FIND_DATAA first;
-  HANDLE handle = FindFirstFileA(text.c_str(), &first);
-  if (handle == INVALID_HANDLE_VALUE)
-    return nullptr;
-  return std::make_unique<Win32Listing>(handle, first);
 }
 
 std::unique_ptr<ByteStream> Win32FileSystem::OpenRead(std::string_view path) {

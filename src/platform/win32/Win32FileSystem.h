@@ -5,10 +5,9 @@
 
 #include "platform/seams/FileSystem.h"
 
-// The drives as Windows itself lists and reads them (FindFirstFileA, CreateFileA).
+// The drives as Windows itself reads them (NtQueryDirectoryFile or FindFirstFileExA, CreateFileA).
 class Win32FileSystem : public FileSystem {
  public:
-  std::unique_ptr<DirectoryListing> List(std::string_view pattern, int wanted) override;
   std::unique_ptr<ByteStream> OpenRead(std::string_view path) override;
   // A folder is read in one listing of its basic entry data in large fetches; reparse points
   // are marked, and a folder's identity is its volume serial number and file index.

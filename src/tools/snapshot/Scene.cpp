@@ -29,14 +29,16 @@ std::string FolderOf(Edition edition) {
 // The ground around the windows where a picture shows more than one.
 constexpr TColor kDesktop = 0x3A6EA5;
 
-// Drive C: that can hold back the listings after the first few until let go, so that the search
-// stands still (at a known count of folders read) while the picture is taken on the program's
-// thread. It is read on one thread at a time.
+// Drive C: that can hold back the folders opened after the first few until let go, so that the
+// search stands still (at a known count of folders read) while the picture is taken on the
+// program's thread. It is read on one thread at a time.
 class HoldingDrive : public FileSystem {
  public:
   explicit HoldingDrive(FileSystem& inner) : inner_(inner) {}
 
-  std::unique_ptr<DirectoryListing> List(std::string_view pattern, int wanted) override {
+  // The folders are the inner drive's own, so that it opens each through the one above.
+  std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
+                                           std::string_view path, bool throughLink) override {
     {
       std::unique_lock lock(mutex_);
       if (++listings_ > held_) {
@@ -44,7 +46,7 @@ class HoldingDrive : public FileSystem {
         released_.wait_for(lock, std::chrono::seconds(30), [this] { return listings_ <= held_; });
       }
     }
-    return inner_.List(pattern, wanted);
+    return inner_.OpenFolder(parent, name, path, throughLink);
   }
   // Holds back every listing after the first `count`.
   void HoldAfter(std::uint64_t count) {

@@ -159,9 +159,8 @@ class Win32Tree : public FileTree {
 FileListingBackend Win32Listing() {
   FileListingBackend backend{"Win32", [] { return std::make_unique<Win32Tree>(); }};
   if (UnderWine()) {
-    backend.pathLimit = 260;       // Wine accepts one character more than Windows
-    backend.dosWildcards = false;  // Wine matches "*." and "x.t??" its own way
-    backend.ntfsOrder = true;      // Wine sorts every folder as NTFS does
+    backend.ntfsOrder = true;  // Wine sorts every folder as NTFS does
+    backend.rootDots = true;   // Wine reads "." and ".." at the drive root too
   }
   return backend;
 }

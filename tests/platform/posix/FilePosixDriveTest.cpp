@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -15,16 +16,15 @@
 
 namespace {
 
-std::vector<std::string> Names(FileSystem& drive, const std::string& pattern, int wanted,
-                               std::vector<int>* attributes = nullptr) {
+// The names of the folder `path` (ending in a backslash) as the drive search reads them.
+std::vector<std::string> Names(FileSystem& drive, const std::string& path) {
   std::vector<std::string> names;
-  auto listing = drive.List(pattern, wanted);
-  DirectoryEntry entry;
-  while (listing && listing->Next(entry)) {
-    names.push_back(entry.name);
-    if (attributes)
-      attributes->push_back(entry.attributes);
-  }
+  auto folder = drive.OpenFolder(nullptr, "", path);
+  FolderEntries entries;
+  if (!folder || !folder->Read(entries))
+    return names;
+  for (std::size_t i = 0; i < entries.Count(); ++i)
+    names.emplace_back(entries.Name(i));
   return names;
 }
 
@@ -42,21 +42,7 @@ TEST(PosixDrive, NamesHoldingABackslashAreNotListed) {
   std::ofstream(folder.Path() / "a\\b.ini").put('x');
   std::ofstream(folder.Path() / "c.ini").put('x');
   PosixFileSystem drive(folder.Path().string());
-  EXPECT_EQ(Names(drive, "C:\\*.ini", faAnyFile), std::vector<std::string>{"c.ini"});
-}
-
-TEST(PosixDrive, TheReadOnlyBitIsLeftOutWhenNotWanted) {
-  TempFolder folder;
-  std::ofstream(folder.Path() / "locked").put('x');
-  ::chmod((folder.Path() / "locked").c_str(), 0444);
-  PosixFileSystem drive(folder.Path().string());
-  std::vector<int> full, cheap;
-  Names(drive, "C:\\locked", faAnyFile, &full);
-  Names(drive, "C:\\locked", faDirectory, &cheap);
-  ASSERT_EQ(full.size(), 1u);
-  ASSERT_EQ(cheap.size(), 1u);
-  EXPECT_EQ(full[0], faArchive | faReadOnly);
-  EXPECT_EQ(cheap[0], faArchive);
+  EXPECT_EQ(Names(drive, "C:\\"), std::vector<std::string>{"c.ini"});
 }
 
 TEST(PosixDrive, FoldersListInNtfsOrderWhateverOrderTheyWereMadeIn) {
@@ -73,7 +59,7 @@ TEST(PosixDrive, FoldersListInNtfsOrderWhateverOrderTheyWereMadeIn) {
     for (const std::string& name : made)
       std::filesystem::create_directories(folder.Path() / "sub" / name);
     PosixFileSystem drive(folder.Path().string());
-    EXPECT_EQ(Names(drive, "C:\\sub\\*", faAnyFile), ordered) << seed;
+    EXPECT_EQ(Names(drive, "C:\\sub\\"), ordered) << seed;
   }
 }
 
@@ -82,15 +68,12 @@ TEST(PosixDrive, NamesAreWindows1252BothWays) {
   std::filesystem::create_directory(folder.Path() / "A\xC3\xB1o");
   std::ofstream(folder.Path() / "A\xC3\xB1o" / "\xE2\x82\xAC.ini") << "euro";
   PosixFileSystem drive(folder.Path().string());
-  EXPECT_EQ(Names(drive, "C:\\*", faAnyFile), std::vector<std::string>{"A\xF1o"});
-  EXPECT_EQ(Names(drive, "C:\\A\xF1o\\*.ini", faAnyFile), std::vector<std::string>{"\x80.ini"});
+  EXPECT_EQ(Names(drive, "C:\\"), std::vector<std::string>{"A\xF1o"});
+  EXPECT_EQ(Names(drive, "C:\\A\xF1o\\"), (std::vector<std::string>{".", "..", "\x80.ini"}));
   auto stream = drive.OpenRead("C:\\A\xF1o\\\x80.ini");
   ASSERT_NE(stream, nullptr);
   char read[8] = {};
   EXPECT_EQ(stream->Read(read, sizeof read), 4u);
-  // One character is one "?", whatever its length in UTF-8.
-  EXPECT_EQ(Names(drive, "C:\\A?o", faAnyFile), std::vector<std::string>{"A\xF1o"});
-  EXPECT_EQ(Names(drive, "C:\\A??o", faAnyFile), std::vector<std::string>{});
 }
 
 TEST(PosixDrive, NamesWindowsCouldNotHoldAreNotListed) {
@@ -104,7 +87,7 @@ TEST(PosixDrive, NamesWindowsCouldNotHoldAreNotListed) {
     std::ofstream(folder.Path() / name).put('x');
   std::ofstream(folder.Path() / "kept").put('x');
   PosixFileSystem drive(folder.Path().string());
-  EXPECT_EQ(Names(drive, "C:\\*", faAnyFile), std::vector<std::string>{"kept"});
+  EXPECT_EQ(Names(drive, "C:\\"), std::vector<std::string>{"kept"});
 }
 
 TEST(PosixDrive, TheKernelsOwnFileSystemsAreNotOpenedThroughALink) {
