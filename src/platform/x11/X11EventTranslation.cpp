@@ -9,15 +9,7 @@
 
 #include <cstdint>
 
-// X names some of its event types as the host seam names its own.
-constexpr int kXFocusIn = FocusIn;
-constexpr int kXExpose = Expose;
-constexpr int kXKeyPress = KeyPress;
-constexpr int kXKeyRelease = KeyRelease;
-#undef FocusIn
-#undef Expose
-#undef KeyPress
-#undef KeyRelease
+#include "platform/x11/X11EventNames.h"
 
 namespace {
 

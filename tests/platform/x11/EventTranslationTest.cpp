@@ -12,14 +12,7 @@
 #include <cstdint>
 #include <vector>
 
-constexpr int kXFocusIn = FocusIn;
-constexpr int kXExpose = Expose;
-constexpr int kXKeyPress = KeyPress;
-constexpr int kXKeyRelease = KeyRelease;
-#undef FocusIn
-#undef Expose
-#undef KeyPress
-#undef KeyRelease
+#include "platform/x11/X11EventNames.h"
 
 namespace {
 
