@@ -7,11 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/seams/Accessibility.h"
 #include "platform/toolkit/drawing/Bitmap.h"
 #include "platform/toolkit/drawing/Font.h"
 #include "platform/toolkit/drawing/Types.h"
 #include "platform/toolkit/widgets/Control.h"
 
+class AccessibleTree;
 class TApplication;
 class TCanvas;
 class NativeWindow;
@@ -42,6 +44,8 @@ class TForm : public TObject {
   TApplication& Application() const { return application_; }
   std::string Name;
   std::string Caption;
+  // What the window is to a screen reader.
+  AccessibleRole WindowRole = AccessibleRole::Window;
 
   // Creates a control owned by the form; creation order is drawing order, bottom to top.
   template <class T, class... Args>
@@ -110,6 +114,7 @@ class TForm : public TObject {
   // first Tab or arrow goes to the first or last).
   void SetFocusStops(std::vector<TFocusStop> stops, int initial = -1);
   TNotifyEvent OnCancel;
+  const std::vector<TFocusStop>& FocusStops() const { return stops_; }
   // The focused control, or null (none, or the focused one is hidden).
   TControl* FocusedControl() const;
   bool FocusShown() const { return focusShown_; }
@@ -134,6 +139,8 @@ class TForm : public TObject {
 
   // The native window; null before the first showing.
   NativeWindow* Handle() const { return native_.get(); }
+  // The window's accessible tree, which its native window shows the system.
+  AccessibleTree& Accessible() const { return *accessible_; }
 
  private:
   bool HostKnowsPosition() const;
@@ -169,6 +176,7 @@ class TForm : public TObject {
   TApplication& application_;
   std::vector<std::unique_ptr<TControl>> controls_;
   std::unique_ptr<NativeWindow> native_;
+  std::unique_ptr<AccessibleTree> accessible_;
   int dpi_ = 96;
   int layoutWidth_ = 0;  // the client size in layout units
   int layoutHeight_ = 0;
