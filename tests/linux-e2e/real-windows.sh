@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Linux program in real windows, one check per run: each check_NAME below is the ctest test
-# x11_NAME (tests/platform/x11/CMakeLists.txt lists them from this file). Each runs on a private Xvfb of
+# x11_NAME (tests/linux-e2e/CMakeLists.txt lists them from this file). Each runs on a private Xvfb of
 # its own, with openbox where it says so, and the launcher on a temporary data folder.
 #   real-windows.sh CHECK DUARELLE CLOSE-HELPER SOURCE-DIR BUILD-DIR
 set -uo pipefail
