@@ -190,6 +190,9 @@ check_choice_starts_the_client() {
     '"C:\\Juegos\\Skarrow WC Latino\\" "broker.latino.skarrow.invalid"'
   expect "the Latino stand-in launcher was started once" \
     bash -c "[ \$(wc -l <'$root/started.log') = 1 ] && grep -q 'latino' '$root/started.log'"
+  # The launcher runs in the test's folder; the client in its own, as its shortcut starts it.
+  expect "the Latino client ran in its own folder" \
+    grep -qF ", in $root/drive_c/Juegos/Skarrow WC Latino" "$root/started.log"
 }
 
 # The taskbar's close command ends the program.
