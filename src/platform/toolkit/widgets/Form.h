@@ -102,7 +102,7 @@ class TForm : public TObject {
   // first Tab or arrow goes to the first or last).
   void SetFocusStops(std::vector<TFocusStop> stops, int initial = -1);
   TNotifyEvent OnCancel;
-  const std::vector<TFocusStop>& FocusStops() const { return stops_; }
+  const std::vector<TFocusStop>& FocusStops() const { return focus_.Stops(); }
   // The focused control, or null (none, or the focused one is hidden).
   TControl* FocusedControl() const { return focus_.FocusedControl(); }
   bool FocusShown() const { return focus_.Shown(); }
