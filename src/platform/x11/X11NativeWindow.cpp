@@ -192,9 +192,20 @@ HostPoint X11NativeWindow::Position() const {
   return origin;
 }
 
+void X11NativeWindow::InstallColormap() {
+  // A colour map of the program's own shows the window's colours only while it is installed
+  // (a DirectColor screen shows black through the default map's ramps). A window manager may
+  // install it when the window gets the focus, but none has to, and without one nobody would.
+  const X11Visual& visual = owner_.Connection().WindowVisual();
+  if (visual.ownColormap) {
+    XInstallColormap(display_, visual.colormap);
+  }
+}
+
 void X11NativeWindow::Show() {
   if (shown_ && Viewable()) {
     XRaiseWindow(display_, window_);
+    InstallColormap();
     XFlush(display_);
     return;
   }
@@ -204,6 +215,7 @@ void X11NativeWindow::Show() {
   SetSizeHints();
   SetWmHints(false);
   XMapRaised(display_, window_);
+  InstallColormap();
   XFlush(display_);
 }
 
@@ -259,6 +271,7 @@ void X11NativeWindow::Focus() {
   }
   X11Display& connection = owner_.Connection();
   XRaiseWindow(display_, window_);
+  InstallColormap();
   if (connection.WmSupports(connection.Atoms().netActiveWindow)) {
     connection.SendToWm(window_, connection.Atoms().netActiveWindow, kSourceApplication,
                         static_cast<long>(owner_.LastInputTime()), 0, 0, 0);
@@ -333,4 +346,5 @@ void X11NativeWindow::MapAgain() {
   watch_.Stop();
   SetWmHints(false);
   XMapRaised(display_, window_);
+  InstallColormap();
 }

@@ -59,6 +59,7 @@ class X11NativeWindow : public NativeWindow, public X11Minimizable {
  private:
   void SetSizeHints();
   void SetWmHints(bool iconic);
+  void InstallColormap();
 
   X11WindowOwner& owner_;
   _XDisplay* display_;
