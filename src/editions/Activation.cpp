@@ -46,6 +46,7 @@ void LaunchEdition(RegistryHive& registry, ProgramStarter& programs, Edition edi
       folder = ShownValue(value.value);
   }
   const std::string executable = folder + "KelLauncher.exe";
-  // The client is told its path quoted, so that blanks in folder names stay part of it.
-  programs.Start(executable, "\"" + executable + "\"");
+  // The client is told its path quoted, so that blanks in folder names stay part of it, and
+  // runs in its own folder, as its shortcut would start it.
+  programs.Start(executable, "\"" + executable + "\"", folder);
 }
