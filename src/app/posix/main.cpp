@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,11 +30,29 @@ void Say(const std::string& line) {
   std::fprintf(stderr, "duarelle: %s\n", line.c_str());
 }
 
+// Where the README is for this copy of the program: in PREFIX/share/doc/duarelle beside an
+// installed one (PREFIX/bin/duarelle), else, for a build, in the source folder.
+std::string ReadmePlace() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path docs = self.parent_path().parent_path() / "share/doc/duarelle";
+    for (const char* name : {"README.md", "README.md.gz"}) {
+      if (std::filesystem::exists(docs / name, error))
+        return (docs / name).string();
+    }
+  }
+  return "README.md in the source folder";
+}
+
 // A first run on an empty drive explains itself on standard error, beside the message box.
 class StandardErrorNotes : public MachineNotes {
  public:
   explicit StandardErrorNotes(const DataRoot& root) : root_(root) {}
-  void NoInstallationFound() override { Say(root_.NoInstallationHint()); }
+  void NoInstallationFound() override {
+    for (const std::string& line : root_.NoInstallationHint(ReadmePlace()))
+      Say(line);
+  }
 
  private:
   const DataRoot& root_;
