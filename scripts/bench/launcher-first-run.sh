@@ -9,10 +9,10 @@
 # Prints the medians in milliseconds: "first RUN search FIND window START ratio R", where R is
 # RUN / (FIND + START). Needs xvfb and xdotool (scripts/install-deps.sh test).
 set -euo pipefail
-case "${1:-}" in
-  --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
-esac
-[ $# -ge 3 ] || { echo "usage: $0 DUARELLE DUARELLE_FIND TREE [RUNS]" >&2; exit 2; }
+# shellcheck source=../lib/usage.sh
+source "$(dirname "$0")/../lib/usage.sh"
+usage_positional "$@"
+[ $# -ge 3 ] || usage_refuse "DUARELLE, DUARELLE_FIND and TREE are needed"
 cd "$(dirname "$0")/../.."
 program=$(realpath "$1")
 finder=$(realpath "$2")
