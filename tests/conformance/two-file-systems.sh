@@ -8,10 +8,10 @@
 # the system allows it), so that the mounts are seen by nothing else; where none can be made,
 # the check is skipped (exit 77).
 set -euo pipefail
-case "${1:-}" in
-  --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
-esac
-[ $# -ge 2 ] || { echo "usage: $0 CONFORMANCE_TESTS DUARELLE_FIND [WINE]" >&2; exit 2; }
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
+[ $# -ge 2 ] || usage_refuse "needs CONFORMANCE_TESTS and DUARELLE_FIND"
 
 if [ -z "${DUARELLE_TEST_OUTER_MOUNTS:-}" ]; then
   outer=$(readlink /proc/self/ns/mnt)
