@@ -15,5 +15,6 @@ void Import(TRegistry& registry, const TIniFile& ini, Edition edition,
 
 // Whether the key at `key` holds every value an import writes, each of the type it writes (a
 // text as REG_SZ, or REG_EXPAND_SZ, which reads the same; an integer as a REG_DWORD of at most
-// 4 bytes). A key that cannot be opened with full access is not sound.
+// 4 bytes), and a full path for the folder. A key that cannot be opened with full access is not
+// sound.
 bool SoundEditionKey(TRegistry& registry, const std::string& key);
