@@ -7,6 +7,7 @@
 #include "editions/ClientFolder.h"
 #include "editions/EditionKey.h"
 #include "editions/KeyPaths.h"
+#include "editions/WriteRecord.h"
 #include "platform/api/Registry.h"
 #include "platform/seams/ProgramStarter.h"
 
@@ -45,8 +46,9 @@ std::vector<NamedValue> CopyClientValues(
   if (check)
     check(copied);
 
-  // One write of them all: no reader, second launcher or crash sees the key half switched.
-  active.WriteValues(ActiveKeyPath, false, copied);
+  // One recorded write of them all: no reader or second launcher sees the key half switched, and
+  // the next start finishes a switch that a crash interrupted.
+  WriteRecorded(registry, ActiveKeyPath, false, copied);
   return copied;
 }
 

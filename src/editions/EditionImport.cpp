@@ -7,6 +7,7 @@
 
 #include "editions/ClientFolder.h"
 #include "editions/EditionKey.h"
+#include "editions/WriteRecord.h"
 #include "platform/api/IniFile.h"
 #include "platform/api/Registry.h"
 
@@ -26,7 +27,9 @@ std::int32_t IntegerOf(const RegistryValue& value) {
 
 }  // namespace
 
-void Import(TRegistry& registry, const TIniFile& ini, Edition edition, Editions table) {
+void Import(RegistryHive& hive, const TIniFile& ini, Edition edition, Editions table) {
+  TRegistry registry(hive);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
   std::vector<NamedValue> values = ImportedValues(ini, edition, table);
   const std::string key = EditionKeyPath(edition, table);
   // A key already recorded keeps what it holds higher than the file's installation would give.
@@ -40,9 +43,9 @@ void Import(TRegistry& registry, const TIniFile& ini, Edition edition, Editions 
     }
     registry.CloseKey();
   }
-  // One write, so that no crash or other launcher ever sees an edition key with part of an
-  // import, or with values of two installations.
-  registry.WriteValues(key, true, values);
+  // One write, recorded while it runs, so that no crash or other launcher ever leaves an edition
+  // key with part of an import, or with values of two installations.
+  WriteRecorded(hive, key, true, values);
 }
 
 bool SoundEditionKey(TRegistry& registry, const std::string& key) {
