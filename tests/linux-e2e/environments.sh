@@ -4,6 +4,9 @@
 # One check per run: each check_NAME below is the ctest test x11_NAME.
 #   environments.sh CHECK DUARELLE CLOSE-HELPER SOURCE-DIR BUILD-DIR (as real-windows.sh; the
 #   build folder gives duarelle-snapshot, the helper is not needed here)
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
 set -uo pipefail
 
 check=$1
