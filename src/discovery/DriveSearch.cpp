@@ -12,7 +12,7 @@ DriveSearch::~DriveSearch() {
 
 void DriveSearch::Run(FileSystem& drive, TStringList& found) {
   try {
-    FindFiles(drive, "C:\\", InstallationFileName, found, true, std::thread::hardware_concurrency(),
+    FindFiles(drive, "C:\\", InstallationFileName, found, true, SearchReaderRange(drive),
               &control_);
   } catch (...) {
     // Raised on the thread that waits, not here where nothing could show it.

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "discovery/SearchReaders.h"
+
 class FileSystem;
 class TStringList;
 
@@ -13,13 +15,9 @@ class TStringList;
 // matches after those below it, hidden and system entries included. Folders that cannot be
 // listed are passed over silently. Each real folder is read once: one that a link leads to
 // after another path reached it (in search order) is passed over, so its files are found at
-// that first path. Folders are read on SearchReaders(drive) threads.
+// that first path. Folders are read on SearchReaderRange(drive) threads.
 void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,
                bool Recursive);
-
-// How many threads a search of `drive` reads folders on by default: one a core; on a drive that
-// says it has no seek penalty, more, so that the disk always has reads to do while some wait.
-unsigned SearchReaders(const FileSystem& drive);
 
 // Shared between a search and the thread that waits for it: how far the search is, and a
 // request to end it early. Both may be touched from any thread while the search runs.
@@ -35,3 +33,8 @@ struct SearchControl {
 // search early.
 void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,
                bool Recursive, unsigned threads, SearchControl* control = nullptr);
+
+// The same with the readers chosen as the search goes: `readers.start` at first, more (up to
+// `readers.most`) while the reads wait on the disk and more readers pay (ReaderGovernor).
+void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,
+               bool Recursive, ReaderRange readers, SearchControl* control = nullptr);

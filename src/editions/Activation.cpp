@@ -1,64 +1,88 @@
 #include "editions/Activation.h"
 
-#include <array>
-#include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
-#include <vector>
 
+#include "editions/ClientFolder.h"
+#include "editions/EditionKey.h"
 #include "editions/KeyPaths.h"
+#include "editions/WriteRecord.h"
 #include "platform/api/Registry.h"
 #include "platform/seams/ProgramStarter.h"
 
 namespace {
 
-// The client values, in the order they are copied; Version follows them.
-constexpr std::array<std::string_view, 6> kCopiedStrings{
-    "Location", "BuddyIP", "IP", "Url_Fetch", "Url_ForgotPwd", "Url_Notice",
-};
+constexpr std::string_view kClientProgram = "KelLauncher.exe";
 
-}  // namespace
-
-void ActivateEdition(RegistryHive& registry, Edition edition, Editions table) {
-  const std::string editionKey = EditionsKeyPath + EditionSuffix(edition, table);
+// Reads the values a choice copies from the edition's key, lets `check` look at them, then
+// writes them into the client's key.
+std::vector<NamedValue> CopyClientValues(
+    RegistryHive& registry, Edition edition, Editions table,
+    const std::function<void(const std::vector<NamedValue>&)>& check) {
   TRegistry source(registry);
   TRegistry active(registry);
   source.SetRootKey(HKEY_LOCAL_MACHINE);
   active.SetRootKey(HKEY_LOCAL_MACHINE);
-  source.OpenKey(editionKey, false);
+  source.OpenKey(EditionKeyPath(edition, table), false);
   active.OpenKey(ActiveKeyPath, false);
 
   // Every value is read before any is written, so a failed read never leaves the client's key
   // half overwritten. A client key that cannot be written fails on the first value, Location,
   // whatever the edition key holds after it.
   std::vector<NamedValue> copied;
-  copied.reserve(kCopiedStrings.size() + 1);
-  const std::string location = source.ReadString(kCopiedStrings[0]);
-  if (!active.HasCurrentKey())
-    active.WriteString(kCopiedStrings[0], location);
-  active.CloseKey();
-  copied.push_back({std::string(kCopiedStrings[0]), TextData(location)});
-  for (std::size_t i = 1; i < kCopiedStrings.size(); ++i)
-    copied.push_back(
-        {std::string(kCopiedStrings[i]), TextData(source.ReadString(kCopiedStrings[i]))});
-  copied.push_back({"Version", IntegerData(source.ReadInteger("Version"))});
+  copied.reserve(CopiedValues.size());
+  for (const EditionKeyValue* value : CopiedValues) {
+    RegistryValue data = value->type == RegType::Dword
+                             ? IntegerData(source.ReadInteger(value->name))
+                             : TextData(source.ReadString(value->name));
+    if (copied.empty()) {
+      if (!active.HasCurrentKey())
+        active.WriteString(value->name, ShownValue(data));  // fails: there is no key to write
+      active.CloseKey();
+    }
+    copied.push_back({std::string(value->name), std::move(data)});
+  }
+  if (check)
+    check(copied);
 
-  // One write of the seven: no reader, second launcher or crash sees the key half switched.
-  active.WriteValues(ActiveKeyPath, false, copied);
+  // One recorded write of them all: no reader or second launcher sees the key half switched, and
+  // the next start finishes a switch that a crash interrupted.
+  WriteRecorded(registry, ActiveKeyPath, false, copied);
+  return copied;
+}
+
+std::string FolderOf(const std::vector<NamedValue>& copied) {
+  for (const NamedValue& value : copied) {
+    if (value.name == "Location")
+      return ShownValue(value.value);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<NamedValue> ActivateEdition(RegistryHive& registry, Edition edition, Editions table) {
+  return CopyClientValues(registry, edition, table, nullptr);
 }
 
 void LaunchEdition(RegistryHive& registry, ProgramStarter& programs, Edition edition,
                    Editions table) {
-  TRegistry active(registry);
-  ActivateEdition(registry, edition, table);
-  active.SetRootKey(HKEY_LOCAL_MACHINE);
-  // Without the key the folder would read as empty, and a bare program name is looked for in
-  // the current folder and along the search path: a program other than the client would start.
-  if (!active.OpenKey(ActiveKeyPath, false))
-    throw ERegistryException("Failed to get data for 'Location'");
-  const std::string location = active.ReadString("Location");
-  const std::string executable = location + "KelLauncher.exe";
+  std::string folder;
+  CopyClientValues(registry, edition, table, [&](const std::vector<NamedValue>& copied) {
+    folder = FolderOf(copied);
+    // A folder that is not a full one on drive C: would have the client looked for elsewhere (a
+    // bare name is looked for in the current folder and along the search path): a program other
+    // than the client could start. Neither it nor a folder without the client changes the
+    // client's key.
+    if (!FolderOnDriveC(folder))
+      throw EProgramStartError(folder + std::string(kClientProgram),
+                               "The folder recorded for this edition is not a full folder path "
+                               "on drive C:. Search again for the installed editions.");
+    programs.CheckStartable(folder + std::string(kClientProgram));
+  });
+  const std::string executable = folder + std::string(kClientProgram);
   // The client is told its path quoted, so that blanks in folder names stay part of it, and
   // runs in its own folder, as its shortcut would start it.
-  programs.Start(executable, "\"" + executable + "\"", location);
+  programs.Start(executable, "\"" + executable + "\"", folder);
 }

@@ -3,10 +3,14 @@
 # check_NAME below is the ctest test x11_NAME (tests/linux-e2e/CMakeLists.txt lists them from this
 # file), on a private Xvfb with openbox.
 #   busy-search.sh CHECK DUARELLE CLOSE-HELPER PING-HELPER SOURCE-DIR
-# The drive holds 24,000 folders and the program reads each folder's entries 2 ms late
-# (strace delays every getdents64), so the search lasts seconds. Every check is answered-or-not
+# The drive holds 24,000 folders and the program reads each folder's entries 8 ms late
+# (strace delays every getdents64), so the search lasts seconds even on the most readers a
+# search takes where the disk keeps them waiting. Every check is answered-or-not
 # with generous deadlines; no time is judged. With BUSY_FIGURES=1 the checks also print the
 # figures the README quotes.
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
 set -uo pipefail
 
 check=$1
@@ -19,16 +23,17 @@ source "$(dirname "$0")/lib/launcher.sh"
 
 command -v strace >/dev/null || { echo "missing tool: strace (scripts/install-deps.sh test installs it)" >&2; exit 1; }
 
-# The launcher runs under strace, which a signal does not end: the launcher itself is ended.
-busy_cleanup() {
+# The launcher runs under strace, which a signal does not end: the launcher itself is ended
+# (before the tracer, which lib/launcher.sh ends as the launcher).
+busy_end_tracee() {
   if [ -n "$app_pid" ]; then
     local tracee
     tracee=$(ps -o pid= --ppid "$app_pid" 2>/dev/null)
     [ -n "$tracee" ] && kill $tracee 2>/dev/null
   fi
-  x11_check_cleanup
+  return 0
 }
-trap busy_cleanup EXIT
+scratch_at_exit busy_end_tracee
 
 figure() { if [ "${BUSY_FIGURES:-0}" = 1 ]; then echo "figure: $*"; fi; }
 
@@ -41,7 +46,7 @@ launch_slow() {
   for top in {0..39}; do mkdir -p "$root/drive_c/slow/$top"/{0..29}/{0..19}; done
   # The leak checker of a sanitizer build cannot run under ptrace; every other test has it.
   env DUARELLE_ROOT="$root" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o /dev/null --seccomp-bpf -e trace=getdents64 \
-    -e inject=getdents64:delay_exit=2000 "$duarelle" >"$root/out.log" 2>&1 &
+    -e inject=getdents64:delay_exit=8000 "$duarelle" >"$root/out.log" 2>&1 &
   app_pid=$!
   wait_until 30 window_named Duarelle >/dev/null || give_up "the launcher window appears"
   id=$(window_named Duarelle)
@@ -96,11 +101,18 @@ check_busy_count_and_clicks() {
     wait_until 20 count_shown
   click_at "$id" $acerca_x $acerca_y
   click_at "$id" $salir_x $salir_y
-  sleep 0.5
+  # The clicks are in the launcher's queue before a ping sent after them: once the ping is
+  # answered, they have been taken.
+  expect "the clicks were taken (a ping sent after them is answered)" \
+    "$ping_window" "$id" 0.001 1000 30000
   expect "\"Salir\" and \"Acerca de...\" do nothing during the search" searching
-  expect "no About window came up" test "$(windows_named_count About)" = 0
+  # Had "Salir" been acted on, the program would have ended with nothing recorded; had
+  # "Acerca de..." been, or been kept for later, About would be open when the search is over.
   expect "the search ends with both editions found" wait_until 120 registry_has "$root" 'SkarWC\Internacional]'
   expect "the banner is gone after the search" wait_until 10 banner_gone
+  expect "the launcher is taking events again" "$ping_window" "$id" 0.001 1000 30000
+  expect "no About window came up" test "$(windows_named_count About)" = 0
+  expect "the program still runs" kill -0 "$app_pid"
 }
 
 check_busy_close_request() {
