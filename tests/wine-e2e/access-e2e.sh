@@ -12,6 +12,9 @@
 # boxes' sizes are compared here, and whole boxes and hit tests by the Windows suite's
 # in-process test.
 # Runs on a private X display with a window manager and in a fresh Wine prefix, both removed.
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
 set -euo pipefail
 
 duarelle=$(realpath "$1")
@@ -62,7 +65,7 @@ app_pid=$!
 banner_up() {
   tree=$(launcher_says tree) && grep -q '^text|Buscando Versiones|unavailable|' <<<"$tree"
 }
-wait_for 60 banner_up || fail "run 1: the banner was never read:"$'\n'"$tree"
+wait_until 60 banner_up || fail "run 1: the banner was never read:"$'\n'"$tree"
 if key_exists; then
   fail "run 1: the search had ended before the tree was read; the drive is too fast to tell"
 fi
@@ -80,7 +83,7 @@ choice_ready() {
     grep -q '^button|Skarrow WC Latino|focusable|' <<<"$tree" &&
     grep -q '^button|Salir|focusable|' <<<"$tree"
 }
-if ! wait_for 120 choice_ready; then
+if ! wait_until 120 choice_ready; then
   fail "run 1: the Latino choice never became available:"$'\n'"$tree"
 else
   expect_line "$tree" "text|Buscando Versiones|invisible|252x62|" "run 1 found"
@@ -106,12 +109,12 @@ else
   salir_ready() {
     tree=$(launcher_says tree) && has_line "$tree" "button|Salir|focusable|65x15|Presionar"
   }
-  wait_for 30 salir_ready || fail "run 1: the launcher did not come back after About"
+  wait_until 30 salir_ready || fail "run 1: the launcher did not come back after About"
 
   answer=$(launcher_says do 'Skarrow WC Latino') || true
   [ "$answer" = done ] || fail "run 1: the choice's action: '$answer'"
   started() { [ -f "$slow/KelLauncher.started" ]; }
-  if ! wait_for 30 started; then
+  if ! wait_until 30 started; then
     fail "run 1: the choice's action started no client"
     for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
       echo "window $(xdotool getwindowname "$id")" >&2
@@ -120,7 +123,7 @@ else
   fi
 fi
 ended() { ! kill -0 "$app_pid" 2>/dev/null; }
-wait_for 30 ended || fail "run 1: the program did not end after the choice"
+wait_until 30 ended || fail "run 1: the program did not end after the choice"
 app_pid=
 
 # --- run 2: 144 dpi, found at once ---
@@ -137,7 +140,7 @@ width=653
 height=449
 (cd "$WINEPREFIX/drive_c" && exec "$wine" "$duarelle") >"$scratch/run2.log" 2>&1 &
 app_pid=$!
-if ! wait_for 120 choice_ready; then
+if ! wait_until 120 choice_ready; then
   fail "run 2: no launcher at 144 dpi with its choice:"$'\n'"$tree"
 else
   # 267,263 65x15 and 93,107 252x62 at 144 dpi, every edge rounded on its own: 401,395 97x22
