@@ -5,18 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "discovery/DriveSearch.h"
 #include "discovery/InstallationFile.h"
 #include "editions/KeyPaths.h"
 #include "editions/VersionSync.h"
 #include "platform/api/IniFile.h"
 #include "platform/api/Registry.h"
-#include "platform/api/StringList.h"
-#include "platform/seams/MachineNotes.h"
 
 namespace {
-
-constexpr std::string_view kNoVersionFound = "Error: No se Encontro ninguna version de Skarrow WC";
 
 std::string EditionKeyPath(Edition edition, Editions table) {
   return EditionsKeyPath + EditionSuffix(edition, table);
@@ -70,99 +65,81 @@ std::optional<Edition> CurrentEdition(TRegistry& registry, Editions table) {
   return EditionByBuddyHost(std::string_view(buddy->data).substr(0, buddy->data.find('\0')), table);
 }
 
-// What each edition's key held before anything was searched or imported, by the edition's place
-// in its table; an import does not change it.
-struct KeysBefore {
-  std::vector<bool> present;  // sound: every value an import writes, each of its type
-  std::vector<bool> existed;  // there, sound or not
-
-  // Searching again counts every key as missing, so that each file found is imported.
-  KeysBefore(TRegistry& registry, Editions table, bool searchAgain)
-      : present(table.size()), existed(table.size()) {
-    for (const EditionProfile& profile : table) {
-      const std::string key = EditionKeyPath(profile.edition, table);
-      present[IndexOf(profile.edition)] = !searchAgain && SoundEditionKey(registry, key);
-      existed[IndexOf(profile.edition)] = registry.OpenKey(key, false);
-      registry.CloseKey();
-    }
-  }
-  bool AllPresent() const {
-    return std::find(present.begin(), present.end(), false) == present.end();
-  }
-};
-
 }  // namespace
 
-bool DetectionView::AwaitSearch(DriveSearch& search) {
-  search.Wait();
-  return true;
+EditionDetection::EditionDetection(RegistryHive& registry, ProfileReader& profiles,
+                                   bool searchAgain, Editions table)
+    : hive_(registry),
+      profiles_(profiles),
+      searchAgain_(searchAgain),
+      table_(table),
+      present_(table.size()),
+      existed_(table.size()),
+      imported_(table.size()) {}
+
+std::vector<Edition> EditionDetection::ReadKeys() {
+  TRegistry registry(hive_);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  // Searching again counts every key as missing, so that each file found is imported.
+  for (const EditionProfile& profile : table_) {
+    const std::string key = EditionKeyPath(profile.edition, table_);
+    present_[IndexOf(profile.edition)] = !searchAgain_ && SoundEditionKey(registry, key);
+    existed_[IndexOf(profile.edition)] = registry.OpenKey(key, false);
+    registry.CloseKey();
+  }
+  needsSearch_ = std::find(present_.begin(), present_.end(), false) != present_.end();
+  if (needsSearch_)
+    return {};
+  SyncVersions(hive_, table_);
+  std::vector<Edition> offered;
+  for (const EditionProfile& profile : table_)
+    offered.push_back(profile.edition);
+  return offered;
 }
 
-void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader& profiles,
-                    DetectionView& view, MachineNotes* notes, bool searchAgain, Editions table) {
-  TStringList found;
-  TRegistry registry(registryHive);
-  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+void EditionDetection::TakeFound(const TStringList& found) {
+  found_.clear();
+  for (const std::string& path : found)
+    found_.push_back(path);
+  next_ = 0;
+}
 
-  const KeysBefore before(registry, table, searchAgain);
-  if (before.AllPresent()) {
-    SyncVersions(registryHive, table);
-    for (const EditionProfile& profile : table)
-      view.ShowChoice(profile.edition);
-    return;
+// A version check that fails only because the client's edition has a damaged key (one that
+// existed but was not sound, and no file of it has been imported yet) does not keep the other
+// editions from being imported and offered: the failure is shown once they are, unless an import
+// of the client's edition mends the key first.
+void EditionDetection::SyncVersionsOrDefer() {
+  try {
+    SyncVersions(hive_, table_);
+    deferred_.reset();
+  } catch (const ERegistryException& failure) {
+    TRegistry registry(hive_);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    const std::optional<Edition> current = CurrentEdition(registry, table_);
+    const std::size_t at = current ? IndexOf(*current) : 0;
+    if (!current || present_[at] || !existed_[at] || imported_[at])
+      throw;
+    deferred_ = failure.Message();
   }
+}
 
-  // The banner is on the screen before the search begins, whatever the view does meanwhile.
-  view.PaintNow();
-  {
-    DriveSearch search(drive, found);
-    if (!view.AwaitSearch(search))
-      return;  // closed: the search is cancelled as it goes out of scope, nothing is written
-    search.Wait();
+std::vector<Edition> EditionDetection::ExamineNext() {
+  const std::string& path = found_[next_++];
+  const TIniFile ini(profiles_, path);
+  const std::optional<Edition> edition = EditionOfFile(ini, table_).edition;
+  if (!edition)
+    return {};
+  if (!present_[IndexOf(*edition)]) {
+    TRegistry registry(hive_);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    Import(registry, ini, *edition, table_);
+    imported_[IndexOf(*edition)] = true;
+    SyncVersionsOrDefer();
   }
-  if (found.Empty()) {
-    if (notes)
-      notes->NoInstallationFound();
-    view.ShowMessage(kNoVersionFound);
-    return;
-  }
+  return {*edition};
+}
 
-  // A version check that fails only because the client's edition has a damaged key (one that
-  // existed but was not sound, and no file of it has been imported yet) does not keep the other
-  // editions from being imported and offered: the failure is shown once they are, unless an
-  // import of the client's edition mends the key first.
-  std::optional<std::string> deferred;
-  std::vector<bool> imported(table.size());
-  const auto syncVersions = [&] {
-    try {
-      SyncVersions(registryHive, table);
-      deferred.reset();
-    } catch (const ERegistryException& failure) {
-      const std::optional<Edition> current = CurrentEdition(registry, table);
-      const std::size_t at = current ? IndexOf(*current) : 0;
-      if (!current || before.present[at] || !before.existed[at] || imported[at])
-        throw;
-      deferred = failure.Message();
-    }
-  };
-
-  bool first = true;
-  for (const std::string& path : found) {
-    // A close waits for the import that runs, never for the ones after it.
-    if (!first && !view.MayGoOn())
-      return;
-    first = false;
-    const TIniFile ini(profiles, path);
-    const std::optional<Edition> edition = EditionOfFile(ini, table).edition;
-    if (!edition)
-      continue;
-    if (!before.present[IndexOf(*edition)]) {
-      Import(registry, ini, *edition, table);
-      imported[IndexOf(*edition)] = true;
-      syncVersions();
-    }
-    view.ShowChoice(*edition);
-  }
-  if (deferred)
-    throw ERegistryException(*deferred);
+void EditionDetection::Finish() {
+  if (deferred_)
+    throw ERegistryException(*deferred_);
 }

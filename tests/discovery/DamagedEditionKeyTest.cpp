@@ -8,23 +8,12 @@
 #include <vector>
 
 #include "discovery/EditionDetection.h"
+#include "doubles/RecordedDetection.h"
 #include "editions/EditionFixture.h"
 #include "platform/memory/MemoryFileSystem.h"
 #include "platform/rules/FileProfileReader.h"
 
 namespace {
-
-class RecordingView : public DetectionView {
- public:
-  void PaintNow() override { events.push_back("paint"); }
-  void ShowChoice(Edition edition) override {
-    events.push_back("show " + std::string(ProfileOf(edition).subkeyName));
-  }
-  void ShowMessage(std::string_view text) override {
-    events.push_back("message " + std::string(text));
-  }
-  std::vector<std::string> events;
-};
 
 const char* const kLatinoFolder = "C:\\Juegos\\Latino\\";
 const char* const kInterFolder = "C:\\Juegos\\Inter\\";
@@ -41,14 +30,14 @@ class DamagedEditionKey : public testing::Test, protected EditionFixture {
   }
   // Runs detection; the failure it raised, if any, is the last event.
   std::vector<std::string> Detect(MemoryFileSystem& drive) {
-    RecordingView view;
     FileProfileReader profiles{drive};
+    RecordedDetection detection(hive, drive, profiles);
     try {
-      DetectEditions(hive, drive, profiles, view);
+      detection.Run();
     } catch (const ERegistryException& failure) {
-      view.events.push_back("failure " + failure.Message());
+      detection.events.push_back("failure " + failure.Message());
     }
-    return view.events;
+    return detection.events;
   }
   std::string Location(Edition edition) {
     const auto value = hive.Value(KeyOf(edition), "Location");

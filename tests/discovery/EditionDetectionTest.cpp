@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "discovery/EditionDetection.h"
+#include "doubles/RecordedDetection.h"
 #include "editions/EditionFixture.h"
 #include "platform/memory/MemoryFileSystem.h"
 #include "platform/rules/FileProfileReader.h"
-#include "platform/seams/MachineNotes.h"
 
 namespace {
 
@@ -16,20 +16,6 @@ using namespace std::string_literals;
 const EditionProfile& kLatino = ProfileOf(Edition::Latino);
 const EditionProfile& kInter = ProfileOf(Edition::Internacional);
 
-// What detection did to the window and told the machine's notes, in order.
-class RecordingView : public DetectionView, public MachineNotes {
- public:
-  void NoInstallationFound() override { events.push_back("no installation"); }
-  void PaintNow() override { events.push_back("paint"); }
-  void ShowChoice(Edition edition) override {
-    events.push_back("show " + std::string(ProfileOf(edition).subkeyName));
-  }
-  void ShowMessage(std::string_view text) override {
-    events.push_back("message " + std::string(text));
-  }
-  std::vector<std::string> events;
-};
-
 std::string IniFor(std::string_view brokerHost, std::string_view extra = "") {
   return "[KelLauncher]\r\nIp=" + std::string(brokerHost) + "\r\n" + std::string(extra);
 }
@@ -37,9 +23,10 @@ std::string IniFor(std::string_view brokerHost, std::string_view extra = "") {
 class Detection : public testing::Test, protected EditionFixture {
  protected:
   std::vector<std::string> Detect() {
-    RecordingView view;
-    DetectEditions(hive, drive, profiles, view, &view);
-    return view.events;
+    RecordedDetection detection(hive, drive, profiles);
+    detection.notes = true;
+    detection.Run();
+    return detection.events;
   }
   std::string Text(Edition edition, std::string_view name) {
     const auto value = hive.Value(KeyOf(edition), name);
@@ -124,11 +111,11 @@ TEST_F(Detection, AnEditionWhoseKeyExistedIsShownOnlyWhenItsFileIsFound) {
       files.AddFile("C:\\A\\KelLauncher.INI", IniFor(kLatino.brokerHost));
     files.AddFile("C:\\B\\KelLauncher.INI", IniFor(kInter.brokerHost));
     FileProfileReader reader(files);
-    RecordingView view;
+    RecordedDetection detection(hive, files, reader);
 
-    DetectEditions(hive, files, reader, view);
+    detection.Run();
 
-    EXPECT_EQ(view.events, c.events) << c.what;
+    EXPECT_EQ(detection.events, c.events) << c.what;
     EXPECT_EQ(WritesBelow(Edition::Latino), 0u) << c.what;
     EXPECT_EQ(WritesBelow(Edition::Internacional), 9u) << c.what;  // 8 values, then raised once
     EXPECT_EQ(VersionOf(KeyOf(Edition::Internacional)), 405) << c.what;
@@ -173,11 +160,10 @@ TEST_F(Detection, AKeyWithoutFullAccessCountsAsMissing) {
   hive.RefuseFullAccess(KeyOf(Edition::Latino));
   drive.AddFile("C:\\A\\KelLauncher.INI", IniFor(kLatino.brokerHost));
 
-  RecordingView view;
+  RecordedDetection detection(hive, drive, profiles);
   // The drive is searched, and the import cannot open the key it means to write.
-  EXPECT_EQ(FailureOf([&] { DetectEditions(hive, drive, profiles, view); }),
-            "Failed to set data for 'Location'");
-  EXPECT_EQ(view.events, std::vector<std::string>{"paint"});
+  EXPECT_EQ(FailureOf([&] { detection.Run(); }), "Failed to set data for 'Location'");
+  EXPECT_EQ(detection.events, std::vector<std::string>{"paint"});
   EXPECT_EQ(hive.Value(KeyOf(Edition::Latino), "Location")->data, "C:\\L\\\0"s);
 }
 
@@ -186,9 +172,8 @@ TEST_F(Detection, AFailedSynchronisationStopsDetectionAndTheNextRunRecovers) {
   drive.AddFile("C:\\A\\KelLauncher.INI", IniFor(kLatino.brokerHost));
   drive.AddFile("C:\\B\\KelLauncher.INI", IniFor(kInter.brokerHost));
 
-  RecordingView first;
-  EXPECT_EQ(FailureOf([&] { DetectEditions(hive, drive, profiles, first); }),
-            "Failed to get data for 'Version'");
+  RecordedDetection first(hive, drive, profiles);
+  EXPECT_EQ(FailureOf([&] { first.Run(); }), "Failed to get data for 'Version'");
   EXPECT_EQ(first.events, std::vector<std::string>{"paint"});
   EXPECT_EQ(hive.ValueNames(KeyOf(Edition::Latino)).size(), 8u);
   EXPECT_FALSE(hive.KeyExists(KeyOf(Edition::Internacional)));
@@ -203,10 +188,9 @@ TEST_F(Detection, AnEditionKeyThatCannotBeCreatedFailsOnItsFirstValue) {
   drive.AddFile("C:\\A\\KelLauncher.INI", IniFor(kLatino.brokerHost));
   drive.AddFile("C:\\B\\KelLauncher.INI", IniFor(kInter.brokerHost));
 
-  RecordingView view;
-  EXPECT_EQ(FailureOf([&] { DetectEditions(hive, drive, profiles, view); }),
-            "Failed to set data for 'Location'");
-  EXPECT_EQ(view.events, std::vector<std::string>{"paint"});
+  RecordedDetection detection(hive, drive, profiles);
+  EXPECT_EQ(FailureOf([&] { detection.Run(); }), "Failed to set data for 'Location'");
+  EXPECT_EQ(detection.events, std::vector<std::string>{"paint"});
   EXPECT_FALSE(hive.KeyExists(KeyOf(Edition::Internacional)));  // the later file is not examined
 }
 
