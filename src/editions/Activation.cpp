@@ -56,7 +56,9 @@ void LaunchEdition(RegistryHive& registry, ProgramStarter& programs, Edition edi
   // the current folder and along the search path: a program other than the client would start.
   if (!active.OpenKey(ActiveKeyPath, false))
     throw ERegistryException("Failed to get data for 'Location'");
-  const std::string executable = active.ReadString("Location") + "KelLauncher.exe";
-  // The client is told its path quoted, so that blanks in folder names stay part of it.
-  programs.Start(executable, "\"" + executable + "\"");
+  const std::string location = active.ReadString("Location");
+  const std::string executable = location + "KelLauncher.exe";
+  // The client is told its path quoted, so that blanks in folder names stay part of it, and
+  // runs in its own folder, as its shortcut would start it.
+  programs.Start(executable, "\"" + executable + "\"", location);
 }

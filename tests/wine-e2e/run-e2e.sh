@@ -143,8 +143,9 @@ report="$drive_c/$latino_dir/KelLauncher.started"
 if wait_for 30 test -e "$report"; then
   grep -qxF "commandLine=\"${latino}KelLauncher.exe\"" <(tr -d '\r' <"$report") ||
     fail "the Latino client was not started by its quoted path: $(cat "$report")"
-  grep -qxF 'directory=C:\' <(tr -d '\r' <"$report") ||
-    fail "the client did not inherit the launcher's folder: $(cat "$report")"
+  # The launcher runs in C:\, the client in its own folder, as its shortcut would start it.
+  grep -qxF 'directory=C:\Juegos\Skarrow WC Latino' <(tr -d '\r' <"$report") ||
+    fail "the client was not started in its own folder: $(cat "$report")"
 else
   fail "the Latino client was not started"
 fi

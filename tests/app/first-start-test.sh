@@ -42,8 +42,8 @@ done
 # A new machine on a display: a drive that is not there holds no installation, which is said
 # on standard error; the run writes nothing.
 if command -v Xvfb >/dev/null; then
-  # shellcheck source=../../../scripts/lib/xsession.sh
-  source "$(dirname "$0")/../../../scripts/lib/xsession.sh"
+  # shellcheck source=../../scripts/lib/xsession.sh
+  source "$(dirname "$0")/../../scripts/lib/xsession.sh"
   xsession_start --size 1024x768 || exit 1
   mkdir -p "$work/new"
   DUARELLE_ROOT="$work/new/data" "$duarelle" 2>"$work/new.log" &

@@ -5,7 +5,7 @@
 #
 # A check calls `session [--wm]`, then `launch NAME` (or start_launcher), then `expect`s.
 
-# shellcheck source=../../../../scripts/lib/xsession.sh
+# shellcheck source=../../../scripts/lib/xsession.sh
 source "$source_dir/scripts/lib/xsession.sh"
 
 for tool in Xvfb openbox xdotool xwininfo xprop xmessage import compare; do

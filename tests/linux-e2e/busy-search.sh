@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Linux program keeps answering while it searches a slow drive, one check per run: each
-# check_NAME below is the ctest test x11_NAME (tests/platform/x11/CMakeLists.txt lists them from this
+# check_NAME below is the ctest test x11_NAME (tests/linux-e2e/CMakeLists.txt lists them from this
 # file), on a private Xvfb with openbox.
 #   busy-search.sh CHECK DUARELLE CLOSE-HELPER PING-HELPER SOURCE-DIR
 # The drive holds 24,000 folders and the program reads each folder's entries 2 ms late
