@@ -123,20 +123,39 @@ void EditionDetection::SyncVersionsOrDefer() {
   }
 }
 
+bool EditionDetection::ClientEditionImported() {
+  TRegistry registry(hive_);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  const std::optional<Edition> current = CurrentEdition(registry, table_);
+  return !current || present_[IndexOf(*current)] || imported_[IndexOf(*current)];
+}
+
 std::vector<Edition> EditionDetection::ExamineNext() {
   const std::string& path = found_[next_++];
   const TIniFile ini(profiles_, path);
   const std::optional<Edition> edition = EditionOfFile(ini, table_).edition;
-  if (!edition)
-    return {};
-  if (!present_[IndexOf(*edition)]) {
-    TRegistry registry(hive_);
-    registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    Import(registry, ini, *edition, table_);
-    imported_[IndexOf(*edition)] = true;
-    SyncVersionsOrDefer();
+  if (edition) {
+    if (!present_[IndexOf(*edition)]) {
+      TRegistry registry(hive_);
+      registry.SetRootKey(HKEY_LOCAL_MACHINE);
+      Import(registry, ini, *edition, table_);
+      imported_[IndexOf(*edition)] = true;
+      syncDue_ = true;
+    }
+    waiting_.push_back(*edition);
   }
-  return {*edition};
+  // The version check reads the key of the client's edition: it waits until that edition's
+  // file, wherever it comes in the search's order, has been imported, or until every file has
+  // been examined. The choices found meanwhile wait for it.
+  if (syncDue_ && (Done() || ClientEditionImported())) {
+    SyncVersionsOrDefer();
+    syncDue_ = false;
+  }
+  if (syncDue_)
+    return {};
+  std::vector<Edition> shown;
+  shown.swap(waiting_);
+  return shown;
 }
 
 void EditionDetection::Finish() {

@@ -41,13 +41,17 @@ class EditionDetection {
   // True once every file found was examined.
   bool Done() const { return next_ >= found_.size(); }
   // Examines the next file found, importing it where its edition's key was not sound: the
-  // editions whose choices to show now, in order.
+  // editions whose choices to show now, in order. The versions are brought up to the client's
+  // once its own edition is imported (or every file examined), whatever the search's order.
   std::vector<Edition> ExamineNext();
   // After the last file: raises the failure of a version check left for the end.
   void Finish();
 
  private:
   void SyncVersionsOrDefer();
+  // Whether the key of the edition the client's key names is sound or was imported in this
+  // run (true where the client's key names none).
+  bool ClientEditionImported();
 
   RegistryHive& hive_;
   ProfileReader& profiles_;
@@ -60,6 +64,10 @@ class EditionDetection {
   std::vector<bool> imported_;
   std::vector<std::string> found_;
   std::size_t next_ = 0;
+  // An import was made since the last version check.
+  bool syncDue_ = false;
+  // Editions found whose choices wait for that check.
+  std::vector<Edition> waiting_;
   // A version check that failed only because the client's edition has a damaged key not
   // mended yet.
   std::optional<std::string> deferred_;

@@ -155,15 +155,20 @@ TEST_F(DamagedEditionKey, OfTheClientsEditionDoesNotKeepTheOtherFromBeingOffered
   }
 }
 
-// A missing key of the client's edition, unlike a damaged one, still stops detection at the
-// version check, as it always has.
-TEST_F(DamagedEditionKey, AMissingKeyOfTheClientsEditionStillStopsDetection) {
+// A missing key of the client's edition, found after another edition's file, is imported before
+// the version check reads it; where its file is not found at all, the check stops detection, as
+// it always has.
+TEST_F(DamagedEditionKey, AMissingKeyOfTheClientsEditionStopsDetectionOnlyWhereItIsNotFound) {
   MemoryFileSystem drive;
   PutActiveKey(ProfileOf(Edition::Internacional).buddyHost, 400);
   AddFile(drive, Edition::Latino);
-  AddFile(drive, Edition::Internacional);
   EXPECT_EQ(Detect(drive),
             (std::vector<std::string>{"paint", "failure Failed to get data for 'Version'"}));
+  hive = MemoryHive();
+  PutActiveKey(ProfileOf(Edition::Internacional).buddyHost, 400);
+  AddFile(drive, Edition::Internacional);
+  EXPECT_EQ(Detect(drive),
+            (std::vector<std::string>{"paint", "show Latino", "show Internacional"}));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,20 +169,82 @@ TEST_F(Detection, AKeyWithoutFullAccessCountsAsMissing) {
   EXPECT_EQ(hive.Value(KeyOf(Edition::Latino), "Location")->data, "C:\\L\\\0"s);
 }
 
-TEST_F(Detection, AFailedSynchronisationStopsDetectionAndTheNextRunRecovers) {
-  PutActiveKey(kInter.buddyHost, 410);
-  drive.AddFile("C:\\A\\KelLauncher.INI", IniFor(kLatino.brokerHost));
-  drive.AddFile("C:\\B\\KelLauncher.INI", IniFor(kInter.brokerHost));
+// A first start finds every edition installed, in whichever order the search finds their files,
+// and leaves the keys a second start would: the version check after the imports waits until the
+// client's own edition is imported. Where that edition is not installed at all, the check fails
+// as it always has, with nothing offered.
+TEST_F(Detection, AFirstStartOffersWhatItFindsInAnyOrderAndASecondStartChangesNothing) {
+  const std::vector<std::vector<Edition>> orders = {
+      {Edition::Latino, Edition::Internacional},
+      {Edition::Internacional, Edition::Latino},
+      {Edition::Latino},
+      {Edition::Internacional},
+  };
+  const std::vector<std::optional<Edition>> clients = {Edition::Latino, Edition::Internacional,
+                                                       std::nullopt};
+  const std::vector<std::optional<Edition>> recorded = {std::nullopt, Edition::Latino,
+                                                        Edition::Internacional};
+  const auto name = [](Edition edition) { return std::string(ProfileOf(edition).subkeyName); };
+  // Every value of both edition keys, as text.
+  const auto keys = [this, &name] {
+    std::string all;
+    for (Edition edition : AllEditions) {
+      for (const std::string& value : hive.ValueNames(KeyOf(edition)))
+        all += name(edition) + "\\" + value + "=" + hive.Value(KeyOf(edition), value)->data + ";";
+    }
+    return all;
+  };
+  for (const std::vector<Edition>& order : orders) {
+    for (const std::optional<Edition>& client : clients) {
+      for (const std::optional<Edition>& key : recorded) {
+        std::string what;
+        for (Edition edition : order)
+          what += name(edition) + " ";
+        what += "found, client " + (client ? name(*client) : "none") + ", key " +
+                (key ? name(*key) : "none");
+        const auto setUp = [&](MemoryFileSystem& files) {
+          hive = MemoryHive();
+          if (client)
+            PutActiveKey(ProfileOf(*client).buddyHost, 431);
+          if (key)
+            PutEditionKey(*key, "C:\\Old\\", 425);
+          // Folders in the search's order: depth first, each folder's own files last.
+          std::string folder = "C:\\";
+          for (auto edition = order.rbegin(); edition != order.rend(); ++edition) {
+            files.AddFile(folder + "KelLauncher.INI", IniFor(ProfileOf(*edition).brokerHost));
+            folder += "Sub\\";
+          }
+        };
+        MemoryFileSystem files;
+        setUp(files);
+        FileProfileReader reader(files);
+        RecordedDetection first(hive, files, reader);
+        const std::string failure = FailureOf([&] { first.Run(); });
 
-  RecordedDetection first(hive, drive, profiles);
-  EXPECT_EQ(FailureOf([&] { first.Run(); }), "Failed to get data for 'Version'");
-  EXPECT_EQ(first.events, std::vector<std::string>{"paint"});
-  EXPECT_EQ(hive.ValueNames(KeyOf(Edition::Latino)).size(), 8u);
-  EXPECT_FALSE(hive.KeyExists(KeyOf(Edition::Internacional)));
-
-  EXPECT_EQ(Detect(), (std::vector<std::string>{"paint", "show Latino", "show Internacional"}));
-  EXPECT_EQ(VersionOf(KeyOf(Edition::Internacional)), 410);
-  EXPECT_EQ(VersionOf(KeyOf(Edition::Latino)), 427);
+        const bool clientInstalled = !client || *client == key ||
+                                     std::find(order.begin(), order.end(), *client) != order.end();
+        const bool imports = std::find_if(order.begin(), order.end(),
+                                          [&](Edition e) { return e != key; }) != order.end();
+        if (!clientInstalled && imports) {
+          EXPECT_EQ(failure, "Failed to get data for 'Version'") << what;
+          EXPECT_EQ(first.shown, std::vector<std::string>{}) << what;
+          continue;
+        }
+        EXPECT_EQ(failure, "(no failure)") << what;
+        std::vector<std::string> offered;
+        for (Edition edition : order)
+          offered.push_back(name(edition));
+        EXPECT_EQ(first.shown, offered) << what;
+        const std::string afterFirst = keys();
+        RecordedDetection second(hive, files, reader);
+        EXPECT_EQ(FailureOf([&] { second.Run(); }), "(no failure)") << what;
+        EXPECT_EQ(keys(), afterFirst) << what;
+        if (client && *client != key && imports) {
+          EXPECT_EQ(VersionOf(KeyOf(*client)), 431) << what;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Detection, AnEditionKeyThatCannotBeCreatedFailsOnItsFirstValue) {
