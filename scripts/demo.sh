@@ -24,7 +24,7 @@ source_dir=$(dirname "$here")
 usage() { sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; }
 refuse() {
   echo "$0: $1" >&2
-  echo "usage: $0 [--wine] [--empty-drive] [--prepare-only] [DIR]   ($0 --help says more)" >&2
+  usage >&2
   exit 2
 }
 

@@ -4,15 +4,20 @@
 # a drive without an installation says where the game goes.
 # Usage: first-start-test.sh PATH_TO_DUARELLE
 set -u
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
+# shellcheck source=../../scripts/lib/scratch.sh
+source "$(dirname "$0")/../../scripts/lib/scratch.sh"
 duarelle=$1
-work=$(mktemp -d)
+scratch_make first-start
+work=$scratch
 launcher_pid=
-cleanup() {
+end_launcher() {
   [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
   wait "$launcher_pid" 2>/dev/null
-  rm -rf "$work"
 }
-trap cleanup EXIT
+scratch_at_exit end_launcher
 failures=0
 check() {  # check DESCRIPTION COMMAND...
   local what=$1

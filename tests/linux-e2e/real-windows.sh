@@ -3,6 +3,9 @@
 # x11_NAME (tests/linux-e2e/CMakeLists.txt lists them from this file). Each runs on a private Xvfb of
 # its own, with openbox where it says so, and the launcher on a temporary data folder.
 #   real-windows.sh CHECK DUARELLE CLOSE-HELPER SOURCE-DIR BUILD-DIR
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
 set -uo pipefail
 
 check=$1

@@ -31,7 +31,6 @@ X11NativeWindow::X11NativeWindow(X11WindowOwner& host, const HostWindowParams& p
       width_(std::max(params.clientWidth, 1)),
       height_(std::max(params.clientHeight, 1)) {
   X11Display& connection = host.Connection();
-  const X11Atoms& atoms = connection.Atoms();
   const X11Visual& chosen = connection.WindowVisual();
 
   XSetWindowAttributes attributes{};
@@ -50,6 +49,22 @@ X11NativeWindow::X11NativeWindow(X11WindowOwner& host, const HostWindowParams& p
   gc_ = XCreateGC(display_, window_, 0, nullptr);
   surface_ = std::make_unique<X11Surface>(display_, chosen);
 
+  SetNames(params.title);
+  SetWmProperties(params);
+  SetSizeHints();
+  SetWmHints(false);
+  XFlush(display_);
+}
+
+X11NativeWindow::~X11NativeWindow() {
+  owner_.Forget(*this);
+  surface_.reset();
+  XFreeGC(display_, gc_);
+  XDestroyWindow(display_, window_);
+  XFlush(display_);
+}
+
+void X11NativeWindow::SetNames(const std::string& title) {
   XClassHint classHint{};
   std::string instance = "duarelle";
   std::string className = "Duarelle";
@@ -57,11 +72,12 @@ X11NativeWindow::X11NativeWindow(X11WindowOwner& host, const HostWindowParams& p
   classHint.res_class = className.data();
   XSetClassHint(display_, window_, &classHint);
 
-  const std::string utf8 = Cp1252ToUtf8(params.title);
-  if (IsLatin1Compatible(params.title)) {
+  const X11Atoms& atoms = owner_.Connection().Atoms();
+  const std::string utf8 = Cp1252ToUtf8(title);
+  if (IsLatin1Compatible(title)) {
     XChangeProperty(display_, window_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(params.title.data()),
-                    static_cast<int>(params.title.size()));
+                    reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
   } else {
     XChangeProperty(display_, window_, XA_WM_NAME, atoms.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()),
@@ -70,7 +86,12 @@ X11NativeWindow::X11NativeWindow(X11WindowOwner& host, const HostWindowParams& p
   XChangeProperty(display_, window_, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()),
                   static_cast<int>(utf8.size()));
+}
 
+// What the window manager is to do with the window: ping it, draw no frame around it, show its
+// icon, and treat it as a normal window or as a dialog of its owner.
+void X11NativeWindow::SetWmProperties(const HostWindowParams& params) {
+  const X11Atoms& atoms = owner_.Connection().Atoms();
   // With the ping the window manager can tell a window that is busy but alive from a dead one.
   Atom protocols[] = {atoms.wmDeleteWindow, atoms.netWmPing};
   XSetWMProtocols(display_, window_, protocols, 2);
@@ -97,17 +118,6 @@ X11NativeWindow::X11NativeWindow(X11WindowOwner& host, const HostWindowParams& p
     XChangeProperty(display_, window_, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&state), 1);
   }
-  SetSizeHints();
-  SetWmHints(false);
-  XFlush(display_);
-}
-
-X11NativeWindow::~X11NativeWindow() {
-  owner_.Forget(*this);
-  surface_.reset();
-  XFreeGC(display_, gc_);
-  XDestroyWindow(display_, window_);
-  XFlush(display_);
 }
 
 void X11NativeWindow::SetSizeHints() {
@@ -192,9 +202,20 @@ HostPoint X11NativeWindow::Position() const {
   return origin;
 }
 
+void X11NativeWindow::InstallColormap() {
+  // A colour map of the program's own shows the window's colours only while it is installed
+  // (a DirectColor screen shows black through the default map's ramps). A window manager may
+  // install it when the window gets the focus, but none has to, and without one nobody would.
+  const X11Visual& visual = owner_.Connection().WindowVisual();
+  if (visual.ownColormap) {
+    XInstallColormap(display_, visual.colormap);
+  }
+}
+
 void X11NativeWindow::Show() {
   if (shown_ && Viewable()) {
     XRaiseWindow(display_, window_);
+    InstallColormap();
     XFlush(display_);
     return;
   }
@@ -204,6 +225,7 @@ void X11NativeWindow::Show() {
   SetSizeHints();
   SetWmHints(false);
   XMapRaised(display_, window_);
+  InstallColormap();
   XFlush(display_);
 }
 
@@ -259,6 +281,7 @@ void X11NativeWindow::Focus() {
   }
   X11Display& connection = owner_.Connection();
   XRaiseWindow(display_, window_);
+  InstallColormap();
   if (connection.WmSupports(connection.Atoms().netActiveWindow)) {
     connection.SendToWm(window_, connection.Atoms().netActiveWindow, kSourceApplication,
                         static_cast<long>(owner_.LastInputTime()), 0, 0, 0);
@@ -333,4 +356,5 @@ void X11NativeWindow::MapAgain() {
   watch_.Stop();
   SetWmHints(false);
   XMapRaised(display_, window_);
+  InstallColormap();
 }

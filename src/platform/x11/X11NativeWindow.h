@@ -57,8 +57,12 @@ class X11NativeWindow : public NativeWindow, public X11Minimizable {
   void NotePress(unsigned button) { lastButton_ = button; }
 
  private:
+  // The instance and class names, and the title in both of the conventions' forms.
+  void SetNames(const std::string& title);
+  void SetWmProperties(const HostWindowParams& params);
   void SetSizeHints();
   void SetWmHints(bool iconic);
+  void InstallColormap();
 
   X11WindowOwner& owner_;
   _XDisplay* display_;
