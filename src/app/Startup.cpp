@@ -13,7 +13,8 @@
 #endif
 
 #include "editions/Activation.h"
-#include "editions/KeyPaths.h"
+#include "editions/EditionImport.h"
+#include "editions/EditionKey.h"
 #include "editions/VersionSync.h"
 #include "platform/api/Registry.h"
 #include "platform/seams/Machine.h"
@@ -83,14 +84,15 @@ struct WindowReferences {
   }
 };
 
-bool BothEditionKeysExist(RegistryHive& hive) {
+// Whether every edition key is sound, as detection takes them: a key that is missing, damaged or
+// short of a value is searched for and mended first, as a start of the launcher does.
+bool EveryEditionKeySound(RegistryHive& hive) {
   TRegistry registry(hive);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   for (Edition edition : AllEditions) {
-    if (!registry.OpenKey(EditionsKeyPath + EditionSuffix(edition), false)) {
+    if (!SoundEditionKey(registry, EditionKeyPath(edition))) {
       return false;
     }
-    registry.CloseKey();
   }
   return true;
 }
@@ -145,7 +147,7 @@ int RunDuarelle(Machine& machine, const StartRequest& request) {
     ShowStartupFailure(machine.windows, application.get(), failure);
     return ExitCode::Failure;
   }
-  if (request.mode == StartMode::Edition && BothEditionKeysExist(machine.registry)) {
+  if (request.mode == StartMode::Edition && EveryEditionKeySound(machine.registry)) {
     return StartRecordedEdition(machine, *application, request.edition);
   }
   const AnsweringWhileRegistryWaits answering(machine.registry, *application);

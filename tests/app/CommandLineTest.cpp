@@ -154,6 +154,53 @@ TEST_F(EditionRun, FailedDetectionIsShownAndEndsTheRun) {
   EXPECT_TRUE(host.Windows().empty());
 }
 
+struct DamagedCase {
+  const char* name;
+  Edition damaged;
+  void (*damage)(MemoryHive& hive, const std::string& key);
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EditionWithADamagedKey : public EditionRun,
+                               public ::testing::WithParamInterface<DamagedCase> {};
+
+// A damaged or partial key is searched for and mended as a plain start does, then the edition
+// starts: the run is not locked out by a key an earlier crash or an edit left short.
+TEST_P(EditionWithADamagedKey, IsSearchedForMendedAndStarted) {
+  BothEditionsInstalled();
+  PutClientIni(files, kLatinoFolder, Edition::Latino);
+  PutClientIni(files, kInterFolder, Edition::Internacional);
+  const std::string key = EditionKeys::KeyOf(GetParam().damaged);
+  GetParam().damage(keys.hive, key);
+  EXPECT_EQ(RunDuarelle(machine, EditionRequest(Edition::Latino)), ExitCode::Success);
+  EXPECT_TRUE(DetectionDone) << "the window's detection searched";
+  EXPECT_EQ(programs.Started(),
+            std::vector<std::string>{"\"" + kLatinoFolder + "KelLauncher.exe\""});
+  EXPECT_EQ(keys.hive.ValueNames(key).size(), 8u);
+  EXPECT_EQ(keys.hive.Value(key, "Location")->type, RegType::Sz);
+  EXPECT_EQ(keys.hive.Value(key, "Version")->type, RegType::Dword);
+  EXPECT_TRUE(host.MessageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditionWithADamagedKey,
+    ::testing::Values(DamagedCase{"AskedWithoutVersion", Edition::Latino,
+                                  [](MemoryHive& hive, const std::string& key) {
+                                    hive.RemoveValue(key, "Version");
+                                  }},
+                      DamagedCase{"AskedWithAnIntegerLocation", Edition::Latino,
+                                  [](MemoryHive& hive, const std::string& key) {
+                                    hive.PutInteger(key, "Location", 1);
+                                  }},
+                      DamagedCase{"OtherWithoutBuddyIP", Edition::Internacional,
+                                  [](MemoryHive& hive, const std::string& key) {
+                                    hive.RemoveValue(key, "BuddyIP");
+                                  }}),
+    [](const auto& param) { return std::string(param.param.name); });
+
 TEST_F(EditionRun, SearchAgainRecordsAMovedInstallationAndKeepsTheEditionNotFound) {
   BothEditionsInstalled();
   const std::string moved = "C:\\Otros\\Skarrow Latino\\";
