@@ -113,6 +113,7 @@ int StartRecordedEdition(Machine& machine, TApplication& application, Edition ed
 int ExitCodeOf(StartOutcome outcome) {
   switch (outcome) {
     case StartOutcome::Failed:
+    case StartOutcome::Closed:
       return ExitCode::Failure;
     case StartOutcome::NotInstalled:
       return ExitCode::NotInstalled;

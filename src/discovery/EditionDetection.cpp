@@ -21,7 +21,8 @@ EditionDetection::EditionDetection(RegistryHive& registry, ProfileReader& profil
       table_(table),
       present_(table.size()),
       existed_(table.size()),
-      imported_(table.size()) {}
+      imported_(table.size()),
+      seen_(table.size()) {}
 
 std::vector<Edition> EditionDetection::ReadKeys() {
   TRegistry registry(hive_);
@@ -48,6 +49,7 @@ void EditionDetection::TakeFound(const TStringList& found) {
   for (const std::string& path : found)
     found_.push_back(path);
   next_ = 0;
+  searched_ = true;
 }
 
 // A version check that fails only because the client's edition has a damaged key (one that
@@ -81,6 +83,7 @@ std::vector<Edition> EditionDetection::ExamineNext() {
   const TIniFile ini(profiles_, path);
   const std::optional<Edition> edition = EditionOfFile(ini, table_).edition;
   if (edition) {
+    seen_[IndexOf(*edition)] = true;
     if (!present_[IndexOf(*edition)]) {
       TRegistry registry(hive_);
       registry.SetRootKey(HKEY_LOCAL_MACHINE);

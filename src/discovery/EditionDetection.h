@@ -46,6 +46,8 @@ class EditionDetection {
   std::vector<Edition> ExamineNext();
   // After the last file: raises the failure of a version check left for the end.
   void Finish();
+  // True once the whole drive was searched and every file examined without one of `edition`.
+  bool NotFound(Edition edition) const { return searched_ && Done() && !seen_[IndexOf(edition)]; }
 
  private:
   void SyncVersionsOrDefer();
@@ -62,6 +64,8 @@ class EditionDetection {
   std::vector<bool> present_;  // sound: every value an import writes, each of its type
   std::vector<bool> existed_;  // there, sound or not
   std::vector<bool> imported_;
+  std::vector<bool> seen_;  // a file of it was examined
+  bool searched_ = false;
   std::vector<std::string> found_;
   std::size_t next_ = 0;
   // An import was made since the last version check.

@@ -45,6 +45,8 @@ class DetectionPresenter {
   bool Started() const { return started_; }
   // True from the first step until detection has ended.
   bool Running() const { return running_; }
+  // True once the drive was searched to its end without finding `edition`.
+  bool NotFound(Edition edition) const { return detection_.NotFound(edition); }
 
  private:
   void ReadKeys();

@@ -132,17 +132,25 @@ void TLauncher::DetectionEnded(std::exception_ptr failure) {
     return;
   }
   // Asked for one edition: the run ends here whatever happens, a failure shown first; a close
-  // during the search ends it as Salir does.
+  // during the search ends it as Salir does, with nothing started.
   try {
     if (failure) {
       std::rethrow_exception(failure);
     }
-    if (!Application().Ending()) {
+    if (Application().Ending()) {
+      outcome_ = StartOutcome::Closed;
+    } else {
       StartAsked(*start_.edition);
     }
   } catch (const std::exception& shown) {
-    Application().ShowException(shown);
-    outcome_ = StartOutcome::Failed;
+    // A failure that comes of the edition not being installed (the client's key names it, and
+    // the version check finds no key of it) is said as that, not as a failed start.
+    if (detection_->NotFound(*start_.edition)) {
+      StartAsked(*start_.edition);
+    } else {
+      Application().ShowException(shown);
+      outcome_ = StartOutcome::Failed;
+    }
   }
   Close();
 }

@@ -33,6 +33,7 @@ enum class StartOutcome {
   Started,       // the edition was made current and its client started
   Failed,        // a failure was shown in the error box
   NotInstalled,  // the detection did not find the edition
+  Closed,        // the window was closed before the edition could be started
 };
 
 // The main window: one choice per installed edition, its own minimize and close buttons, the

@@ -114,6 +114,7 @@ struct NotFoundCase {
   const char* name;
   std::vector<Edition> installed;
   std::vector<std::string> boxes;
+  Edition client = Edition::Internacional;  // the edition the client's key names
 };
 
 void PrintTo(const NotFoundCase& c, std::ostream* out) {
@@ -123,7 +124,7 @@ void PrintTo(const NotFoundCase& c, std::ostream* out) {
 class EditionNotFound : public EditionRun, public ::testing::WithParamInterface<NotFoundCase> {};
 
 TEST_P(EditionNotFound, IsSaidOnceAndEndsTheRun) {
-  keys.PutActiveKey(ProfileOf(Edition::Internacional).buddyHost, 400);
+  keys.PutActiveKey(ProfileOf(GetParam().client).buddyHost, 400);
   for (const Edition edition : GetParam().installed) {
     PutClientIni(files, edition == Edition::Latino ? kLatinoFolder : kInterFolder, edition);
   }
@@ -141,7 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Duarelle|none|Error: No se Encontro ninguna version de Skarrow WC"}},
         NotFoundCase{"OnlyTheOther",
                      {Edition::Internacional},
-                     {"Duarelle|none|Error: No se Encontro Skarrow WC Latino"}}),
+                     {"Duarelle|none|Error: No se Encontro Skarrow WC Latino"}},
+        // The client's key names the edition asked for: its version cannot be looked at.
+        NotFoundCase{"OnlyTheOtherWhileTheClientNamesIt",
+                     {Edition::Internacional},
+                     {"Duarelle|none|Error: No se Encontro Skarrow WC Latino"},
+                     Edition::Latino}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(EditionRun, FailedDetectionIsShownAndEndsTheRun) {

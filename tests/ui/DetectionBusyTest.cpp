@@ -239,6 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 }}),
     [](const ::testing::TestParamInfo<CloseCase>& param) { return param.param.name; });
 
+// A run that started nothing does not end as one that did.
 TEST_F(DetectionBusy, ACloseWhileAnAskedEditionIsLookedForEndsTheRunAsSalirDoes) {
   for (int i = 0; i < 2000; ++i) {
     files.AddFolder("C:\\Lento\\" + std::to_string(i) + "\\");
@@ -248,7 +249,7 @@ TEST_F(DetectionBusy, ACloseWhileAnAskedEditionIsLookedForEndsTheRunAsSalirDoes)
   StartRequest request;
   request.mode = StartMode::Edition;
   request.edition = Edition::Latino;
-  EXPECT_EQ(RunDuarelle(gated, request), ExitCode::Success);
+  EXPECT_EQ(RunDuarelle(gated, request), ExitCode::Failure);
   EXPECT_LT(drive.Listings(), 1000u) << "the search was not cancelled";
   EXPECT_FALSE(LatinoKeyWritten());
   EXPECT_TRUE(host.MessageBoxes().empty());
