@@ -10,6 +10,7 @@
 #include "editions/EditionImport.h"
 #include "editions/EditionKey.h"
 #include "editions/VersionSync.h"
+#include "editions/WriteRecord.h"
 #include "platform/api/IniFile.h"
 #include "platform/api/Registry.h"
 
@@ -25,6 +26,9 @@ EditionDetection::EditionDetection(RegistryHive& registry, ProfileReader& profil
       seen_(table.size()) {}
 
 std::vector<Edition> EditionDetection::ReadKeys() {
+  // Before any key is looked at: a switch or an import that an earlier run left unfinished is
+  // finished.
+  FinishInterruptedWrite(hive_, table_);
   TRegistry registry(hive_);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   // Searching again counts every key as missing, so that each file found is imported.
@@ -85,9 +89,7 @@ std::vector<Edition> EditionDetection::ExamineNext() {
   if (edition) {
     seen_[IndexOf(*edition)] = true;
     if (!present_[IndexOf(*edition)]) {
-      TRegistry registry(hive_);
-      registry.SetRootKey(HKEY_LOCAL_MACHINE);
-      Import(registry, ini, *edition, table_);
+      Import(hive_, ini, *edition, table_);
       imported_[IndexOf(*edition)] = true;
       syncDue_ = true;
     }
@@ -97,8 +99,12 @@ std::vector<Edition> EditionDetection::ExamineNext() {
   // file, wherever it comes in the search's order, has been imported, or until every file has
   // been examined. The choices found meanwhile wait for it.
   if (syncDue_ && (Done() || ClientEditionImported())) {
-    SyncVersionsOrDefer();
     syncDue_ = false;
+    try {
+      SyncVersionsOrDefer();
+    } catch (const ERegistryException&) {
+      return FailedCheck(edition.has_value());
+    }
   }
   if (syncDue_)
     return {};
@@ -107,7 +113,30 @@ std::vector<Edition> EditionDetection::ExamineNext() {
   return shown;
 }
 
+std::vector<Edition> EditionDetection::FailedCheck(bool ofThisFile) {
+  failure_ = std::current_exception();
+  // Detection ends here: Finish raises the failure.
+  abandoned_ = next_ < found_.size();
+  next_ = found_.size();
+  // The choices found before this file show as a check after each import would have let them:
+  // where the client's edition had a damaged key that check's failure waited for the end; where
+  // it had none, the first check failed.
+  TRegistry registry(hive_);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  const std::optional<Edition> current = CurrentEdition(registry, table_);
+  std::vector<Edition> shown;
+  if (current && existed_[IndexOf(*current)]) {
+    shown.swap(waiting_);
+    if (ofThisFile)
+      shown.pop_back();
+  }
+  waiting_.clear();
+  return shown;
+}
+
 void EditionDetection::Finish() {
+  if (failure_)
+    std::rethrow_exception(failure_);
   if (deferred_)
     throw ERegistryException(*deferred_);
 }

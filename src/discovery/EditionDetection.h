@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,19 +42,24 @@ class EditionDetection {
   // True once every file found was examined.
   bool Done() const { return next_ >= found_.size(); }
   // Examines the next file found, importing it where its edition's key was not sound: the
-  // editions whose choices to show now, in order. The versions are brought up to the client's
+  // editions whose choices to show now, in order. A version check that fails ends detection
+  // (Done, and Finish raises the failure). The versions are brought up to the client's
   // once its own edition is imported (or every file examined), whatever the search's order.
   std::vector<Edition> ExamineNext();
   // After the last file: raises the failure of a version check left for the end.
   void Finish();
   // True once the whole drive was searched and every file examined without one of `edition`.
-  bool NotFound(Edition edition) const { return searched_ && Done() && !seen_[IndexOf(edition)]; }
+  bool NotFound(Edition edition) const {
+    return searched_ && Done() && !abandoned_ && !seen_[IndexOf(edition)];
+  }
 
  private:
   void SyncVersionsOrDefer();
   // Whether the key of the edition the client's key names is sound or was imported in this
   // run (true where the client's key names none).
   bool ClientEditionImported();
+  // The version check failed: detection ends; the choices to show before its failure.
+  std::vector<Edition> FailedCheck(bool ofThisFile);
 
   RegistryHive& hive_;
   ProfileReader& profiles_;
@@ -75,4 +81,7 @@ class EditionDetection {
   // A version check that failed only because the client's edition has a damaged key not
   // mended yet.
   std::optional<std::string> deferred_;
+  // A version check that failed, raised by Finish; files left unexamined by it.
+  std::exception_ptr failure_;
+  bool abandoned_ = false;
 };
