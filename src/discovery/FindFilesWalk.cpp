@@ -15,11 +15,11 @@
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "discovery/FindFiles.h"
+#include "discovery/FolderClaims.h"
 #include "discovery/ReaderGovernor.h"
 #include "platform/api/StringList.h"
 #include "platform/rules/WindowsFileName.h"
@@ -35,7 +35,6 @@ constexpr std::size_t kResumeAhead = kMostAhead * 3 / 4;
 constexpr int kLooksBeforeSleep = 1 << 10;
 // Folders held open for the folders below them, at most; past it those are opened by path.
 constexpr std::size_t kMostHeld = 256;
-constexpr std::size_t kClaimShards = 64;  // the top six bits of a hash pick one
 // One folder's reading in this many is timed for the governor.
 constexpr unsigned kTimedEvery = 16;
 
@@ -99,17 +98,6 @@ struct Folder {
   }
 };
 
-// Inode numbers and file indexes come in runs: each bit of them is spread over the whole hash.
-struct IdentityHash {
-  std::size_t operator()(const FolderIdentity& id) const {
-    std::uint64_t h =
-        id.index ^ (id.volume * 0x9E3779B97F4A7C15ull) ^ (id.mark * 0xD6E8FEB86659FD93ull);
-    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
-    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
-    return static_cast<std::size_t>(h ^ (h >> 31));
-  }
-};
-
 class Walk {
  public:
   Walk(FileSystem& drive, const WalkRules& rules, TStringList& found, SearchControl* control)
@@ -165,7 +153,7 @@ class Walk {
     } else {
       AwaitDone(folder, entries);
     }
-    if (folder.identity && !FirstGiven(*folder.identity)) {
+    if (folder.identity && !claims_.FirstGiven(*folder.identity)) {
       Drain(folder, entries);
       return;
     }
@@ -450,38 +438,10 @@ class Walk {
     folder.identity = open.Identity();
     if (!folder.identity && folder.throughLink)
       folder.identity = drive_.IdentityOf(folder.path);
-    if (!folder.identity)
+    if (!folder.identity || claims_.Claim(*folder.identity, folder.order, again))
       return true;
-    ClaimShard& shard = claims_[IdentityHash()(*folder.identity) >> 58];
-    std::lock_guard lock(shard.mutex);
-    const auto [claim, first] = shard.first.try_emplace(*folder.identity);
-    FolderClaim& held = claim->second;
-    if (first) {
-      held.order = folder.order;
-      return true;
-    }
-    // Once given out, the real folder is settled: a path still being read is in a part of the
-    // tree passed over.
-    if (!again &&
-        (held.given || !std::lexicographical_compare(folder.order.begin(), folder.order.end(),
-                                                     held.order.begin(), held.order.end()))) {
-      folder.skipped = true;
-      return false;
-    }
-    held.order = folder.order;
-    return true;
-  }
-
-  // Whether the output gives out the real folder `identity` at this path: not when an earlier
-  // one was given out. Marks it given.
-  bool FirstGiven(const FolderIdentity& identity) {
-    ClaimShard& shard = claims_[IdentityHash()(identity) >> 58];
-    std::lock_guard lock(shard.mutex);
-    FolderClaim& held = shard.first[identity];
-    if (held.given)
-      return false;
-    held.given = true;
-    return true;
+    folder.skipped = true;
+    return false;
   }
 
   using Clock = std::chrono::steady_clock;
@@ -557,18 +517,7 @@ class Walk {
   std::atomic<std::uint64_t> windowFolders_{0};
   std::atomic<std::int64_t> waitNs_{0}, workNs_{0};
 
-  // Each real folder opened, with the place in search order of the first path that reached it
-  // and whether the output has given it out; in shards, so that threads seldom wait for each
-  // other.
-  struct FolderClaim {
-    std::vector<std::uint32_t> order;
-    bool given = false;
-  };
-  struct ClaimShard {
-    std::mutex mutex;
-    std::unordered_map<FolderIdentity, FolderClaim, IdentityHash> first;
-  };
-  ClaimShard claims_[kClaimShards];
+  FolderClaims claims_;
 };
 
 }  // namespace
