@@ -434,6 +434,20 @@ const std::vector<WineRegValue>& WinePrefixHive::ValuesOf(Snapshot& file, std::s
   return file.parsed[section] = std::move(values);
 }
 
+bool WinePrefixHive::IsLink(const Snapshot& file, std::size_t section) const {
+  const Section& key = file.sections[section];
+  bool link = false;
+  WineRegEvents events;
+  events.other = [&link](std::string_view line, std::size_t, std::size_t) {
+    link = link || line == "#link";
+  };
+  WineRegReader reader =
+      WineRegReader::KeyLines(File().string(), std::move(events), key.begin, key.line);
+  reader.Feed(std::string_view(file.text).substr(key.begin, key.end - key.begin));
+  reader.Finish();
+  return link;
+}
+
 std::optional<RegistryValue> WinePrefixHive::Query(const std::string& path, std::string_view name) {
   Snapshot& file = Current();
   const WineKeyPath keyPath = FileKeyPath(path);
@@ -531,6 +545,17 @@ bool WinePrefixHive::WriteFile(const WineKeyPath& path, bool create,
   }
   if (!found && !create && !Exists(file, path))
     return false;
+  // A key Wine shares between views is a link to another: its lines are not where its values
+  // live, so nothing is written at or below one.
+  for (std::size_t depth = 1; depth <= path.size(); ++depth) {
+    const WineKeyPath above(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(depth));
+    const std::optional<std::size_t> section = Find(file, above);
+    if (section && *section != static_cast<std::size_t>(-1) && IsLink(file, *section)) {
+      std::fprintf(stderr, "duarelle: %s: the key %s is a link Wine keeps; nothing was written\n",
+                   File().c_str(), Folded(above).c_str());
+      return false;
+    }
+  }
   const auto [seconds, ticks] = Now();
   const std::string stamped = WineRegKeyLines(path, seconds, ticks);
   std::vector<WineRegValue> expected;  // every value of the key once written

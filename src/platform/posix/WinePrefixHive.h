@@ -83,6 +83,8 @@ class WinePrefixHive : public RegistryHive {
   std::optional<std::size_t> Find(const Snapshot& file, const WineKeyPath& path) const;
   bool Exists(const Snapshot& file, const WineKeyPath& path) const;
   const std::vector<WineRegValue>& ValuesOf(Snapshot& file, std::size_t section);
+  // Whether the key is one of the links by which Wine shares a key between views (#link).
+  bool IsLink(const Snapshot& file, std::size_t section) const;
   std::optional<RegistryValue> Query(const std::string& path, std::string_view name);
   bool Write(std::string_view path, bool create, const std::vector<WineRegValue>& values);
   bool WriteFile(const WineKeyPath& path, bool create, const std::vector<WineRegValue>& values);
