@@ -59,8 +59,7 @@ class WinePrefixHive : public RegistryHive {
 
   // The file as last read: its text and where each key's lines are.
   struct Section {
-    WineKeyPath path;
-    std::string folded;  // the path in upper case, for finding it
+    std::string folded;  // the key's path in upper case, names set apart by '\', for finding it
     std::size_t begin = 0;
     std::size_t end = 0;
     std::size_t line = 0;
