@@ -8,7 +8,9 @@
 #   scripts/release.sh [--check]
 #
 #   --check  also checks the artefacts: the package's files and metadata (dpkg-deb), lintian
-#            without errors, and the zip's files, the programs stripped; nothing is installed
+#            without errors or warnings, the zip's files, the programs stripped, and that every
+#            size README.md states is the built one within 5 % (scripts/readme-figures.sh writes
+#            them anew); nothing is installed
 #   --help   print this help and end
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,15 +36,18 @@ mkdir -p "$out"
 # --- Linux: the .deb ---
 cmake -S . -B build/release-linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDUARELLE_BUILD_TESTS=OFF >/dev/null
-cmake --build build/release-linux --target duarelle duarelle-find duarelle_changelog
+cmake --build build/release-linux --target duarelle duarelle-find duarelle_docs
 (cd build/release-linux && cpack -G DEB -B "$out/cpack" >/dev/null)
 deb=$out/duarelle_${version}_amd64.deb
 mv "$out/cpack/$(basename "$deb")" "$deb"
 rm -rf "$out/cpack"
 
 # --- Windows: the zip ---
+# The tool chain is read at a build folder's first configure only (CMake warns of it after).
+toolchain=()
+[ -f build/release-windows/CMakeCache.txt ] || toolchain=(--toolchain cmake/mingw-w64.cmake)
 cmake -S . -B build/release-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  --toolchain cmake/mingw-w64.cmake -DDUARELLE_BUILD_TESTS=OFF >/dev/null
+  "${toolchain[@]}" -DDUARELLE_BUILD_TESTS=OFF >/dev/null
 cmake --build build/release-windows --target duarelle_win32 duarelle-find
 zip_name=duarelle-$version-windows-x64
 stage=$out/$zip_name
@@ -73,7 +78,8 @@ contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
 for file in ./usr/bin/duarelle ./usr/bin/duarelle-find ./usr/share/applications/duarelle.desktop \
   ./usr/share/icons/hicolor/48x48/apps/duarelle.png ./usr/share/icons/hicolor/256x256/apps/duarelle.png \
   ./usr/share/icons/hicolor/scalable/apps/duarelle.svg ./usr/share/doc/duarelle/copyright \
-  ./usr/share/doc/duarelle/changelog.gz; do
+  ./usr/share/doc/duarelle/changelog.gz ./usr/share/doc/duarelle/README.md \
+  ./usr/share/man/man1/duarelle.1.gz ./usr/share/man/man1/duarelle-find.1.gz; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 [ "$(dpkg-deb --field "$deb" Package)" = duarelle ] || fail "the package is not named duarelle"
@@ -89,9 +95,9 @@ for program in duarelle duarelle-find; do
 done
 "$unpacked/deb/usr/bin/duarelle" --version | grep -qxF "duarelle $version" ||
   fail "the packaged duarelle does not say its version"
-# Errors fail; warnings and notes are shown.
-if ! lintian --fail-on error --tag-display-limit 0 "$deb"; then
-  fail "lintian found errors in $(basename "$deb")"
+# Errors and warnings fail; notes are shown.
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb"; then
+  fail "lintian found errors or warnings in $(basename "$deb")"
 fi
 
 unzip -q "$out/$zip_name.zip" -d "$unpacked/zip"
@@ -103,5 +109,18 @@ for exe in duarelle.exe duarelle-find.exe; do
     fail "$exe in the zip is not stripped"
   fi
 done
-[ $status -eq 0 ] && echo "Release artefacts checked: package files, lintian without errors, zip files, stripped programs."
+# Every size the README states is the one built, within 5 % (scripts/readme-figures.sh writes
+# them anew).
+# shellcheck source=lib/figures.sh
+source scripts/lib/figures.sh
+while read -r name built; do
+  stated=$(figures_stated "$name")
+  [ -n "$stated" ] || fail "the README states no size for $name (mark <!--$name-->)"
+  for value in $stated; do
+    if ! awk -v s="$value" -v b="$built" 'BEGIN { d = (s - b) / b; exit !(d <= 0.05 && d >= -0.05) }'; then
+      fail "the README says $value MB for $name, the build is $(figures_rounded "$built") MB (scripts/readme-figures.sh writes the figures anew)"
+    fi
+  done
+done < <(figures_sizes "$deb" "$out/$zip_name.zip")
+[ $status -eq 0 ] && echo "Release artefacts checked: package files, lintian without errors or warnings, zip files, stripped programs, the README's sizes."
 exit $status
