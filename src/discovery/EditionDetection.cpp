@@ -13,13 +13,12 @@
 #include "editions/VersionSync.h"
 #include "editions/WriteRecord.h"
 #include "platform/api/IniFile.h"
+#include "platform/api/ProgramTexts.h"
 #include "platform/api/Registry.h"
 #include "platform/api/StringList.h"
 #include "platform/seams/MachineNotes.h"
 
 namespace {
-
-constexpr std::string_view kNoVersionFound = "Error: No se Encontro ninguna version de Skarrow WC";
 
 // What each edition's key held before anything was searched or imported, by the edition's place
 // in its table; an import does not change it.
@@ -77,7 +76,7 @@ void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader
   if (found.Empty()) {
     if (notes)
       notes->NoInstallationFound();
-    view.ShowMessage(kNoVersionFound);
+    view.ShowMessage(kNoVersionFoundText);
     return;
   }
 

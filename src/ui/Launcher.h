@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "discovery/EditionDetection.h"
+#include "platform/api/ProgramTexts.h"
 #include "platform/seams/Machine.h"
 #include "platform/toolkit/widgets/Toolkit.h"
 
@@ -106,9 +107,6 @@ class TLauncher : public TForm, private DetectionView {
   StartOutcome outcome_ = StartOutcome::None;
   bool messageShown_ = false;
 };
-
-// The banner's count of a long search: "12.345 carpetas leídas" (Windows-1252).
-std::string SearchProgressText(std::uint64_t folders);
 
 // The launcher window of this run, the application's main window.
 extern TLauncher* Launcher;
