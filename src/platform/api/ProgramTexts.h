@@ -10,7 +10,7 @@
 #include <string_view>
 
 // The box when the search of drive C: found no client INI file at all.
-inline constexpr std::string_view kNoVersionFoundText =
+inline constexpr std::string_view kNoVersionFound =
     "Error: No se Encontro ninguna version de Skarrow WC";
 
 // The box when an edition asked for is not installed: "Error: No se Encontro Skarrow WC Latino".
