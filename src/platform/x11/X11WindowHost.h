@@ -12,6 +12,7 @@
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11WindowOwner.h"
 
+class AtSpiBridge;
 class X11Display;
 class X11NativeWindow;
 
@@ -55,6 +56,10 @@ class X11WindowHost : public WindowHost, private X11WindowLookup, private X11Win
   explicit X11WindowHost(std::unique_ptr<X11Display> display);
   // What the host's windows ask of it.
   void Forget(X11NativeWindow& window) override;
+  void SetAccessible(X11NativeWindow& window, AccessibleWindow* tree) override;
+  bool AccessibilityActive() const override { return atspi_ != nullptr; }
+  void AccessibleChanged(X11NativeWindow& window,
+                         const std::vector<AccessibleEvent>& events) override;
   void DropQueuedReleases(unsigned button) override;
   unsigned long LastInputTime() const override { return lastInputTime_; }
   // Reads events from the connection into the queue; when none has come, waits for one up to
@@ -87,4 +92,6 @@ class X11WindowHost : public WindowHost, private X11WindowLookup, private X11Win
   X11Minimizer minimizer_;
   unsigned long lastInputTime_ = 0;
   std::unique_ptr<X11Screens> screens_;
+  // The accessibility bus, found when the main window is made; null without one.
+  std::unique_ptr<AtSpiBridge> atspi_;
 };
