@@ -1,5 +1,5 @@
 // What the bridge answers for each object: the AT-SPI interfaces over one window's tree.
-#include <dbus/dbus.h>
+#include "platform/atspi/DBusLibrary.h"
 
 #include <cstring>
 #include <string>
@@ -11,7 +11,7 @@
 namespace {
 
 bool Is(DBusMessage* call, const char* interface, const char* member) {
-  return dbus_message_is_method_call(call, interface, member);
+  return DBus().dbus_message_is_method_call(call, interface, member);
 }
 
 // The object's interfaces, for GetInterfaces and for telling which calls it takes.
@@ -63,8 +63,8 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
   DBusMessage* reply = nullptr;
   DBusMessageIter out;
   const auto begin = [&] {
-    reply = dbus_message_new_method_return(call);
-    dbus_message_iter_init_append(reply, &out);
+    reply = DBus().dbus_message_new_method_return(call);
+    DBus().dbus_message_iter_init_append(reply, &out);
   };
   const auto parentRef = [&](DBusMessageIter* iter) {
     if (application) {
@@ -86,13 +86,13 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
     const auto string = [&](const std::string& value) {
       atspi::OpenVariant(iter, "s", &variant);
       atspi::AppendString(&variant, value);
-      dbus_message_iter_close_container(iter, &variant);
+      DBus().dbus_message_iter_close_container(iter, &variant);
       return true;
     };
     const auto integer = [&](int value) {
       atspi::OpenVariant(iter, "i", &variant);
       atspi::AppendInt(&variant, value);
-      dbus_message_iter_close_container(iter, &variant);
+      DBus().dbus_message_iter_close_container(iter, &variant);
       return true;
     };
     if (std::strcmp(interface, atspi::kAccessible) == 0) {
@@ -110,7 +110,7 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
       if (std::strcmp(wanted, "Parent") == 0) {
         atspi::OpenVariant(iter, "(so)", &variant);
         parentRef(&variant);
-        dbus_message_iter_close_container(iter, &variant);
+        DBus().dbus_message_iter_close_container(iter, &variant);
         return true;
       }
     } else if (std::strcmp(interface, atspi::kApplication) == 0) {
@@ -138,39 +138,40 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
   if (Is(call, atspi::kProperties, "Get")) {
     const char* interface = nullptr;
     const char* name = nullptr;
-    if (!dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name,
-                               DBUS_TYPE_INVALID)) {
+    if (!DBus().dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING,
+                                      &name, DBUS_TYPE_INVALID)) {
       return nullptr;
     }
     begin();
     if (!property(&out, interface, name)) {
-      dbus_message_unref(reply);
-      return dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_PROPERTY, name);
+      DBus().dbus_message_unref(reply);
+      return DBus().dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_PROPERTY, name);
     }
     return reply;
   }
   if (Is(call, atspi::kProperties, "GetAll")) {
     const char* interface = nullptr;
-    if (!dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID)) {
+    if (!DBus().dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &interface,
+                                      DBUS_TYPE_INVALID)) {
       return nullptr;
     }
     begin();
     DBusMessageIter all;
-    dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{sv}", &all);
+    DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{sv}", &all);
     for (const char* name :
          {"Name", "Description", "Parent", "ChildCount", "Locale", "AccessibleId", "ToolkitName",
           "Version", "AtspiVersion", "Id", "NActions", "CharacterCount", "CaretOffset"}) {
       // Each name belongs to one interface only.
       DBusMessageIter entry;
-      dbus_message_iter_open_container(&all, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
+      DBus().dbus_message_iter_open_container(&all, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
       atspi::AppendString(&entry, name);
       if (!property(&entry, interface, name)) {
-        dbus_message_iter_abandon_container(&all, &entry);
+        DBus().dbus_message_iter_abandon_container(&all, &entry);
         continue;
       }
-      dbus_message_iter_close_container(&all, &entry);
+      DBus().dbus_message_iter_close_container(&all, &entry);
     }
-    dbus_message_iter_close_container(&out, &all);
+    DBus().dbus_message_iter_close_container(&out, &all);
     return reply;
   }
   if (Is(call, atspi::kProperties, "Set")) {
@@ -178,17 +179,17 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
     DBusMessageIter in;
     const char* interface = nullptr;
     const char* name = nullptr;
-    if (application && dbus_message_iter_init(call, &in)) {
-      dbus_message_iter_get_basic(&in, &interface);
-      dbus_message_iter_next(&in);
-      dbus_message_iter_get_basic(&in, &name);
-      dbus_message_iter_next(&in);
+    if (application && DBus().dbus_message_iter_init(call, &in)) {
+      DBus().dbus_message_iter_get_basic(&in, &interface);
+      DBus().dbus_message_iter_next(&in);
+      DBus().dbus_message_iter_get_basic(&in, &name);
+      DBus().dbus_message_iter_next(&in);
       DBusMessageIter variant;
-      dbus_message_iter_recurse(&in, &variant);
+      DBus().dbus_message_iter_recurse(&in, &variant);
       if (std::strcmp(name, "Id") == 0 &&
-          dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_INT32) {
+          DBus().dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_INT32) {
         dbus_int32_t id = 0;
-        dbus_message_iter_get_basic(&variant, &id);
+        DBus().dbus_message_iter_get_basic(&variant, &id);
         applicationId_ = id;
       }
     }
@@ -199,7 +200,7 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
   // org.a11y.atspi.Accessible
   if (Is(call, atspi::kAccessible, "GetChildAtIndex")) {
     dbus_int32_t at = -1;
-    dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &at, DBUS_TYPE_INVALID);
+    DBus().dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &at, DBUS_TYPE_INVALID);
     begin();
     if (at >= 0 && at < static_cast<int>(children.size())) {
       atspi::AppendRef(&out, name_, children[at]);
@@ -211,11 +212,11 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
   if (Is(call, atspi::kAccessible, "GetChildren")) {
     begin();
     DBusMessageIter list;
-    dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "(so)", &list);
+    DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "(so)", &list);
     for (const std::string& child : children) {
       atspi::AppendRef(&list, name_, child);
     }
-    dbus_message_iter_close_container(&out, &list);
+    DBus().dbus_message_iter_close_container(&out, &list);
     return reply;
   }
   if (Is(call, atspi::kAccessible, "GetIndexInParent")) {
@@ -236,8 +237,8 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
   if (Is(call, atspi::kAccessible, "GetRelationSet")) {
     begin();
     DBusMessageIter none;
-    dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "(ua(so))", &none);
-    dbus_message_iter_close_container(&out, &none);
+    DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "(ua(so))", &none);
+    DBus().dbus_message_iter_close_container(&out, &none);
     return reply;
   }
   if (Is(call, atspi::kAccessible, "GetRole")) {
@@ -258,17 +259,17 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
     }
     begin();
     DBusMessageIter set;
-    dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "u", &set);
+    DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "u", &set);
     atspi::AppendUint(&set, words[0]);
     atspi::AppendUint(&set, words[1]);
-    dbus_message_iter_close_container(&out, &set);
+    DBus().dbus_message_iter_close_container(&out, &set);
     return reply;
   }
   if (Is(call, atspi::kAccessible, "GetAttributes")) {
     begin();
     DBusMessageIter none;
-    dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{ss}", &none);
-    dbus_message_iter_close_container(&out, &none);
+    DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{ss}", &none);
+    DBus().dbus_message_iter_close_container(&out, &none);
     return reply;
   }
   if (Is(call, atspi::kAccessible, "GetApplication")) {
@@ -279,11 +280,11 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
   if (Is(call, atspi::kAccessible, "GetInterfaces")) {
     begin();
     DBusMessageIter list;
-    dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "s", &list);
+    DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "s", &list);
     for (const char* interface : interfaces) {
       atspi::AppendString(&list, interface);
     }
-    dbus_message_iter_close_container(&out, &list);
+    DBus().dbus_message_iter_close_container(&out, &list);
     return reply;
   }
   if (application) {
@@ -298,7 +299,7 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
   };
   if (Is(call, atspi::kComponent, "GetExtents") || Is(call, atspi::kComponent, "GetPosition")) {
     dbus_uint32_t coords = 0;
-    dbus_message_get_args(call, nullptr, DBUS_TYPE_UINT32, &coords, DBUS_TYPE_INVALID);
+    DBus().dbus_message_get_args(call, nullptr, DBUS_TYPE_UINT32, &coords, DBUS_TYPE_INVALID);
     int x = 0;
     int y = 0;
     origin(coords, x, y);
@@ -306,7 +307,7 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
     const bool extents = Is(call, atspi::kComponent, "GetExtents");
     DBusMessageIter box;
     if (extents) {
-      dbus_message_iter_open_container(&out, DBUS_TYPE_STRUCT, nullptr, &box);
+      DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_STRUCT, nullptr, &box);
     }
     DBusMessageIter* into = extents ? &box : &out;
     atspi::AppendInt(into, object->left - x);
@@ -314,7 +315,7 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
     if (extents) {
       atspi::AppendInt(into, object->width);
       atspi::AppendInt(into, object->height);
-      dbus_message_iter_close_container(&out, &box);
+      DBus().dbus_message_iter_close_container(&out, &box);
     }
     return reply;
   }
@@ -329,8 +330,8 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
     dbus_int32_t px = 0;
     dbus_int32_t py = 0;
     dbus_uint32_t coords = 0;
-    dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &px, DBUS_TYPE_INT32, &py,
-                          DBUS_TYPE_UINT32, &coords, DBUS_TYPE_INVALID);
+    DBus().dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &px, DBUS_TYPE_INT32, &py,
+                                 DBUS_TYPE_UINT32, &coords, DBUS_TYPE_INVALID);
     int x = 0;
     int y = 0;
     origin(coords, x, y);
@@ -363,7 +364,7 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
   if (Is(call, atspi::kComponent, "GetMDIZOrder")) {
     begin();
     const dbus_int16_t order = 0;
-    dbus_message_iter_append_basic(&out, DBUS_TYPE_INT16, &order);
+    DBus().dbus_message_iter_append_basic(&out, DBUS_TYPE_INT16, &order);
     return reply;
   }
   if (Is(call, atspi::kComponent, "GrabFocus")) {
@@ -374,7 +375,7 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
   if (Is(call, atspi::kComponent, "GetAlpha")) {
     begin();
     const double alpha = 1.0;
-    dbus_message_iter_append_basic(&out, DBUS_TYPE_DOUBLE, &alpha);
+    DBus().dbus_message_iter_append_basic(&out, DBUS_TYPE_DOUBLE, &alpha);
     return reply;
   }
 
@@ -396,18 +397,18 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
       begin();
       DBusMessageIter list;
       DBusMessageIter one;
-      dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "(sss)", &list);
-      dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &one);
+      DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "(sss)", &list);
+      DBus().dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &one);
       atspi::AppendString(&one, atspi::Utf8(object->defaultAction));
       atspi::AppendString(&one, atspi::Utf8(object->defaultAction));
       atspi::AppendString(&one, "");
-      dbus_message_iter_close_container(&list, &one);
-      dbus_message_iter_close_container(&out, &list);
+      DBus().dbus_message_iter_close_container(&list, &one);
+      DBus().dbus_message_iter_close_container(&out, &list);
       return reply;
     }
     if (Is(call, atspi::kAction, "DoAction")) {
       dbus_int32_t which = -1;
-      dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &which, DBUS_TYPE_INVALID);
+      DBus().dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &which, DBUS_TYPE_INVALID);
       // Refused as a click is; otherwise done by the loop after this answer.
       const bool done = which == 0 && target.window->tree->CanDoDefaultAction(target.index);
       if (done) {
@@ -423,8 +424,8 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
   if (Has(interfaces, atspi::kText) && Is(call, atspi::kText, "GetText")) {
     dbus_int32_t start = 0;
     dbus_int32_t end = -1;
-    dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,
-                          DBUS_TYPE_INVALID);
+    DBus().dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,
+                                 DBUS_TYPE_INVALID);
     const int length = static_cast<int>(object->name.size());
     if (end < 0 || end > length) {
       end = length;
@@ -486,16 +487,16 @@ void AtSpiBridge::Announce(const void* key, const std::vector<AccessibleEvent>& 
     }
   }
   window.announced = now;
-  dbus_connection_flush(bus_);
+  DBus().dbus_connection_flush(bus_);
 }
 
 void AtSpiBridge::Emit(const Window& window, int index, const char* member, const char* detail,
                        int one, int two, const std::string* text) {
   const std::string path = PathOf(&window, index);
   DBusMessage* signal =
-      dbus_message_new_signal(path.c_str(), "org.a11y.atspi.Event.Object", member);
+      DBus().dbus_message_new_signal(path.c_str(), "org.a11y.atspi.Event.Object", member);
   DBusMessageIter out;
-  dbus_message_iter_init_append(signal, &out);
+  DBus().dbus_message_iter_init_append(signal, &out);
   atspi::AppendString(&out, detail);
   atspi::AppendInt(&out, one);
   atspi::AppendInt(&out, two);
@@ -507,10 +508,10 @@ void AtSpiBridge::Emit(const Window& window, int index, const char* member, cons
     atspi::OpenVariant(&out, "i", &variant);
     atspi::AppendInt(&variant, 0);
   }
-  dbus_message_iter_close_container(&out, &variant);
+  DBus().dbus_message_iter_close_container(&out, &variant);
   DBusMessageIter properties;
-  dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{sv}", &properties);
-  dbus_message_iter_close_container(&out, &properties);
-  dbus_connection_send(bus_, signal, nullptr);
-  dbus_message_unref(signal);
+  DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{sv}", &properties);
+  DBus().dbus_message_iter_close_container(&out, &properties);
+  DBus().dbus_connection_send(bus_, signal, nullptr);
+  DBus().dbus_message_unref(signal);
 }

@@ -1,7 +1,7 @@
 #include "platform/atspi/AtSpiBridge.h"
 #include "platform/atspi/AtSpiWire.h"
 
-#include <dbus/dbus.h>
+#include "platform/atspi/DBusLibrary.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -15,31 +15,31 @@ using namespace atspi;
 // A property of the accessibility bus's status (IsEnabled, ScreenReaderEnabled).
 bool StatusFlag(DBusConnection* session, const char* name) {
   DBusMessage* call =
-      dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", kProperties, "Get");
+      DBus().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", kProperties, "Get");
   const char* interface = "org.a11y.Status";
-  dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name,
-                           DBUS_TYPE_INVALID);
+  DBus().dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name,
+                                  DBUS_TYPE_INVALID);
   DBusError error;
-  dbus_error_init(&error);
+  DBus().dbus_error_init(&error);
   DBusMessage* reply =
-      dbus_connection_send_with_reply_and_block(session, call, kCallTimeoutMs, &error);
-  dbus_message_unref(call);
+      DBus().dbus_connection_send_with_reply_and_block(session, call, kCallTimeoutMs, &error);
+  DBus().dbus_message_unref(call);
   bool flag = false;
   if (reply != nullptr) {
     DBusMessageIter iter;
     DBusMessageIter variant;
-    if (dbus_message_iter_init(reply, &iter) &&
-        dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_VARIANT) {
-      dbus_message_iter_recurse(&iter, &variant);
-      if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN) {
+    if (DBus().dbus_message_iter_init(reply, &iter) &&
+        DBus().dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_VARIANT) {
+      DBus().dbus_message_iter_recurse(&iter, &variant);
+      if (DBus().dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN) {
         dbus_bool_t value = FALSE;
-        dbus_message_iter_get_basic(&variant, &value);
+        DBus().dbus_message_iter_get_basic(&variant, &value);
         flag = value != FALSE;
       }
     }
-    dbus_message_unref(reply);
+    DBus().dbus_message_unref(reply);
   }
-  dbus_error_free(&error);
+  DBus().dbus_error_free(&error);
   return flag;
 }
 
@@ -47,35 +47,35 @@ bool StatusFlag(DBusConnection* session, const char* name) {
 std::string AccessibilityBusAddress() {
   // Without a session bus in the environment there is no desktop to ask (no autolaunch).
   const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (session == nullptr || *session == '\0') {
+  if (session == nullptr || *session == '\0' || LoadDBus() == nullptr) {
     return {};
   }
   DBusError error;
-  dbus_error_init(&error);
-  DBusConnection* connection = dbus_connection_open_private(session, &error);
+  DBus().dbus_error_init(&error);
+  DBusConnection* connection = DBus().dbus_connection_open_private(session, &error);
   std::string address;
-  if (connection != nullptr && dbus_bus_register(connection, &error)) {
+  if (connection != nullptr && DBus().dbus_bus_register(connection, &error)) {
     if (StatusFlag(connection, "IsEnabled") || StatusFlag(connection, "ScreenReaderEnabled")) {
-      DBusMessage* call = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
-                                                       "org.a11y.Bus", "GetAddress");
-      DBusMessage* reply =
-          dbus_connection_send_with_reply_and_block(connection, call, kCallTimeoutMs, &error);
-      dbus_message_unref(call);
+      DBusMessage* call = DBus().dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                                              "org.a11y.Bus", "GetAddress");
+      DBusMessage* reply = DBus().dbus_connection_send_with_reply_and_block(connection, call,
+                                                                            kCallTimeoutMs, &error);
+      DBus().dbus_message_unref(call);
       const char* text = nullptr;
       if (reply != nullptr &&
-          dbus_message_get_args(reply, &error, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID)) {
+          DBus().dbus_message_get_args(reply, &error, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID)) {
         address = text;
       }
       if (reply != nullptr) {
-        dbus_message_unref(reply);
+        DBus().dbus_message_unref(reply);
       }
     }
   }
   if (connection != nullptr) {
-    dbus_connection_close(connection);
-    dbus_connection_unref(connection);
+    DBus().dbus_connection_close(connection);
+    DBus().dbus_connection_unref(connection);
   }
-  dbus_error_free(&error);
+  DBus().dbus_error_free(&error);
   return address;
 }
 
@@ -86,17 +86,17 @@ DBusHandlerResult HandleObjectMessage(DBusConnection*, DBusMessage* message, voi
 }
 
 DBusHandlerResult AnswerEmptyCache(DBusConnection* bus, DBusMessage* message, void*) {
-  if (!dbus_message_is_method_call(message, "org.a11y.atspi.Cache", "GetItems")) {
+  if (!DBus().dbus_message_is_method_call(message, "org.a11y.atspi.Cache", "GetItems")) {
     return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
   }
-  DBusMessage* reply = dbus_message_new_method_return(message);
+  DBusMessage* reply = DBus().dbus_message_new_method_return(message);
   DBusMessageIter out;
   DBusMessageIter none;
-  dbus_message_iter_init_append(reply, &out);
-  dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "((so)(so)(so)iiassusau)", &none);
-  dbus_message_iter_close_container(&out, &none);
-  dbus_connection_send(bus, reply, nullptr);
-  dbus_message_unref(reply);
+  DBus().dbus_message_iter_init_append(reply, &out);
+  DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "((so)(so)(so)iiassusau)", &none);
+  DBus().dbus_message_iter_close_container(&out, &none);
+  DBus().dbus_connection_send(bus, reply, nullptr);
+  DBus().dbus_message_unref(reply);
   return DBUS_HANDLER_RESULT_HANDLED;
 }
 
@@ -108,18 +108,18 @@ std::unique_ptr<AtSpiBridge> AtSpiBridge::Connect(const std::string& application
     return nullptr;
   }
   DBusError error;
-  dbus_error_init(&error);
-  DBusConnection* bus = dbus_connection_open_private(address.c_str(), &error);
-  if (bus == nullptr || !dbus_bus_register(bus, &error)) {
+  DBus().dbus_error_init(&error);
+  DBusConnection* bus = DBus().dbus_connection_open_private(address.c_str(), &error);
+  if (bus == nullptr || !DBus().dbus_bus_register(bus, &error)) {
     if (bus != nullptr) {
-      dbus_connection_close(bus);
-      dbus_connection_unref(bus);
+      DBus().dbus_connection_close(bus);
+      DBus().dbus_connection_unref(bus);
     }
-    dbus_error_free(&error);
+    DBus().dbus_error_free(&error);
     return nullptr;
   }
-  dbus_error_free(&error);
-  dbus_connection_set_exit_on_disconnect(bus, FALSE);
+  DBus().dbus_error_free(&error);
+  DBus().dbus_connection_set_exit_on_disconnect(bus, FALSE);
   std::unique_ptr<AtSpiBridge> bridge(new AtSpiBridge(bus, applicationName));
   if (!bridge->Embed()) {
     return nullptr;
@@ -128,65 +128,67 @@ std::unique_ptr<AtSpiBridge> AtSpiBridge::Connect(const std::string& application
 }
 
 AtSpiBridge::AtSpiBridge(DBusConnection* bus, std::string applicationName)
-    : bus_(bus), name_(dbus_bus_get_unique_name(bus)), application_(std::move(applicationName)) {
+    : bus_(bus),
+      name_(DBus().dbus_bus_get_unique_name(bus)),
+      application_(std::move(applicationName)) {
   static const DBusObjectPathVTable kTable = {
       nullptr, &HandleObjectMessage, nullptr, nullptr, nullptr, nullptr};
-  dbus_connection_register_fallback(bus_, "/org/a11y/atspi/accessible", &kTable, this);
+  DBus().dbus_connection_register_fallback(bus_, "/org/a11y/atspi/accessible", &kTable, this);
   // Clients ask an arriving application for its cache of objects: it keeps none.
   static const DBusObjectPathVTable kCache = {nullptr, &AnswerEmptyCache, nullptr,
                                               nullptr, nullptr,           nullptr};
-  dbus_connection_register_object_path(bus_, "/org/a11y/atspi/cache", &kCache, nullptr);
+  DBus().dbus_connection_register_object_path(bus_, "/org/a11y/atspi/cache", &kCache, nullptr);
 }
 
 AtSpiBridge::~AtSpiBridge() {
-  dbus_connection_unregister_object_path(bus_, "/org/a11y/atspi/cache");
-  dbus_connection_unregister_object_path(bus_, "/org/a11y/atspi/accessible");
-  dbus_connection_close(bus_);
-  dbus_connection_unref(bus_);
+  DBus().dbus_connection_unregister_object_path(bus_, "/org/a11y/atspi/cache");
+  DBus().dbus_connection_unregister_object_path(bus_, "/org/a11y/atspi/accessible");
+  DBus().dbus_connection_close(bus_);
+  DBus().dbus_connection_unref(bus_);
 }
 
 bool AtSpiBridge::Embed() {
-  DBusMessage* call = dbus_message_new_method_call("org.a11y.atspi.Registry", kRootPath,
-                                                   "org.a11y.atspi.Socket", "Embed");
+  DBusMessage* call = DBus().dbus_message_new_method_call("org.a11y.atspi.Registry", kRootPath,
+                                                          "org.a11y.atspi.Socket", "Embed");
   DBusMessageIter iter;
-  dbus_message_iter_init_append(call, &iter);
+  DBus().dbus_message_iter_init_append(call, &iter);
   AppendRef(&iter, name_, kRootPath);
   DBusError error;
-  dbus_error_init(&error);
+  DBus().dbus_error_init(&error);
   DBusMessage* reply =
-      dbus_connection_send_with_reply_and_block(bus_, call, kCallTimeoutMs, &error);
-  dbus_message_unref(call);
-  dbus_error_free(&error);
+      DBus().dbus_connection_send_with_reply_and_block(bus_, call, kCallTimeoutMs, &error);
+  DBus().dbus_message_unref(call);
+  DBus().dbus_error_free(&error);
   if (reply == nullptr) {
     return false;
   }
   DBusMessageIter answer;
   DBusMessageIter ref;
-  if (dbus_message_iter_init(reply, &answer) &&
-      dbus_message_iter_get_arg_type(&answer) == DBUS_TYPE_STRUCT) {
-    dbus_message_iter_recurse(&answer, &ref);
+  if (DBus().dbus_message_iter_init(reply, &answer) &&
+      DBus().dbus_message_iter_get_arg_type(&answer) == DBUS_TYPE_STRUCT) {
+    DBus().dbus_message_iter_recurse(&answer, &ref);
     const char* name = nullptr;
     const char* path = nullptr;
-    dbus_message_iter_get_basic(&ref, &name);
-    dbus_message_iter_next(&ref);
-    dbus_message_iter_get_basic(&ref, &path);
+    DBus().dbus_message_iter_get_basic(&ref, &name);
+    DBus().dbus_message_iter_next(&ref);
+    DBus().dbus_message_iter_get_basic(&ref, &path);
     desktopName_ = name;
     desktopPath_ = path;
   }
-  dbus_message_unref(reply);
+  DBus().dbus_message_unref(reply);
   return true;
 }
 
 int AtSpiBridge::Fd() const {
   int fd = -1;
-  return dbus_connection_get_unix_fd(bus_, &fd) ? fd : -1;
+  return DBus().dbus_connection_get_unix_fd(bus_, &fd) ? fd : -1;
 }
 
 void AtSpiBridge::Dispatch() {
-  dbus_connection_read_write(bus_, 0);
-  while (dbus_connection_dispatch(bus_) == DBUS_DISPATCH_DATA_REMAINS) {
+  DBus().dbus_connection_read_write(bus_, 0);
+  while (DBus().dbus_connection_dispatch(bus_) == DBUS_DISPATCH_DATA_REMAINS) {
   }
-  dbus_connection_flush(bus_);
+  DBus().dbus_connection_flush(bus_);
 }
 
 void AtSpiBridge::AddWindow(const void* window, AccessibleWindow& tree,
@@ -239,13 +241,13 @@ bool AtSpiBridge::Resolve(const char* path, Target& target) {
 }
 
 bool AtSpiBridge::HandleMessage(DBusMessage* message) {
-  if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) {
+  if (DBus().dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) {
     return false;
   }
   Target target;
   AccessibleObjects objects;
   DBusMessage* reply = nullptr;
-  if (Resolve(dbus_message_get_path(message), target)) {
+  if (Resolve(DBus().dbus_message_get_path(message), target)) {
     if (target.window != nullptr) {
       objects = target.window->tree->Objects();
     }
@@ -254,9 +256,10 @@ bool AtSpiBridge::HandleMessage(DBusMessage* message) {
     }
   }
   if (reply == nullptr) {
-    reply = dbus_message_new_error(message, DBUS_ERROR_UNKNOWN_METHOD, "no such object or method");
+    reply = DBus().dbus_message_new_error(message, DBUS_ERROR_UNKNOWN_METHOD,
+                                          "no such object or method");
   }
-  dbus_connection_send(bus_, reply, nullptr);
-  dbus_message_unref(reply);
+  DBus().dbus_connection_send(bus_, reply, nullptr);
+  DBus().dbus_message_unref(reply);
   return true;
 }

@@ -2,7 +2,7 @@
 
 // The AT-SPI 2 wire: names, role and state numbers, and the few ways values are written to
 // D-Bus messages, shared by the bridge's files.
-#include <dbus/dbus.h>
+#include "platform/atspi/DBusLibrary.h"
 
 #include <string>
 #include <string_view>
@@ -69,36 +69,36 @@ inline std::string Utf8(std::string_view text) {
 
 inline void AppendString(DBusMessageIter* iter, const std::string& value) {
   const char* text = value.c_str();
-  dbus_message_iter_append_basic(iter, DBUS_TYPE_STRING, &text);
+  DBus().dbus_message_iter_append_basic(iter, DBUS_TYPE_STRING, &text);
 }
 
 inline void AppendInt(DBusMessageIter* iter, int value) {
   const dbus_int32_t number = value;
-  dbus_message_iter_append_basic(iter, DBUS_TYPE_INT32, &number);
+  DBus().dbus_message_iter_append_basic(iter, DBUS_TYPE_INT32, &number);
 }
 
 inline void AppendUint(DBusMessageIter* iter, unsigned value) {
   const dbus_uint32_t number = value;
-  dbus_message_iter_append_basic(iter, DBUS_TYPE_UINT32, &number);
+  DBus().dbus_message_iter_append_basic(iter, DBUS_TYPE_UINT32, &number);
 }
 
 inline void AppendBool(DBusMessageIter* iter, bool value) {
   const dbus_bool_t flag = value ? TRUE : FALSE;
-  dbus_message_iter_append_basic(iter, DBUS_TYPE_BOOLEAN, &flag);
+  DBus().dbus_message_iter_append_basic(iter, DBUS_TYPE_BOOLEAN, &flag);
 }
 
 inline void AppendRef(DBusMessageIter* iter, const std::string& name, const std::string& path) {
   DBusMessageIter ref;
-  dbus_message_iter_open_container(iter, DBUS_TYPE_STRUCT, nullptr, &ref);
+  DBus().dbus_message_iter_open_container(iter, DBUS_TYPE_STRUCT, nullptr, &ref);
   AppendString(&ref, name);
   const char* object = path.c_str();
-  dbus_message_iter_append_basic(&ref, DBUS_TYPE_OBJECT_PATH, &object);
-  dbus_message_iter_close_container(iter, &ref);
+  DBus().dbus_message_iter_append_basic(&ref, DBUS_TYPE_OBJECT_PATH, &object);
+  DBus().dbus_message_iter_close_container(iter, &ref);
 }
 
 // Opens a variant of `signature` in `iter`; close it with dbus_message_iter_close_container.
 inline void OpenVariant(DBusMessageIter* iter, const char* signature, DBusMessageIter* variant) {
-  dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, signature, variant);
+  DBus().dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, signature, variant);
 }
 
 inline unsigned RoleOf(AccessibleRole role) {

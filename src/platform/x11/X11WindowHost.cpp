@@ -41,8 +41,8 @@ X11WindowHost::~X11WindowHost() = default;
 
 std::unique_ptr<NativeWindow> X11WindowHost::CreateNativeWindow(const HostWindowParams& params) {
   // A screen reader finds the application under the main window's title.
-  if (atspi_ == nullptr && params.owner == nullptr) {
-    atspi_ = AtSpiBridge::Connect(params.title);
+  if (params.owner == nullptr && applicationTitle_.empty()) {
+    applicationTitle_ = params.title;
   }
   X11WindowOwner& owner = *this;
   auto window = std::make_unique<X11NativeWindow>(owner, params);
@@ -51,6 +51,10 @@ std::unique_ptr<NativeWindow> X11WindowHost::CreateNativeWindow(const HostWindow
 }
 
 void X11WindowHost::SetAccessible(X11NativeWindow& window, AccessibleWindow* tree) {
+  std::erase_if(trees_, [&](const auto& entry) { return entry.first == &window; });
+  if (tree != nullptr) {
+    trees_.emplace_back(&window, tree);
+  }
   if (atspi_ == nullptr) {
     return;
   }
@@ -58,11 +62,31 @@ void X11WindowHost::SetAccessible(X11NativeWindow& window, AccessibleWindow* tre
     atspi_->RemoveWindow(&window);
     return;
   }
-  atspi_->AddWindow(&window, *tree, [this, &window](int index) {
+  ShowToScreenReaders(window, *tree);
+}
+
+void X11WindowHost::ShowToScreenReaders(X11NativeWindow& window, AccessibleWindow& tree) {
+  atspi_->AddWindow(&window, tree, [this, &window](int index) {
     HostEvent event{HostEventKind::DefaultAction, &window};
     event.x = index;
     queue_.Push(event);
   });
+}
+
+void X11WindowHost::ConnectScreenReaders() {
+  // Once, at the first wait with a window made (for the user, or for a long search): the
+  // windows are on the screen as soon as without, and a run that never waits (an edition
+  // started at once) never asks.
+  if (accessibilityAsked_ || applicationTitle_.empty()) {
+    return;
+  }
+  accessibilityAsked_ = true;
+  atspi_ = AtSpiBridge::Connect(applicationTitle_);
+  if (atspi_ != nullptr) {
+    for (const auto& [window, tree] : trees_) {
+      ShowToScreenReaders(*window, *tree);
+    }
+  }
 }
 
 void X11WindowHost::AccessibleChanged(X11NativeWindow& window,
@@ -74,6 +98,7 @@ void X11WindowHost::AccessibleChanged(X11NativeWindow& window,
 
 void X11WindowHost::Forget(X11NativeWindow& window) {
   std::erase(windows_, &window);
+  std::erase_if(trees_, [&](const auto& entry) { return entry.first == &window; });
   minimizer_.Forget(&window);
   // Events for a window that is gone cannot be delivered.
   queue_.Forget(window);
@@ -266,6 +291,9 @@ void X11WindowHost::Fill(int timeoutMs) {
     }
     const int wake = queue_.WakeFd();
     int access = -1;
+    if (timeoutMs != 0) {
+      ConnectScreenReaders();
+    }
     if (atspi_ != nullptr) {
       // A screen reader's requests are answered as they come, a default action queued.
       atspi_->Dispatch();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/seams/WindowHost.h"
@@ -92,6 +93,12 @@ class X11WindowHost : public WindowHost, private X11WindowLookup, private X11Win
   X11Minimizer minimizer_;
   unsigned long lastInputTime_ = 0;
   std::unique_ptr<X11Screens> screens_;
-  // The accessibility bus, found when the main window is made; null without one.
+  // Finds the accessibility bus and shows it the windows' trees.
+  void ConnectScreenReaders();
+  void ShowToScreenReaders(X11NativeWindow& window, AccessibleWindow& tree);
+  // The accessibility bus, looked for once; null without one.
   std::unique_ptr<AtSpiBridge> atspi_;
+  bool accessibilityAsked_ = false;
+  std::string applicationTitle_;  // the main window's
+  std::vector<std::pair<X11NativeWindow*, AccessibleWindow*>> trees_;
 };
