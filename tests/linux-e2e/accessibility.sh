@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Linux program as a screen reader sees it on the AT-SPI 2 accessibility bus, one check per
 # run: each check_NAME below is the ctest test x11_NAME. Each runs on a private Xvfb with openbox,
-# on the private session bus the test is started in (dbus-run-session), whose accessibility bus
-# at-spi2-core starts; a client of our own (helpers/atspi-client.py, libatspi) reads it.
+# on a private session bus (dbus-run-session), whose accessibility bus at-spi2-core starts; a
+# client of our own (helpers/atspi-client.py, libatspi) reads it.
 #   accessibility.sh CHECK DUARELLE SOURCE-DIR
 # shellcheck source=../../scripts/lib/usage.sh
 source "$(dirname "$0")/../../scripts/lib/usage.sh"
@@ -12,13 +12,24 @@ set -uo pipefail
 check=$1
 duarelle=$2
 source_dir=$3
+
+# Each check on a session bus of its own, whose accessibility bus keeps its socket (and the
+# desktop settings it reads) in a runtime folder and home of this run's own.
+if [ -z "${DUARELLE_ATSPI_SESSION:-}" ]; then
+  command -v dbus-run-session >/dev/null ||
+    { echo "missing tool: dbus-run-session (scripts/install-deps.sh test installs it)" >&2; exit 1; }
+  runtime=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-atspi.XXXXXX")
+  chmod 700 "$runtime"
+  HOME=$runtime XDG_RUNTIME_DIR=$runtime DUARELLE_ATSPI_SESSION=1 \
+    dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2)
+  code=$?
+  rm -rf "$runtime"
+  exit $code
+fi
 # shellcheck source=lib/launcher.sh
 source "$(dirname "$0")/lib/launcher.sh"
 client=$source_dir/tests/linux-e2e/helpers/atspi-client.py
 
-# The accessibility bus keeps its socket under the runtime folder: one of this check's own.
-export XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 atspi() { /usr/bin/python3 -W ignore "$client" "$@" 2>>"$work/client.log"; }
 has_line() { grep -qxF -- "$2" <<<"$1"; }
 # Accessibility on, as a desktop turns it on for a screen reader.
