@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,20 +29,24 @@ void ActivateEdition(RegistryHive& registry, Edition edition, Editions table) {
   source.OpenKey(editionKey, false);
   active.OpenKey(ActiveKeyPath, false);
 
-  // Every value is read before any is written, so a failed read never leaves the client's key
-  // half overwritten. A client key that cannot be written fails on the first value, Location,
+  // The seven are read in one step, from one state of the registry, so that an import by another
+  // launcher meanwhile never gives the client a key made of two versions of the edition's. Each
+  // is checked before any is written, so a failed read never leaves the client's key half
+  // overwritten. A client key that cannot be written fails on the first value, Location,
   // whatever the edition key holds after it.
+  std::vector<std::string> names(kCopiedStrings.begin(), kCopiedStrings.end());
+  names.emplace_back("Version");
+  const std::vector<std::optional<RegistryValue>> read = source.ReadValues(names);
   std::vector<NamedValue> copied;
-  copied.reserve(kCopiedStrings.size() + 1);
-  const std::string location = source.ReadString(kCopiedStrings[0]);
+  copied.reserve(names.size());
+  const std::string location = TextOf(names[0], read[0]);
   if (!active.HasCurrentKey())
-    active.WriteString(kCopiedStrings[0], location);
+    active.WriteString(names[0], location);
   active.CloseKey();
-  copied.push_back({std::string(kCopiedStrings[0]), TextData(location)});
+  copied.push_back({names[0], TextData(location)});
   for (std::size_t i = 1; i < kCopiedStrings.size(); ++i)
-    copied.push_back(
-        {std::string(kCopiedStrings[i]), TextData(source.ReadString(kCopiedStrings[i]))});
-  copied.push_back({"Version", IntegerData(source.ReadInteger("Version"))});
+    copied.push_back({names[i], TextData(TextOf(names[i], read[i]))});
+  copied.push_back({names.back(), IntegerData(IntegerOf(names.back(), read.back()))});
 
   // One write of the seven: no reader, second launcher or crash sees the key half switched.
   active.WriteValues(ActiveKeyPath, false, copied);
