@@ -14,12 +14,16 @@
 #        assets/build.sh --check   only checks the files as they are
 set -euo pipefail
 
+# shellcheck source=../scripts/lib/usage.sh
+source "$(dirname "$0")/../scripts/lib/usage.sh"
 build=1
 case "${1:-}" in
   "") ;;
   --check) build=0 ;;
-  *) echo "usage: $0 [--check]" >&2; exit 2 ;;
+  --help | -h) usage_print; exit 0 ;;
+  *) usage_refuse "unknown option $1" ;;
 esac
+[ $# -le 1 ] || usage_refuse "one option at most"
 
 here=$(cd "$(dirname "$0")" && pwd)
 src=$here/src
@@ -38,8 +42,10 @@ for font in "Liberation Sans:bold" "DejaVu Sans:bold"; do
   fc-list "$font" | grep -q . || { echo "build.sh: font $font is missing" >&2; exit 1; }
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=../scripts/lib/scratch.sh
+source "$here/../scripts/lib/scratch.sh"
+scratch_make assets
+work=$scratch
 
 # Metadata that would change from one run to the next stays out of every file.
 png_clean=(-strip -define "png:exclude-chunks=date,time")

@@ -8,6 +8,10 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=../scripts/lib/usage.sh
+source "$here/../scripts/lib/usage.sh"
+usage_positional "$@"
+[ $# -le 1 ] || usage_refuse "one folder at most"
 out=${1:-/tmp}
 IM=/usr/bin/convert
 bold=Liberation-Sans-Bold

@@ -24,7 +24,7 @@ source_dir=$(dirname "$here")
 usage() { sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; }
 refuse() {
   echo "$0: $1" >&2
-  echo "usage: $0 [--wine] [--empty-drive] [--prepare-only] [DIR]   ($0 --help says more)" >&2
+  usage >&2
   exit 2
 }
 
@@ -63,15 +63,15 @@ Url_Notice=$4
 INI
 }
 
-# A Linux stand-in for the client's launcher: tells that it was started, and from where.
+# A Linux stand-in for the client's launcher: tells that it was started, as what and where.
 write_linux_stand_in() {
   local folder=$1 edition=$2 log
   log=$(printf '%q' "$root/started.log")
   cat >"$folder/KelLauncher.exe" <<EXE
 #!/bin/sh
-# Stand-in for the game client's launcher: tells that it was started, and from where.
-echo "KelLauncher started: $edition (\$0)" >>$log
-echo "KelLauncher started: $edition (\$0)"
+# Stand-in for the game client's launcher: tells that it was started, as what and in which folder.
+echo "KelLauncher started: $edition (\$0), in \$(pwd)" >>$log
+echo "KelLauncher started: $edition (\$0), in \$(pwd)"
 EXE
   chmod 755 "$folder/KelLauncher.exe"
 }

@@ -9,6 +9,7 @@
 set -euo pipefail
 
 what=${1:-all}
+[ $# -le 1 ] || { echo "$0: one argument at most" >&2; exit 2; }
 
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libstb-dev
   libx11-dev libxext-dev libxrandr-dev libxtst-dev libfontconfig-dev fonts-liberation fonts-dejavu-core)
@@ -32,7 +33,7 @@ case "$what" in
   all) wanted=("${build_packages[@]}" "${desktop_packages[@]}" "${fuzz_packages[@]}"
     "${windows_packages[@]}" "${release_packages[@]}") ;;
   --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
-  *) echo "usage: $0 [build|test|windows|release|all]" >&2; exit 2 ;;
+  *) echo "$0: unknown argument $what" >&2; sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -79,8 +79,10 @@ done
 [ "$(dpkg-deb --field "$deb" Package)" = duarelle ] || fail "the package is not named duarelle"
 [ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
 grep -q libx11 <<<"$(dpkg-deb --field "$deb" Depends)" || fail "the package does not depend on libx11"
-unpacked=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-release.XXXXXX")
-trap 'rm -rf "$unpacked"' EXIT
+# shellcheck source=lib/scratch.sh
+source scripts/lib/scratch.sh
+scratch_make release
+unpacked=$scratch
 dpkg-deb --extract "$deb" "$unpacked/deb"
 for program in duarelle duarelle-find; do
   file "$unpacked/deb/usr/bin/$program" | grep -q ', stripped' || fail "usr/bin/$program is not stripped"

@@ -47,12 +47,11 @@ else
 fi
 echo "Starting the launcher on a private Xvfb instead, to take a screenshot."
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-run.XXXXXX")
-cleanup() {
-  screenshot_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=lib/scratch.sh
+source scripts/lib/scratch.sh
+scratch_make run
+work=$scratch
+scratch_at_exit screenshot_stop
 
 # shellcheck source=lib/xsession.sh
 source scripts/lib/xsession.sh

@@ -7,7 +7,7 @@ set -euo pipefail
 case "${1:-}" in
   --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
   "") ;;
-  *) echo "$0: takes no arguments (--help)" >&2; exit 2 ;;
+  *) echo "$0: takes no arguments" >&2; sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0" >&2; exit 2 ;;
 esac
 cd "$(dirname "$0")/.."
 
@@ -16,13 +16,11 @@ scripts/install-deps.sh windows
 
 # shellcheck source=lib/wineprefix.sh
 source scripts/lib/wineprefix.sh
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-wine.XXXXXX")
-cleanup() {
-  # Only this prefix's wineserver is stopped (the private X server goes after it).
-  wineprefix_stop
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=lib/scratch.sh
+source scripts/lib/scratch.sh
+scratch_make wine
+# Only this prefix's wineserver is stopped (the private X server goes after it).
+scratch_at_exit wineprefix_stop
 wineprefix_use "$scratch"
 
 # Tests that open windows get a private X server; console tests need no display at all. With a

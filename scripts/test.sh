@@ -22,13 +22,15 @@ for argument in "$@"; do
   case "$argument" in
     --help | -h) usage; exit 0 ;;
     linux | sanitize | fuzz | windows | release) suites+=("$argument") ;;
-    *) echo "$0: unknown suite '$argument' (suites: ${all_suites[*]})" >&2; exit 2 ;;
+    *) echo "$0: unknown suite '$argument' (suites: ${all_suites[*]})" >&2; usage >&2; exit 2 ;;
   esac
 done
 [ ${#suites[@]} -gt 0 ] || suites=("${all_suites[@]}")
 
-results=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-tests.XXXXXX")
-trap 'rm -rf "$results"' EXIT
+# shellcheck source=lib/scratch.sh
+source scripts/lib/scratch.sh
+scratch_make tests
+results=$scratch
 
 scripts/install-deps.sh all
 

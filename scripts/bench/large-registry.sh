@@ -11,6 +11,10 @@
 # strace, each skipped with a word where missing.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../lib/usage.sh
+source scripts/lib/usage.sh
+usage_positional "$@"
+[ $# -le 3 ] || usage_refuse "three arguments at most"
 
 build=${1:-build/linux}
 keys=${2:-740000}
@@ -21,13 +25,15 @@ for tool in "$program" "$steps"; do
   [ -x "$tool" ] || { echo "no $tool (build it first)" >&2; exit 1; }
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-large.XXXXXX")
+# shellcheck source=../lib/scratch.sh
+source scripts/lib/scratch.sh
+scratch_make large
+work=$scratch
 app_pid=
-cleanup() {
+end_launcher() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
+scratch_at_exit end_launcher
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
@@ -85,7 +91,7 @@ for run in $(seq "$runs"); do
   start=$(date +%s.%N)
   DUARELLE_ROOT=$machine "$program" >"$work/launcher.log" 2>&1 &
   app_pid=$!
-  xsession_wait 60 window_shown || { cat "$work/launcher.log" >&2; exit 1; }
+  wait_until 60 window_shown || { cat "$work/launcher.log" >&2; exit 1; }
   awk -v start="$start" -v now="$(date +%s.%N)" 'BEGIN { print now - start }' >>"$work/window"
   kill "$app_pid"
   wait "$app_pid" 2>/dev/null || true

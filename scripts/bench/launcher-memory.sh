@@ -9,6 +9,9 @@
 # Needs xvfb, x11-xserver-utils (xrdb) and xdotool (scripts/install-deps.sh test).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+# shellcheck source=../lib/usage.sh
+source scripts/lib/usage.sh
+usage_positional "$@"
 
 program=${1:-build/linux/duarelle}
 shift || true
@@ -16,17 +19,18 @@ densities=("$@")
 [ ${#densities[@]} -gt 0 ] || densities=(96 192)
 [ -x "$program" ] || { echo "no program at $program (build it first)" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-memory.XXXXXX")
+# shellcheck source=../lib/scratch.sh
+source scripts/lib/scratch.sh
+scratch_make memory
+work=$scratch
 app_pid=
-cleanup() {
+end_launcher() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
 }
-trap cleanup EXIT
+scratch_at_exit end_launcher
 
 # shellcheck source=../lib/xsession.sh
 source scripts/lib/xsession.sh
-wait_until() { xsession_wait "$@"; }
 xsession_start --size 1920x1200
 
 status_kib() { # field

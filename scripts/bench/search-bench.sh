@@ -67,12 +67,10 @@ wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 # shellcheck source=../lib/wineprefix.sh
 source scripts/lib/wineprefix.sh
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-bench.XXXXXX")
-cleanup() {
-  wineprefix_stop
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=../lib/scratch.sh
+source scripts/lib/scratch.sh
+scratch_make bench
+scratch_at_exit wineprefix_stop
 
 # The tree is generated into drive C: of a fresh Wine prefix, so both builds search one tree.
 wineprefix_use "$scratch"

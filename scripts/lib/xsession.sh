@@ -10,21 +10,15 @@
 #   xsession_stop                             ends both (also done when the script exits)
 #
 # XSESSION_DIR is a temporary folder of the session (logs; removed by xsession_stop). A trap on
-# EXIT set before xsession_start still runs, before the display goes away.
+# EXIT set before xsession_start still runs, before the display goes away. Waits are wait_until's
+# (wait.sh, sourced here).
 
 XSESSION_DIR=
 XSESSION_XVFB_PID=
 XSESSION_WM_PID=
 
-# xsession_wait SECONDS COMMAND...: retries COMMAND until it succeeds; false once the time is up.
-xsession_wait() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
+# shellcheck source=wait.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 
 xsession_answers() {
   kill -0 "$XSESSION_XVFB_PID" 2>/dev/null || return 1
@@ -49,14 +43,14 @@ xsession_start() {
   Xvfb -displayfd 3 -noreset -screen 0 "${size}x${depth}" "${class[@]}" -nolisten tcp \
     3>"$XSESSION_DIR/display" >"$XSESSION_DIR/xvfb.log" 2>&1 &
   XSESSION_XVFB_PID=$!
-  if ! xsession_wait 20 test -s "$XSESSION_DIR/display"; then
+  if ! wait_until 20 test -s "$XSESSION_DIR/display"; then
     echo "Xvfb did not start:" >&2
     cat "$XSESSION_DIR/xvfb.log" >&2
     return 1
   fi
   DISPLAY=:$(head -n1 "$XSESSION_DIR/display")
   export DISPLAY
-  if ! xsession_wait 20 xsession_answers; then
+  if ! wait_until 20 xsession_answers; then
     echo "Xvfb on $DISPLAY does not answer:" >&2
     cat "$XSESSION_DIR/xvfb.log" >&2
     return 1
@@ -78,7 +72,7 @@ xsession_start_wm() {
   # The system's default configuration, not the user's.
   XDG_CONFIG_HOME=$XSESSION_DIR/config openbox --sm-disable >"$XSESSION_DIR/openbox.log" 2>&1 &
   XSESSION_WM_PID=$!
-  if ! xsession_wait 20 xsession_wm_announced; then
+  if ! wait_until 20 xsession_wm_announced; then
     echo "openbox did not start:" >&2
     cat "$XSESSION_DIR/openbox.log" >&2
     return 1
@@ -90,7 +84,7 @@ xsession_start_wm() {
     probe=duarelle-xsession-probe-$$-$attempt
     xmessage -title "$probe" -timeout 30 "$probe" >/dev/null 2>&1 &
     probe_pid=$!
-    if xsession_wait 2 xsession_wm_manages "$probe"; then managed=yes; fi
+    if wait_until 2 xsession_wm_manages "$probe"; then managed=yes; fi
     { kill "$probe_pid" && wait "$probe_pid"; } 2>/dev/null || true
     if [ $managed = yes ]; then return 0; fi
   done

@@ -7,7 +7,9 @@
 
 #include "discovery/DriveSearch.h"
 #include "discovery/InstallationFile.h"
-#include "editions/KeyPaths.h"
+#include "editions/ClientKey.h"
+#include "editions/EditionImport.h"
+#include "editions/EditionKey.h"
 #include "editions/VersionSync.h"
 #include "platform/api/IniFile.h"
 #include "platform/api/Registry.h"
@@ -17,58 +19,6 @@
 namespace {
 
 constexpr std::string_view kNoVersionFound = "Error: No se Encontro ninguna version de Skarrow WC";
-
-std::string EditionKeyPath(Edition edition, Editions table) {
-  return EditionsKeyPath + EditionSuffix(edition, table);
-}
-
-void Import(TRegistry& registry, const TIniFile& ini, Edition edition, Editions table) {
-  const EditionProfile& profile = ProfileOf(edition, table);
-  const ImportValues values = ImportValuesOf(ini, edition, table);
-  // The key is made and its eight values stored by one write, so no crash or other launcher
-  // ever sees an edition key with part of an import, or with values of two installations. A key
-  // that cannot be made fails on the first value, Location.
-  registry.WriteValues(EditionKeyPath(edition, table), true,
-                       {{"Location", TextData(values.location)},
-                        {"Url_Fetch", TextData(values.urlFetch)},
-                        {"Url_Notice", TextData(values.urlNotice)},
-                        {"Url_ForgotPwd", TextData(values.urlForgotPwd)},
-                        {"Url_Signup", TextData(values.urlSignup)},
-                        {"IP", TextData(values.ip)},
-                        {"BuddyIP", TextData(profile.buddyHost)},
-                        {"Version", IntegerData(profile.versionAtDetection)}});
-}
-
-// Whether the edition's key holds every value an import writes, each of the type it writes (a
-// text as REG_SZ, or REG_EXPAND_SZ, which reads the same; Version as an integer). A key that a
-// crash or an edit left short of one counts as missing, so the search runs again and an import
-// makes it whole. A key that cannot be opened with full access is missing too.
-bool SoundEditionKey(TRegistry& registry, const std::string& key) {
-  if (!registry.OpenKey(key, false))
-    return false;
-  bool sound = true;
-  for (const char* name :
-       {"Location", "Url_Fetch", "Url_Notice", "Url_ForgotPwd", "Url_Signup", "IP", "BuddyIP"}) {
-    const std::optional<RegistryValue> text = registry.GetData(name);
-    sound = sound && text && (text->type == RegType::Sz || text->type == RegType::ExpandSz);
-  }
-  const std::optional<RegistryValue> version = registry.GetData("Version");
-  sound = sound && version && version->type == RegType::Dword && version->data.size() <= 4;
-  registry.CloseKey();
-  return sound;
-}
-
-// The edition whose values the client's key holds, by its BuddyIP; nothing where it names none
-// or cannot be read.
-std::optional<Edition> CurrentEdition(TRegistry& registry, Editions table) {
-  if (!registry.OpenKey(ActiveKeyPath, false))
-    return std::nullopt;
-  const std::optional<RegistryValue> buddy = registry.GetData("BuddyIP");
-  registry.CloseKey();
-  if (!buddy || (buddy->type != RegType::Sz && buddy->type != RegType::ExpandSz))
-    return std::nullopt;
-  return EditionByBuddyHost(std::string_view(buddy->data).substr(0, buddy->data.find('\0')), table);
-}
 
 // What each edition's key held before anything was searched or imported, by the edition's place
 // in its table; an import does not change it.

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "discovery/SearchReaders.h"
+
 class FileSystem;
 class TStringList;
 
@@ -16,10 +18,6 @@ class TStringList;
 // that first path. Folders are read on SearchReaders(drive) threads.
 void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,
                bool Recursive);
-
-// How many threads a search of `drive` reads folders on by default: one a core; on a drive that
-// says it has no seek penalty, more, so that the disk always has reads to do while some wait.
-unsigned SearchReaders(const FileSystem& drive);
 
 // Shared between a search and the thread that waits for it: how far the search is, and a
 // request to end it early. Both may be touched from any thread while the search runs.

@@ -67,7 +67,8 @@ struct Folder {
 // Inode numbers and file indexes come in runs: each bit of them is spread over the whole hash.
 struct IdentityHash {
   std::size_t operator()(const FolderIdentity& id) const {
-    std::uint64_t h = id.index ^ (id.volume * 0x9E3779B97F4A7C15ull);
+    std::uint64_t h =
+        id.index ^ (id.volume * 0x9E3779B97F4A7C15ull) ^ (id.mark * 0xD6E8FEB86659FD93ull);
     h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
     h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
     return static_cast<std::size_t>(h ^ (h >> 31));

@@ -41,6 +41,8 @@ class MemoryTree : public FileTree {
     drive_.RefuseListing(At(path));
     return true;
   }
+  // Every folder in memory is its own, whichever folder holds it.
+  bool TwoFileSystems(std::string_view, std::string_view) override { return true; }
 
  private:
   MemoryFileSystem drive_;

@@ -29,6 +29,12 @@ class FileTree {
   virtual bool Link(std::string_view path, std::string_view target) = 0;
   // Makes the folder's reading fail at its start; false when the backend cannot.
   virtual bool RefuseListing(std::string_view path) = 0;
+  // Makes the folders `first` and `second` the tops of two new file systems, in which the
+  // folders made in the same order repeat each other's file indexes (as two fresh disks do);
+  // false when the backend cannot here (the default).
+  virtual bool TwoFileSystems(std::string_view /*first*/, std::string_view /*second*/) {
+    return false;
+  }
   // What `check` gives where a refused listing holds: here, or as another user where this
   // process may list any folder (as root); nothing when there is no such user.
   virtual std::optional<std::string> AsRefusedUser(const std::function<std::string()>& check) {

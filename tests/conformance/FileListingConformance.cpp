@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -207,6 +208,48 @@ TEST_P(FileListingConformance, LinksAreMarkedAndKnownByTheFolderTheyLeadTo) {
   EXPECT_EQ(drive.IdentityOf(tree->At("toTarget\\")), target);
   EXPECT_NE(drive.IdentityOf(tree->At("other\\")), target);
   EXPECT_NE(drive.IdentityOf(tree->Base() + "\\"), target);
+}
+
+// The identity of `path`'s folder as the search has it: opened through each folder above it.
+std::optional<FolderIdentity> IdentityThroughParents(FileSystem& drive, const std::string& base,
+                                                     const std::vector<std::string>& names) {
+  std::string path = base + "\\";
+  std::unique_ptr<SearchFolder> folder = drive.OpenFolder(nullptr, "", path);
+  FolderEntries entries;
+  for (const std::string& name : names) {
+    if (!folder || !folder->Read(entries))
+      return std::nullopt;
+    path += name + "\\";
+    folder = drive.OpenFolder(folder.get(), name, path);
+  }
+  return folder ? folder->Identity() : std::nullopt;
+}
+
+// Two disks below one drive number their folders alike: a folder on one is never taken for the
+// other's (the search would pass over an installation). An identity may be missing; where
+// there is one, it is the folder's own.
+TEST_P(FileListingConformance, TwoFileSystemsSharingAnIndexHoldTwoFolders) {
+  tree->Folder("A");
+  tree->Folder("B");
+  if (!tree->TwoFileSystems("A", "B"))
+    GTEST_SKIP() << "no two new file systems can be mounted here";
+  tree->Folder("A\\Game");
+  tree->Folder("B\\Game");
+  FileSystem& drive = tree->Drive();
+  const auto first = IdentityThroughParents(drive, tree->Base(), {"A", "Game"});
+  const auto second = IdentityThroughParents(drive, tree->Base(), {"B", "Game"});
+  if (first && second) {
+    EXPECT_NE(*first, *second);
+  }
+  const auto firstByPath = drive.IdentityOf(tree->At("A\\Game\\"));
+  const auto secondByPath = drive.IdentityOf(tree->At("B\\Game\\"));
+  if (firstByPath && secondByPath) {
+    EXPECT_NE(*firstByPath, *secondByPath);
+  }
+  if (first && firstByPath) {
+    EXPECT_EQ(*first, *firstByPath);
+  }
+  EXPECT_EQ(Names(Read(drive, tree->At("B\\Game\\"))), (std::vector<std::string>{".", ".."}));
 }
 
 TEST_P(FileListingConformance, EntriesComeInNtfsOrderWhereTheBackendSorts) {

@@ -9,6 +9,7 @@
 
 #include "discovery/EditionDetection.h"
 #include "editions/EditionFixture.h"
+#include "editions/EditionKey.h"
 #include "platform/memory/MemoryFileSystem.h"
 #include "platform/rules/FileProfileReader.h"
 
@@ -54,12 +55,11 @@ class DamagedEditionKey : public testing::Test, protected EditionFixture {
     const auto value = hive.Value(KeyOf(edition), "Location");
     return value ? value->data.substr(0, value->data.find('\0')) : "";
   }
-  // Whether the key holds the eight values as an import writes them.
+  // Whether the key holds every value as an import writes it.
   bool Whole(Edition edition) {
-    for (const char* name :
-         {"Location", "Url_Fetch", "Url_Notice", "Url_ForgotPwd", "Url_Signup", "IP", "BuddyIP"}) {
-      const auto value = hive.Value(KeyOf(edition), name);
-      if (!value || value->type != RegType::Sz)
+    for (const EditionKeyValue& expected : EditionKeyValues) {
+      const auto value = hive.Value(KeyOf(edition), expected.name);
+      if (!value || value->type != expected.type)
         return false;
     }
     return VersionOf(KeyOf(edition)).has_value();

@@ -13,8 +13,12 @@
 #include "platform/memory/MemoryFileSystem.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/TempFolder.h"
@@ -144,6 +148,61 @@ TEST(FindFilesLinks, WineUserFoldersLeadingToTheHomeFolderReadItOnce) {
 }
 
 #ifndef _WIN32
+// The Linux drive, counting how often each real folder (device and inode) is read.
+class CountingPosixDrive : public FileSystem {
+ public:
+  explicit CountingPosixDrive(std::string folder) : drive_(std::move(folder)) {}
+  std::unique_ptr<ByteStream> OpenRead(std::string_view path) override {
+    return drive_.OpenRead(path);
+  }
+  std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
+                                           std::string_view path, bool throughLink) override {
+    auto* above = dynamic_cast<Counted*>(parent);
+    auto folder =
+        drive_.OpenFolder(above ? above->Inner() : nullptr, above ? name : "", path, throughLink);
+    if (!folder)
+      return nullptr;
+    return std::make_unique<Counted>(std::move(folder), *this);
+  }
+  std::optional<FolderIdentity> IdentityOf(std::string_view path) override {
+    return drive_.IdentityOf(path);
+  }
+  bool ReadsConcurrently() const override { return true; }
+
+  int ReadsOf(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+      return -1;
+    const std::lock_guard lock(mutex_);
+    return reads_[{static_cast<std::uint64_t>(info.st_dev),
+                   static_cast<std::uint64_t>(info.st_ino)}];
+  }
+
+ private:
+  class Counted : public SearchFolder {
+   public:
+    Counted(std::unique_ptr<SearchFolder> folder, CountingPosixDrive& drive)
+        : folder_(std::move(folder)), drive_(drive) {}
+    SearchFolder* Inner() const { return folder_.get(); }
+    bool Read(FolderEntries& entries) override {
+      if (const auto identity = folder_->Identity()) {
+        const std::lock_guard lock(drive_.mutex_);
+        ++drive_.reads_[{identity->volume, identity->index}];
+      }
+      return folder_->Read(entries);
+    }
+    std::optional<FolderIdentity> Identity() const override { return folder_->Identity(); }
+
+   private:
+    std::unique_ptr<SearchFolder> folder_;
+    CountingPosixDrive& drive_;
+  };
+
+  PosixFileSystem drive_;
+  std::mutex mutex_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, int> reads_;
+};
+
 TEST(FindFilesLinks, OnLinuxUserFoldersLeadingToTheHomeFolderReadItOnce) {
   TempFolder outer;
   const std::filesystem::path home = outer.Path() / "home";
@@ -154,20 +213,33 @@ TEST(FindFilesLinks, OnLinuxUserFoldersLeadingToTheHomeFolderReadItOnce) {
   std::filesystem::create_directories(drive / "users" / "me" / "AppData");
   for (const char* name : kUserFolders)
     std::filesystem::create_directory_symlink(home, drive / "users" / "me" / name);
-  PosixFileSystem posix(drive.string());
-  // The drive root, users, me, AppData; the home folder, .cache, one, Games, Skarrow.
-  constexpr std::uint64_t kRealFolders = 9;
+  // The drive root, users, me, AppData: one path each; the home folder, .cache, one, Games and
+  // Skarrow: one through each link.
+  const std::filesystem::path once[] = {drive, drive / "users", drive / "users" / "me",
+                                        drive / "users" / "me" / "AppData"};
+  const std::filesystem::path linked[] = {home, home / ".cache", home / ".cache" / "one",
+                                          home / "Games", home / "Games" / "Skarrow"};
+  constexpr int kPaths = static_cast<int>(std::size(kUserFolders));
   for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    CountingPosixDrive posix(drive.string());
     SearchControl control;
     TStringList found;
     FindFiles(posix, "C:\\", "KelLauncher.INI", found, true, threads, &control);
     EXPECT_EQ(found.Items(),
-              std::vector<std::string>{"C:\\users\\me\\Desktop\\Games\\Skarrow\\KelLauncher.INI"})
-        << threads;
+              std::vector<std::string>{"C:\\users\\me\\Desktop\\Games\\Skarrow\\KelLauncher.INI"});
+    for (const auto& folder : once)
+      EXPECT_EQ(posix.ReadsOf(folder), 1) << folder;
+    for (const auto& folder : linked) {
+      // Alone, the search reads each real folder once. Threads that read ahead may read one
+      // again at an earlier path, never twice at one path: never once for every way to it.
+      if (threads == 1)
+        EXPECT_EQ(posix.ReadsOf(folder), 1) << folder;
+      else
+        EXPECT_TRUE(posix.ReadsOf(folder) >= 1 && posix.ReadsOf(folder) < kPaths) << folder;
+    }
     if (threads == 1)
-      EXPECT_EQ(control.foldersRead.load(), kRealFolders);
-    else  // threads that read ahead may read a folder twice, never once for every way to it
-      EXPECT_LT(control.foldersRead.load(), 2 * kRealFolders);
+      EXPECT_EQ(control.foldersRead.load(), std::size(once) + std::size(linked));
   }
 }
 #endif

@@ -1,4 +1,5 @@
-// The search of a drive for the client's files, on the memory drive.
+// The search of a drive for the client's files, on the memory drive (and the Linux drive where
+// its own rules count).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,6 +13,16 @@
 #include "discovery/FindFiles.h"
 #include "platform/api/StringList.h"
 #include "platform/memory/MemoryFileSystem.h"
+
+#ifndef _WIN32
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/TempFolder.h"
+#include "platform/rules/WindowsFileName.h"
+#endif
 
 namespace {
 
@@ -245,17 +256,32 @@ TEST(FindFiles, EachRealFolderIsReadAtTheFirstPathThatReachesIt) {
 }
 
 // Windows lists a pattern of at most 259 characters: a match counts only where its path (the
-// folder and the mask) fits, and a folder one character deeper still holds none.
+// folder and the mask) fits, and a folder one character deeper still holds none. On the Linux
+// drive the limit counts Windows characters, not the bytes of the Linux names ("\xF1" is two).
 TEST(FindFiles, MatchesCountOnlyWhereTheirPathFitsThePathLimit) {
-  MemoryFileSystem drive;
-  const std::string above = "C:\\" + std::string(120, 'a') + "\\";
+  const std::string above = "C:\\" + std::string(120, '\xF1') + "\\";
   const std::string fits = above + std::string(129, 'b') + "\\f.ini";
   const std::string longer = above + std::string(130, 'c') + "\\f.ini";
   ASSERT_EQ(fits.size(), 259u);
   ASSERT_EQ(longer.size(), 260u);
-  drive.AddFile(fits);
-  drive.AddFile(longer);
-  EXPECT_EQ(Search(drive, "C:\\", true, "f.ini"), std::vector<std::string>{fits});
+  MemoryFileSystem memory;
+  memory.AddFile(fits);
+  memory.AddFile(longer);
+  EXPECT_EQ(Search(memory, "C:\\", true, "f.ini"), std::vector<std::string>{fits});
+#ifndef _WIN32
+  TempFolder folder;
+  for (const std::string& path : {fits, longer}) {
+    std::string linux = folder.Path().string();
+    AppendUtf8(path.substr(2), linux);
+    std::replace(linux.begin() + static_cast<std::ptrdiff_t>(folder.Path().string().size()),
+                 linux.end(), '\\', '/');
+    std::filesystem::create_directories(std::filesystem::path(linux).parent_path());
+    std::ofstream(linux) << "[KelLauncher]\r\n";
+  }
+  PosixFileSystem posix(folder.Path().string());
+  EXPECT_EQ(Search(posix, "C:\\", true, "f.ini"), std::vector<std::string>{fits});
+  EXPECT_NE(posix.OpenRead(fits), nullptr);  // and it opens, to be read as an installation
+#endif
 }
 
 TEST(FindFiles, EachFoldersListingIsClosedBeforeTheFoldersBelowAreRead) {

@@ -47,6 +47,8 @@ TEST_F(Activation, CopiesTheSevenClientValuesAndStartsTheQuotedLauncher) {
             std::vector<std::string>{"C:\\Juegos\\Skarrow WC Latino\\KelLauncher.exe"});
   EXPECT_EQ(starter.Started(),
             std::vector<std::string>{"\"C:\\Juegos\\Skarrow WC Latino\\KelLauncher.exe\""});
+  // In its own folder, the one recorded in Location, as its shortcut starts it.
+  EXPECT_EQ(starter.Folders(), std::vector<std::string>{"C:\\Juegos\\Skarrow WC Latino\\"});
 }
 
 TEST_F(Activation, MissingTextsArriveEmptyAndExpandableTextsArriveAsPlainText) {

@@ -74,8 +74,7 @@ void PrintTo(const Scenario& s, std::ostream* out) {
 // The writes of an import, and of a click, in the order they are made.
 std::vector<std::string> ImportWrites(const char* subkey) {
   std::vector<std::string> writes;
-  for (const char* name : {"Location", "Url_Fetch", "Url_Notice", "Url_ForgotPwd", "Url_Signup",
-                           "IP", "BuddyIP", "Version"})
+  for (const char* name : kEditionValues)
     writes.push_back(std::string("SkarWC\\") + subkey + "\\" + name);
   return writes;
 }

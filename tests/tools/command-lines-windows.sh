@@ -3,12 +3,16 @@
 # they were given with 0, an option they do not take refused with the usage and 2.
 #   command-lines-windows.sh DUARELLE_EXE DUARELLE_FIND_EXE WINE
 set -uo pipefail
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
+# shellcheck source=../../scripts/lib/scratch.sh
+source "$(dirname "$0")/../../scripts/lib/scratch.sh"
 
 duarelle=$1
 find_tool=$2
 wine=$3
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-cli-wine.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+scratch_make cli-wine
 status=0
 
 # CODE TEXT -- COMMAND...: the exit code, and a fixed text of its output and error together.

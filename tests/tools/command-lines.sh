@@ -3,13 +3,17 @@
 # (with its usage, on standard error, and 2), and never takes an option for a folder or a file.
 #   command-lines.sh DUARELLE DUARELLE_FIND DUARELLE_DRIVE_GEN DUARELLE_SNAPSHOT
 set -uo pipefail
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
+# shellcheck source=../../scripts/lib/scratch.sh
+source "$(dirname "$0")/../../scripts/lib/scratch.sh"
 
 duarelle=$1
 find_tool=$2
 gen=$3
 snapshot=$4
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-cli.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+scratch_make cli
 cd "$scratch" || exit 1
 mkdir drive
 # No display and no data folder of the user's: the options must be answered without either.

@@ -3,11 +3,15 @@
 # one, every path fits the Windows limit, and the search finds exactly the INI files it reports.
 #   drive-generator.sh DUARELLE_DRIVE_GEN DUARELLE_FIND
 set -euo pipefail
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
+# shellcheck source=../../scripts/lib/scratch.sh
+source "$(dirname "$0")/../../scripts/lib/scratch.sh"
 
 gen=$1
 find_tool=$2
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-drivegen.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+scratch_make drivegen
 status=0
 fail() {
   echo "FAIL: $*" >&2

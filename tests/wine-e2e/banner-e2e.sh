@@ -6,6 +6,9 @@
 # Screenshots of the launcher are taken until its banner area shows the banner picture; the
 # edition key, which the detection writes only after the search, must still be missing then.
 # Runs on a private X display with a window manager and in a fresh Wine prefix, both removed.
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
 set -euo pipefail
 
 duarelle=$(realpath "$1")
@@ -36,10 +39,10 @@ banner_shown() {
 }
 
 status=0
-if ! wait_for 60 find_launcher; then
+if ! wait_until 60 find_launcher; then
   echo "FAIL: no 435x299 window named Duarelle" >&2
   status=1
-elif ! wait_for 60 banner_shown; then
+elif ! wait_until 60 banner_shown; then
   echo "FAIL: the banner never reached the screen during the search" >&2
   cp "$scratch/shot.png" "${TMPDIR:-/tmp}/duarelle-banner-failed.png" 2>/dev/null || true
   status=1
@@ -50,7 +53,7 @@ else
   echo "The banner is on the screen while the drive is searched."
 fi
 # The search then ends with the installation imported.
-if [ $status -eq 0 ] && ! wait_for 120 key_exists; then
+if [ $status -eq 0 ] && ! wait_until 120 key_exists; then
   echo "FAIL: the installation was not imported after the search" >&2
   status=1
 fi

@@ -8,6 +8,9 @@
 # the program took to go after the close). Every check is answered-or-not with generous
 # deadlines; no time is judged.
 # Runs on a private X display with a window manager and in a fresh Wine prefix, both removed.
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
 set -euo pipefail
 
 duarelle=$(realpath "$1")
@@ -54,8 +57,8 @@ gone() { ! kill -0 "$app_pid" 2>/dev/null; }
 
 (cd "$WINEPREFIX/drive_c" && exec "$wine" "$duarelle") >"$scratch/run.log" 2>&1 &
 app_pid=$!
-wait_for 60 find_launcher || { fail "no 435x299 window named Duarelle"; exit 1; }
-wait_for 60 banner_shown || fail "the banner is not on the screen"
+wait_until 60 find_launcher || { fail "no 435x299 window named Duarelle"; exit 1; }
+wait_until 60 banner_shown || fail "the banner is not on the screen"
 
 # 1. Probes every 100 ms for 3 s, each allowed 1 s: all answered while the drive is searched.
 probe_line=$("$wine" "$probe" Duarelle 435 299 3 100 1000 | tr -d '\r') || fail "probes went unanswered: $probe_line"
@@ -70,7 +73,7 @@ for step in 1 2 3 4 5 6 7 8 9 10; do
   xdotool mousemove $((x0 + 100 - step * 8)) $((y0 + 25 - step * 5))
   sleep 0.05
 done
-wait_for 10 near "$launcher" $((x0 - 80)) $((y0 - 50)) || fail "a drag during the search did not move the window (at $(origin "$launcher"), wanted $((x0 - 80)) $((y0 - 50)))"
+wait_until 10 near "$launcher" $((x0 - 80)) $((y0 - 50)) || fail "a drag during the search did not move the window (at $(origin "$launcher"), wanted $((x0 - 80)) $((y0 - 50)))"
 xdotool mouseup 1
 searching || fail "the search ended before the drag was done; the drive is too fast to tell"
 
@@ -80,14 +83,14 @@ xmessage -geometry 435x299+"$x1"+"$y1" -timeout 2 'covering the launcher' &
 cover=$!
 sleep 1
 wait "$cover" 2>/dev/null || true
-wait_for 10 banner_shown || fail "the banner is not back after the window was covered"
+wait_until 10 banner_shown || fail "the banner is not back after the window was covered"
 searching || fail "the search ended before the window was uncovered; the drive is too fast to tell"
 
 # 4. The window manager's close (Alt+F4) ends the program at once, with no edition key written.
 xdotool windowactivate --sync "$launcher" 2>/dev/null || true
 closed_at=$(date +%s%N)
 xdotool key --clearmodifiers alt+F4
-wait_for 30 gone || fail "the program did not end after the close"
+wait_until 30 gone || fail "the program did not end after the close"
 went_at=$(date +%s%N)
 figure "close_to_exit_ms $(((went_at - closed_at) / 1000000))"
 wait "$app_pid" 2>/dev/null && code=0 || code=$?

@@ -9,45 +9,28 @@
 # Run 4 (between 1 and 2, on the keys run 1 left): the keyboard alone opens and closes About
 # (Escape, Alt+F4) and starts the Internacional client.
 # Everything runs on a private X display with a window manager and in a fresh Wine prefix, both
-# removed at the end.
+# removed at the end (lib/session.sh). A failure names its step and shows the runs' output.
 set -euo pipefail
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
 
 duarelle=$(realpath "$1")
 stand_in=$(realpath "$2")
 wine=${3:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 
-for tool in Xvfb openbox xdotool xprop xwininfo import compare wineboot wineserver; do
-  command -v "$tool" >/dev/null || { echo "wine-e2e needs $tool" >&2; exit 1; }
-done
-
-# shellcheck source=../../scripts/lib/wineprefix.sh
-source "$(dirname "$0")/../../scripts/lib/wineprefix.sh"
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-e2e.XXXXXX")
-cleanup() {
-  wineprefix_stop
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=lib/session.sh
+source "$(dirname "$0")/lib/session.sh"
+e2e_needs wine-e2e Xvfb openbox xdotool xprop xwininfo import compare wineboot wineserver
+e2e_session e2e --size 1024x768 --wm
+drive_c="$WINEPREFIX/drive_c"
+scratch_step "laying the machine out: the installations and the client's key"
 
 status=0
 fail() {
   echo "FAIL: $*" >&2
   status=1
 }
-
-# wait_for SECONDS COMMAND...: retries COMMAND until it succeeds; false once the time is up.
-wait_for() { xsession_wait "$@"; }
-
-# --- display and window manager ---
-# shellcheck source=../../scripts/lib/xsession.sh
-source "$(dirname "$0")/../../scripts/lib/xsession.sh"
-xsession_start --size 1024x768 || exit 1
-xsession_start_wm || exit 1
-
-# --- Wine prefix ---
-wineprefix_use "$scratch"
-wineprefix_boot
-drive_c="$WINEPREFIX/drive_c"
 
 reg() { "$wine" reg "$@" 2>/dev/null | tr -d '\r'; }
 active_key='HKLM\Software\Kelvora\SkarrowWC'
@@ -102,7 +85,7 @@ not_running() { ! kill -0 "$1" 2>/dev/null; }
 # ends_with_code PID CODE WHAT: waits for the program to end and checks its exit code.
 ends_with_code() {
   local code=0
-  if ! wait_for 30 not_running "$1"; then
+  if ! wait_until 30 not_running "$1"; then
     fail "$3: the program did not end"
     return
   fi
@@ -111,14 +94,15 @@ ends_with_code() {
 }
 
 # --- run 1: choose Latino ---
+scratch_step "run 1: both editions found, the Latino choice clicked"
 (cd "$drive_c" && exec "$wine" "$duarelle") >"$scratch/run1.log" 2>&1 &
 pid=$!
 # The detection ends with the second import; the choices are shown right after it.
 both_imported() { key_exists "$editions_key\\Latino" && key_exists "$editions_key\\Internacional"; }
-wait_for 120 both_imported || fail "run 1: the editions were not detected"
+wait_until 120 both_imported || fail "run 1: the editions were not detected"
 launcher=
 find_launcher() { launcher=$(find_window 435x299); }
-wait_for 60 find_launcher || fail "run 1: no 435x299 window named Duarelle"
+wait_until 60 find_launcher || fail "run 1: no 435x299 window named Duarelle"
 if [ -n "$launcher" ] && running "$pid"; then
   # The middle of the Latino choice bar (23,49 390x76 in the window).
   xdotool mousemove --window "$launcher" 218 87 click 1
@@ -140,11 +124,12 @@ expect_value "$editions_key\\Internacional" Location 'REG_SZ C:\Program Files\Sk
 expect_value "$editions_key\\Internacional" Version "REG_DWORD 0x190"
 
 report="$drive_c/$latino_dir/KelLauncher.started"
-if wait_for 30 test -e "$report"; then
+if wait_until 30 test -e "$report"; then
   grep -qxF "commandLine=\"${latino}KelLauncher.exe\"" <(tr -d '\r' <"$report") ||
     fail "the Latino client was not started by its quoted path: $(cat "$report")"
-  grep -qxF 'directory=C:\' <(tr -d '\r' <"$report") ||
-    fail "the client did not inherit the launcher's folder: $(cat "$report")"
+  # The launcher runs in C:\, the client in its own folder, as its shortcut would start it.
+  grep -qxF 'directory=C:\Juegos\Skarrow WC Latino' <(tr -d '\r' <"$report") ||
+    fail "the client was not started in its own folder: $(cat "$report")"
 else
   fail "the Latino client was not started"
 fi
@@ -172,7 +157,7 @@ click_until() {
   shift 2
   for tries in 1 2 3; do
     xdotool mousemove --window "$launcher" "$x" "$y" click 1
-    wait_for 5 "$@" && return 0
+    wait_until 5 "$@" && return 0
   done
   return 1
 }
@@ -201,7 +186,7 @@ move_minimize_restore() {
   done
   xdotool mousemove $((sx + 100)) $((sy + 50))
   local dragged=0
-  wait_for 10 near "$launcher" "$moved" 3 && dragged=1
+  wait_until 10 near "$launcher" "$moved" 3 && dragged=1
   xdotool mouseup 1
   [ $dragged = 1 ] ||
     fail "dragging the title moved the window to $(position "$launcher"), not $moved"
@@ -219,7 +204,7 @@ move_minimize_restore() {
     ! xprop -id "$application" _NET_WM_STATE | grep -q SKIP_TASKBAR ||
       fail "the application window is kept off the taskbar"
     xdotool windowactivate "$application"
-    wait_for 10 mapped "$launcher" ||
+    wait_until 10 mapped "$launcher" ||
       fail "restoring the application did not bring the window back"
   else
     fail "no application window carries the title Duarelle"
@@ -228,6 +213,7 @@ move_minimize_restore() {
 }
 
 # --- run 4: the keyboard alone, on the edition keys run 1 left ---
+scratch_step "run 4: the keyboard alone"
 rm -f "$drive_c/$latino_dir/KelLauncher.started"
 (cd "$drive_c" && exec "$wine" "$duarelle") >"$scratch/run4.log" 2>&1 &
 pid=$!
@@ -245,15 +231,15 @@ focus_first_choice() {
   local tries
   # Wine takes the X focus itself once the window manager offers it.
   xdotool windowactivate --sync "$launcher"
-  wait_for 10 x_focus_on_launcher || echo "run 4: the X focus is not on the launcher's window" >&2
+  wait_until 10 x_focus_on_launcher || echo "run 4: the X focus is not on the launcher's window" >&2
   latino_label "$scratch/latino-rest.png" || return 1
   for tries in 1 2 3 4 5; do
     xdotool windowactivate --sync "$launcher" key Tab
-    wait_for 5 latino_changed && return 0
+    wait_until 5 latino_changed && return 0
   done
   return 1
 }
-if wait_for 60 find_launcher && focus_first_choice; then
+if wait_until 60 find_launcher && focus_first_choice; then
   # From the first choice Shift+Tab goes round to "Acerca de...", and Return opens About; Escape
   # closes it, and Return opens it again from the focus left there; Alt+F4 closes it as its
   # close does.
@@ -262,9 +248,9 @@ if wait_for 60 find_launcher && focus_first_choice; then
     # shellcheck disable=SC2086  # the keys are words
     xdotool windowactivate --sync "$launcher" key --delay 50 $opening
     opening=Return
-    if wait_for 30 find_about; then
+    if wait_until 30 find_about; then
       xdotool windowactivate --sync "$about" key "$key"
-      wait_for 10 unmapped "$about" || fail "run 4: $key left About on screen"
+      wait_until 10 unmapped "$about" || fail "run 4: $key left About on screen"
     else
       fail "run 4: the keys opened no About window"
     fi
@@ -276,22 +262,23 @@ else
   fail "run 4: no launcher window, or Tab never showed the focus on the first choice"
 fi
 ends_with_code "$pid" 0 "run 4"
-wait_for 30 test -e "$drive_c/$inter_dir/KelLauncher.started" ||
+wait_until 30 test -e "$drive_c/$inter_dir/KelLauncher.started" ||
   fail "run 4: the keys did not start the Internacional client"
 [ ! -e "$drive_c/$latino_dir/KelLauncher.started" ] || fail "run 4: the Latino client was started"
 expect_value "$active_key" IP "REG_SZ broker.intl.skarrow.invalid"
 
 # --- run 2: nothing installed ---
+scratch_step "run 2: nothing installed"
 rm -rf "$drive_c/$latino_dir" "$drive_c/$inter_dir"
 reg delete "$editions_key" /reg:32 /f >/dev/null
 (cd "$drive_c" && exec "$wine" "$duarelle") >"$scratch/run2.log" 2>&1 &
 pid=$!
 box=
 find_box() { box=$(find_window box); }
-if wait_for 120 find_box; then
+if wait_until 120 find_box; then
   ! key_exists "$editions_key" || fail "run 2: an edition key was created"
   xdotool windowactivate --sync "$box" key Return
-  if wait_for 30 find_launcher; then
+  if wait_until 30 find_launcher; then
     move_minimize_restore
     # Then leave by the "Salir" label (267,263 65x15 in the window).
     click_until 299 270 not_running "$pid" || true
@@ -306,6 +293,7 @@ ends_with_code "$pid" 0 "run 2"
 expect_value "$active_key" Location 'REG_SZ C:\Program Files\Skarrow WC Internacional\'
 
 # --- run 3: started minimized, as a shortcut set to run minimized starts it ---
+scratch_step "run 3: started minimized"
 start_minimized=$(dirname "$stand_in")/e2e_start_minimized.exe
 (cd "$drive_c" && exec "$wine" "$start_minimized" "Z:${duarelle//\//\\}") >"$scratch/run3.log" 2>&1 &
 pid=$!
@@ -320,14 +308,14 @@ iconic_application() {
   done
   return 1
 }
-if wait_for 60 iconic_application; then
+if wait_until 60 iconic_application; then
   ! find_window 435x299 >/dev/null || fail "run 3: the launcher window is shown although minimized"
   ! find_window box >/dev/null || fail "run 3: the detection ran before the restore"
   xdotool windowactivate "$application"
   # The first activation comes with the restore: the detection runs now and finds nothing.
-  if wait_for 60 find_box; then
+  if wait_until 60 find_box; then
     xdotool windowactivate --sync "$box" key Return
-    if wait_for 30 find_launcher; then
+    if wait_until 30 find_launcher; then
       click_until 299 270 not_running "$pid" || true
     else
       fail "run 3: no launcher window after the message"
@@ -341,9 +329,8 @@ fi
 ends_with_code "$pid" 0 "run 3"
 
 if [ $status -ne 0 ]; then
-  for log in run1 run4 run2 run3; do
-    [ -s "$scratch/$log.log" ] && { echo "--- $log output:"; cat "$scratch/$log.log"; } >&2
-  done
+  # The runs' output (run1.log ...) follows, from the exit of the session.
+  scratch_step "the checks after the four runs (each failure is named above)"
   echo "wine-e2e: failed" >&2
 else
   echo "wine-e2e: every run behaved"

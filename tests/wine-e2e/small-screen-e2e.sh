@@ -5,6 +5,9 @@
 # Runs on a private X display of that size without a window manager (openbox would move the
 # window onto the screen by itself; without one, where it comes up is the program's own choice),
 # in a fresh Wine prefix; both are removed at the end.
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
 set -euo pipefail
 
 duarelle=$(realpath "$1")
@@ -24,10 +27,10 @@ printf '[KelLauncher]\r\nIp=broker.latino.skarrow.invalid\r\n' >"$install/KelLau
 at_screen_origin() { [ "$(origin "$launcher")" = "0 0" ]; }
 
 status=0
-if ! wait_for 60 find_launcher; then
+if ! wait_until 60 find_launcher; then
   echo "FAIL: no 435x299 window named Duarelle" >&2
   status=1
-elif ! wait_for 10 at_screen_origin; then
+elif ! wait_until 10 at_screen_origin; then
   echo "FAIL: on a 320x240 screen the launcher is at $(origin "$launcher"), not at 0 0" >&2
   status=1
 else

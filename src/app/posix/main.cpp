@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/MinimizedStart.h"
 #include "app/StandardDescriptors.h"
 #include "app/Startup.h"
 #include "platform/fonts/FontconfigFonts.h"
@@ -20,7 +21,6 @@
 #include "platform/rules/FileProfileReader.h"
 #include "platform/seams/Machine.h"
 #include "platform/seams/MachineNotes.h"
-#include "platform/x11/X11Properties.h"
 #include "platform/x11/X11WindowHost.h"
 
 namespace {

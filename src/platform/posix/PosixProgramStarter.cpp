@@ -80,8 +80,9 @@ class FreshSignals {
 
 // Spawns from a short-lived middle process, so the program is adopted by init at once and the
 // launcher never holds a zombie, whether or not it exits soon. The middle process exits with the
-// spawn's error number. Gives 0 when the program started, else the error number.
-int SpawnDetached(std::vector<std::string> arguments) {
+// spawn's error number; it enters `folder` first, which the launcher itself never leaves. Gives
+// 0 when the program started, else the error number.
+int SpawnDetached(std::vector<std::string> arguments, const std::string& folder) {
   std::vector<char*> argv;
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
@@ -92,6 +93,8 @@ int SpawnDetached(std::vector<std::string> arguments) {
   if (middle < 0)
     return errno;
   if (middle == 0) {
+    if (::chdir(folder.c_str()) != 0)
+      ::_exit(errno > 0 && errno < 256 ? errno : EIO);
     pid_t program;
     const int failed =
         ::posix_spawn(&program, argv[0], nullptr, signals.Get(), argv.data(), environ);
@@ -112,16 +115,22 @@ int SpawnDetached(std::vector<std::string> arguments) {
 
 PosixProgramStarter::PosixProgramStarter(fs::path driveC) : driveC_(std::move(driveC)) {}
 
-void PosixProgramStarter::Start(std::string_view windowsProgram, std::string_view) {
-  std::optional<std::string> program = LinuxPathOnDrive(driveC_.string(), windowsProgram);
-  // A path off the drive names no file there.
+void PosixProgramStarter::Start(std::string_view windowsProgram, std::string_view,
+                                std::string_view windowsFolder) {
+  // The paths are made whole before the folder changes, so that a drive given relative to the
+  // launcher's folder still names the same files. A path off the drive names no file there.
+  const std::string drive = fs::absolute(driveC_).string();
+  std::optional<std::string> program = LinuxPathOnDrive(drive, windowsProgram);
+  const std::optional<std::string> folder = LinuxPathOnDrive(drive, windowsFolder);
   int error = ENOENT;
-  if (program) {
+  if (program && folder) {
     std::optional<std::string> wine;
     if (WindowsExecutable(*program))
       wine = FindOnPath("wine");
-    error = wine ? SpawnDetached({std::move(*wine), std::move(*program)})
-                 : SpawnDetached({std::move(*program)});
+    if (wine)
+      wine = fs::absolute(*wine).string();
+    error = wine ? SpawnDetached({std::move(*wine), std::move(*program)}, *folder)
+                 : SpawnDetached({std::move(*program)}, *folder);
   }
   if (error != 0)
     throw EProgramStartError(windowsProgram, std::strerror(error));

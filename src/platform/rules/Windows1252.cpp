@@ -114,3 +114,9 @@ char Windows1252BestFit(char32_t code) {
       [](const std::pair<char16_t, unsigned char>& entry, char32_t c) { return entry.first < c; });
   return found != end && found->first == code ? static_cast<char>(found->second) : '?';
 }
+
+char16_t Windows1252Character(unsigned char byte) {
+  if (byte >= 0x80 && byte < 0xA0)
+    return kHighControls[byte - 0x80];
+  return byte;
+}

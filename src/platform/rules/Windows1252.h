@@ -9,3 +9,7 @@ std::optional<char> Windows1252Exact(char32_t code);
 // WC_NO_BEST_FIT_CHARS: a similar letter or sign ('A' for U+0100, '-' for U+2212, a blank for
 // U+2003), or '?' when there is none.
 char Windows1252BestFit(char32_t code);
+
+// The Unicode character of a Windows-1252 byte (the five bytes the code page leaves undefined
+// stand for the control characters of the same number, as Windows converts them).
+char16_t Windows1252Character(unsigned char byte);

@@ -77,10 +77,12 @@ class FolderEntries {
 };
 
 // What tells one folder from every other on the machine, whatever path leads to it (device and
-// inode; volume serial number and file index).
+// inode; volume serial number and file index). `mark` is a further part where those two may
+// repeat between file systems: two folders that differ in it are read as two.
 struct FolderIdentity {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
+  std::uint64_t mark = 0;
   friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
 };
 

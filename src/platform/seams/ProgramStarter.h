@@ -14,10 +14,13 @@ class EProgramStartError : public Exception {
 
 // Starts a program in a normal window, without waiting for it. The program is named by its full
 // Windows path alone, so nothing in the command line can change which file starts; the command
-// line is what the program is told it was started with.
+// line is what the program is told it was started with. It runs in `folder` (a full Windows
+// path), as a shortcut starts a program in its own folder, so that a program which opens its
+// files relative to its folder finds them wherever the launcher was started from.
 class ProgramStarter {
  public:
   virtual ~ProgramStarter() = default;
-  // Raises EProgramStartError when the program does not start.
-  virtual void Start(std::string_view program, std::string_view commandLine) = 0;
+  // Raises EProgramStartError when the program does not start, or the folder cannot be entered.
+  virtual void Start(std::string_view program, std::string_view commandLine,
+                     std::string_view folder) = 0;
 };

@@ -33,6 +33,9 @@ struct NativeCalls {
     Look(ntdll, "NtQueryDirectoryFile", queryDirectory);
     Look(ntdll, "NtOpenFile", openFile);
     Look(ntdll, "NtQueryInformationFile", queryInformation);
+    void (*wineVersion)() = nullptr;
+    Look(ntdll, "wine_get_version", wineVersion);
+    underWine = wineVersion != nullptr;
   }
   bool Complete() const { return queryDirectory && openFile && queryInformation; }
 
@@ -45,6 +48,9 @@ struct NativeCalls {
   QueryDirectory queryDirectory = nullptr;
   OpenFile openFile = nullptr;
   QueryInformation queryInformation = nullptr;
+  // Wine gives every folder of a drive the drive's serial number and its Linux inode number as
+  // the file index, whatever file system below the drive holds it.
+  bool underWine = false;
 };
 
 const NativeCalls& Native() {
@@ -57,6 +63,63 @@ constexpr ULONG FILE_OPEN_FOR_BACKUP_INTENT = 0x00004000;
 #endif
 // One read of a folder's entries: a few hundred names at a time.
 constexpr ULONG kBlockBytes = 64 * 1024;
+
+// The file id class, which the headers' list of classes stops short of.
+constexpr auto kFileIdInformation = static_cast<FILE_INFORMATION_CLASS>(59);
+
+// The file id class's answer.
+struct FileIdAnswer {
+  ULONGLONG volumeSerialNumber;
+  std::uint64_t fileId[2];  // 128 bits: the file index, wider on file systems that need it
+};
+
+// The identity of an open folder on Windows: the volume's serial number and the file id of 128
+// bits, in one question; where the system has no such question (before Windows 8), the serial
+// number of 32 bits and the file index of 64.
+std::optional<FolderIdentity> FileIdOf(HANDLE handle) {
+  FileIdAnswer id{};
+  IO_STATUS_BLOCK status;
+  if (Native().queryInformation &&
+      Native().queryInformation(handle, &status, &id, sizeof id, kFileIdInformation) >= 0)
+    return FolderIdentity{id.volumeSerialNumber, id.fileId[0], id.fileId[1]};
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info))
+    return std::nullopt;
+  return FolderIdentity{
+      info.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow, 0};
+}
+
+// Under Wine neither of those tells two file systems apart: every folder of a drive has the
+// drive's serial number (or none) and its Linux inode number as the file index, so a second disk
+// below the drive repeats the first one's. What names one folder there is the path it has with
+// every link resolved. Without a link on the way that is the path the search reached it by;
+// through one, the system says it. The identity is that path, hashed (with its length) into
+// more bits than any number of folders could make collide.
+FolderIdentity IdentityOfRealPath(std::string_view path) {
+  if (path.size() > 1 && path.back() == '\\')
+    path.remove_suffix(1);
+  std::uint64_t first = 0xCBF29CE484222325ull, second = 0x84222325CBF29CE4ull;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    first = (first ^ byte) * 0x100000001B3ull;
+    second = (second + byte + 1) * 0x9E3779B97F4A7C15ull;
+    second ^= second >> 29;
+  }
+  return FolderIdentity{first, second, path.size()};
+}
+
+std::optional<FolderIdentity> IdentityThroughLinks(HANDLE handle) {
+  char path[MAX_PATH * 4];
+  const DWORD size =
+      GetFinalPathNameByHandleA(handle, path, sizeof path, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (size == 0 || size >= sizeof path)
+    return std::nullopt;
+  std::string_view resolved(path, size);
+  if (resolved.substr(0, 4) == "\\\\?\\")
+    resolved.remove_prefix(4);
+  return IdentityOfRealPath(resolved);
+}
 
 class Win32File : public ByteStream {
  public:
@@ -111,9 +174,9 @@ class Win32Folder : public SearchFolder {
 // this way, the folder is read with FindFirstFileExA by its path.
 class NtFolder : public SearchFolder {
  public:
-  // `volume`: the serial number of the volume it is on, where the folder above it tells.
-  NtFolder(HANDLE handle, std::string_view path, std::optional<std::uint64_t> volume)
-      : handle_(handle), path_(path), volume_(volume) {}
+  // `plain`: no link lies on the way from where the search started.
+  NtFolder(HANDLE handle, std::string_view path, bool plain)
+      : handle_(handle), path_(path), plain_(plain) {}
   NtFolder(const NtFolder&) = delete;
   NtFolder& operator=(const NtFolder&) = delete;
   ~NtFolder() override { CloseHandle(handle_); }
@@ -154,30 +217,18 @@ class NtFolder : public SearchFolder {
     return true;
   }
 
-  // The file index alone costs least to ask; the volume is asked for only where no folder
-  // above tells it.
   std::optional<FolderIdentity> Identity() const override {
-    if (volume_) {
-      FILE_INTERNAL_INFORMATION index;
-      IO_STATUS_BLOCK status;
-      if (Native().queryInformation(handle_, &status, &index, sizeof index,
-                                    FileInternalInformation) >= 0)
-        return FolderIdentity{*volume_, static_cast<std::uint64_t>(index.IndexNumber.QuadPart)};
-    }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle_, &info))
-      return std::nullopt;
-    volume_ = info.dwVolumeSerialNumber;
-    return FolderIdentity{
-        info.dwVolumeSerialNumber,
-        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    if (!Native().underWine)
+      return FileIdOf(handle_);
+    if (plain_)
+      return IdentityOfRealPath(path_);
+    return IdentityThroughLinks(handle_);
   }
-  std::optional<std::uint64_t> Volume() const { return volume_; }
 
  private:
   HANDLE handle_;
   std::string path_;
-  mutable std::optional<std::uint64_t> volume_;
+  bool plain_;
 };
 
 // Opens the folder `name` (ANSI) of the open folder `parent` for listing.
@@ -194,7 +245,7 @@ HANDLE OpenBelow(HANDLE parent, std::string_view name) {
   IO_STATUS_BLOCK status;
   HANDLE handle = nullptr;
   if (Native().openFile(
-          &handle, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &status,
+          &handle, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status,
           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
           FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT) < 0)
     return nullptr;
@@ -210,15 +261,11 @@ std::unique_ptr<SearchFolder> Win32FileSystem::OpenFolder(SearchFolder* parent,
   if (path.find_first_of("*?") != std::string_view::npos || !Native().Complete())
     return std::make_unique<Win32Folder>(path);
   HANDLE handle = nullptr;
-  // With no link or mount point on the way, a folder is on the volume of the folder above.
-  std::optional<std::uint64_t> volume;
   if (const auto* above = dynamic_cast<const NtFolder*>(parent); above && !name.empty()) {
     handle = OpenBelow(above->Handle(), name);
-    if (!throughLink)
-      volume = above->Volume();
   } else {
     const std::string text(path);
-    handle = CreateFileA(text.c_str(), FILE_LIST_DIRECTORY,
+    handle = CreateFileA(text.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -226,25 +273,20 @@ std::unique_ptr<SearchFolder> Win32FileSystem::OpenFolder(SearchFolder* parent,
   }
   if (!handle)
     return std::make_unique<Win32Folder>(path);
-  return std::make_unique<NtFolder>(handle, path, volume);
+  return std::make_unique<NtFolder>(handle, path, !throughLink);
 }
 
 std::optional<FolderIdentity> Win32FileSystem::IdentityOf(std::string_view path) {
   const std::string text(path);
-  // Opening for no access at all, with backup semantics, is how a folder opens as a file.
-  HANDLE handle =
-      CreateFileA(text.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // Opening for its attributes alone, with backup semantics, is how a folder opens as a file.
+  HANDLE handle = CreateFileA(text.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info;
-  const bool known = GetFileInformationByHandle(handle, &info) != 0;
+  const auto identity = Native().underWine ? IdentityThroughLinks(handle) : FileIdOf(handle);
   CloseHandle(handle);
-  if (!known)
-    return std::nullopt;
-  return FolderIdentity{
-      info.dwVolumeSerialNumber,
-      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+  return identity;
 }
 
 std::unique_ptr<ByteStream> Win32FileSystem::OpenRead(std::string_view path) {

@@ -31,8 +31,10 @@ std::string SystemMessage(DWORD error, std::string_view program) {
 
 }  // namespace
 
-void Win32ProgramStarter::Start(std::string_view program, std::string_view commandLine) {
+void Win32ProgramStarter::Start(std::string_view program, std::string_view commandLine,
+                                std::string_view folder) {
   const std::string application(program);
+  const std::string directory(folder);
   // CreateProcessA may write into the command line, so it gets a copy of its own.
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
@@ -45,8 +47,11 @@ void Win32ProgramStarter::Start(std::string_view program, std::string_view comma
   // An empty application name would make CreateProcessA take the program from the command line.
   if (application.empty())
     throw EProgramStartError(program, SystemMessage(ERROR_PATH_NOT_FOUND, program));
+  // An empty folder would leave the program in the launcher's current folder.
+  if (directory.empty())
+    throw EProgramStartError(program, SystemMessage(ERROR_DIRECTORY, program));
   if (!CreateProcessA(application.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process)) {
+                      directory.c_str(), &startup, &process)) {
     throw EProgramStartError(program, SystemMessage(GetLastError(), program));
   }
   CloseHandle(process.hThread);

@@ -5,9 +5,10 @@
 #include "platform/seams/ProgramStarter.h"
 
 // Starts programs with CreateProcessA, naming the program as its application and handing it the
-// command line as given, and returns at once: unlike WinExec it does not wait for a windowed child
-// to become idle.
+// command line as given, in the folder given as its current one, and returns at once: unlike
+// WinExec it does not wait for a windowed child to become idle.
 class Win32ProgramStarter : public ProgramStarter {
  public:
-  void Start(std::string_view program, std::string_view commandLine) override;
+  void Start(std::string_view program, std::string_view commandLine,
+             std::string_view folder) override;
 };

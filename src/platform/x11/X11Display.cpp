@@ -19,8 +19,7 @@ std::unique_ptr<X11Display> X11Display::Open(std::string& problem) {
     return nullptr;
   }
   std::unique_ptr<X11Display> connection(new X11Display(display));
-  if (!ChooseVisual(display, connection->screen_, connection->visual_, connection->ownColormap_,
-                    problem)) {
+  if (!ChooseVisual(display, connection->screen_, connection->visual_, problem)) {
     return nullptr;
   }
   return connection;
@@ -62,7 +61,7 @@ X11Display::X11Display(Display* display)
 }
 
 X11Display::~X11Display() {
-  if (ownColormap_) {
+  if (visual_.ownColormap) {
     XFreeColormap(display_, visual_.colormap);
   }
   XCloseDisplay(display_);

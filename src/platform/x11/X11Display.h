@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/X11VisualChoice.h"
+
 struct X11Atoms {
   Atom wmProtocols;
   Atom wmDeleteWindow;
@@ -30,21 +32,6 @@ struct X11Atoms {
   Atom netSupportingWmCheck;
   Atom netActiveWindow;
   Atom netFrameExtents;
-};
-
-// How the program's 0xRRGGBB pixels become the screen's: the visual and colour map its windows
-// are made with and, on a visual of colour cells (PseudoColor, GrayScale, StaticColor,
-// StaticGray), the cell that shows each colour.
-struct X11Visual {
-  Visual* visual = nullptr;
-  int depth = 0;
-  Colormap colormap = 0;
-  // Colour cells only: the cell for each colour of 5 bits a channel (red << 10 | green << 5 |
-  // blue); empty where the visual's channel masks place the colour.
-  std::vector<unsigned long> cells;
-  // The step between two neighbouring levels of a channel among the cells, which an ordered
-  // dither spreads each colour over, so that an area shows its colour on average.
-  int ditherStep = 0;
 };
 
 // One connection to the X server, closed with the object.
@@ -84,17 +71,7 @@ class X11Display {
   ::Window root_;
   X11Atoms atoms_{};
   X11Visual visual_;
-  bool ownColormap_ = false;
 };
-
-// Picks the visual for the program's windows on `screen` (X11DisplayVisual.cpp): the default one
-// where it is TrueColor; else the deepest TrueColor visual of 15 bits or more; else a DirectColor
-// default with a colour map of identity ramps; else the default one with cells of a colour cube or
-// grey ramp allocated in its colour map (or a colour map of the program's own when the default has
-// no room left), or, where the cells are fixed, the nearest of them. False, with the reason, where
-// none of that can be had.
-bool ChooseVisual(Display* display, int screen, X11Visual& chosen, bool& ownColormap,
-                  std::string& problem);
 
 // While alive, protocol errors on the display are recorded instead of ending the program
 // (for requests that may fail for reasons outside our control, such as a window the user

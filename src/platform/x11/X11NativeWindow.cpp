@@ -2,7 +2,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -10,45 +9,21 @@
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Properties.h"
 #include "platform/x11/X11Surface.h"
-#include "platform/x11/X11WindowHost.h"
+#include "platform/x11/X11WindowMove.h"
+#include "platform/x11/X11WindowOwner.h"
 
 namespace {
 
 // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
 constexpr long kMwmHintsDecorations = 2;
 
-// _NET_WM_MOVERESIZE directions and the source "application".
-constexpr long kMoveDirection = 8;
-constexpr long kMoveCancel = 11;
+// _NET_ACTIVE_WINDOW's source "application".
 constexpr long kSourceApplication = 1;
-
-constexpr useconds_t kButtonPollMicros = 10000;
-
-unsigned ButtonMask(unsigned button) {
-  return Button1Mask << (button - 1);
-}
-
-struct ReleaseOf {
-  unsigned button;
-};
-
-Bool IsReleaseOf(Display*, XEvent* event, XPointer argument) {
-  const auto* wanted = reinterpret_cast<const ReleaseOf*>(argument);
-  return event->type == ButtonRelease && event->xbutton.button == wanted->button ? True : False;
-}
-
-Bool IsMoveInput(Display*, XEvent* event, XPointer argument) {
-  const auto window = *reinterpret_cast<const ::Window*>(argument);
-  return (event->type == MotionNotify && event->xmotion.window == window) ||
-                 (event->type == ButtonRelease && event->xbutton.window == window)
-             ? True
-             : False;
-}
 
 }  // namespace
 
-X11NativeWindow::X11NativeWindow(X11WindowHost& host, const HostWindowParams& params)
-    : host_(host),
+X11NativeWindow::X11NativeWindow(X11WindowOwner& host, const HostWindowParams& params)
+    : owner_(host),
       display_(host.Connection().Get()),
       owned_(params.owner != nullptr),
       left_(params.left),
@@ -56,7 +31,6 @@ X11NativeWindow::X11NativeWindow(X11WindowHost& host, const HostWindowParams& pa
       width_(std::max(params.clientWidth, 1)),
       height_(std::max(params.clientHeight, 1)) {
   X11Display& connection = host.Connection();
-  const X11Atoms& atoms = connection.Atoms();
   const X11Visual& chosen = connection.WindowVisual();
 
   XSetWindowAttributes attributes{};
@@ -75,6 +49,22 @@ X11NativeWindow::X11NativeWindow(X11WindowHost& host, const HostWindowParams& pa
   gc_ = XCreateGC(display_, window_, 0, nullptr);
   surface_ = std::make_unique<X11Surface>(display_, chosen);
 
+  SetNames(params.title);
+  SetWmProperties(params);
+  SetSizeHints();
+  SetWmHints(false);
+  XFlush(display_);
+}
+
+X11NativeWindow::~X11NativeWindow() {
+  owner_.Forget(*this);
+  surface_.reset();
+  XFreeGC(display_, gc_);
+  XDestroyWindow(display_, window_);
+  XFlush(display_);
+}
+
+void X11NativeWindow::SetNames(const std::string& title) {
   XClassHint classHint{};
   std::string instance = "duarelle";
   std::string className = "Duarelle";
@@ -82,11 +72,12 @@ X11NativeWindow::X11NativeWindow(X11WindowHost& host, const HostWindowParams& pa
   classHint.res_class = className.data();
   XSetClassHint(display_, window_, &classHint);
 
-  const std::string utf8 = Cp1252ToUtf8(params.title);
-  if (IsLatin1Compatible(params.title)) {
+  const X11Atoms& atoms = owner_.Connection().Atoms();
+  const std::string utf8 = Cp1252ToUtf8(title);
+  if (IsLatin1Compatible(title)) {
     XChangeProperty(display_, window_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(params.title.data()),
-                    static_cast<int>(params.title.size()));
+                    reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
   } else {
     XChangeProperty(display_, window_, XA_WM_NAME, atoms.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()),
@@ -95,7 +86,12 @@ X11NativeWindow::X11NativeWindow(X11WindowHost& host, const HostWindowParams& pa
   XChangeProperty(display_, window_, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(utf8.data()),
                   static_cast<int>(utf8.size()));
+}
 
+// What the window manager is to do with the window: ping it, draw no frame around it, show its
+// icon, and treat it as a normal window or as a dialog of its owner.
+void X11NativeWindow::SetWmProperties(const HostWindowParams& params) {
+  const X11Atoms& atoms = owner_.Connection().Atoms();
   // With the ping the window manager can tell a window that is busy but alive from a dead one.
   Atom protocols[] = {atoms.wmDeleteWindow, atoms.netWmPing};
   XSetWMProtocols(display_, window_, protocols, 2);
@@ -122,17 +118,6 @@ X11NativeWindow::X11NativeWindow(X11WindowHost& host, const HostWindowParams& pa
     XChangeProperty(display_, window_, atoms.netWmState, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&state), 1);
   }
-  SetSizeHints();
-  SetWmHints(false);
-  XFlush(display_);
-}
-
-X11NativeWindow::~X11NativeWindow() {
-  host_.Forget(*this);
-  surface_.reset();
-  XFreeGC(display_, gc_);
-  XDestroyWindow(display_, window_);
-  XFlush(display_);
 }
 
 void X11NativeWindow::SetSizeHints() {
@@ -176,12 +161,12 @@ HostPoint X11NativeWindow::ClientOrigin() const {
   int x = 0;
   int y = 0;
   ::Window child = 0;
-  XTranslateCoordinates(display_, window_, host_.Connection().Root(), 0, 0, &x, &y, &child);
+  XTranslateCoordinates(display_, window_, owner_.Connection().Root(), 0, 0, &x, &y, &child);
   return {x, y};
 }
 
 unsigned long X11NativeWindow::TopLevel() const {
-  const ::Window root = host_.Connection().Root();
+  const ::Window root = owner_.Connection().Root();
   ::Window current = window_;
   for (;;) {
     ::Window rootReturn = 0;
@@ -207,7 +192,7 @@ HostPoint X11NativeWindow::Position() const {
   }
   // The outer top-left: the client's origin less what the window manager put around it.
   HostPoint origin = ClientOrigin();
-  const X11Display& connection = host_.Connection();
+  const X11Display& connection = owner_.Connection();
   const std::vector<long> extents =
       connection.ReadLongs(window_, connection.Atoms().netFrameExtents, XA_CARDINAL);
   if (extents.size() >= 4) {
@@ -217,9 +202,20 @@ HostPoint X11NativeWindow::Position() const {
   return origin;
 }
 
+void X11NativeWindow::InstallColormap() {
+  // A colour map of the program's own shows the window's colours only while it is installed
+  // (a DirectColor screen shows black through the default map's ramps). A window manager may
+  // install it when the window gets the focus, but none has to, and without one nobody would.
+  const X11Visual& visual = owner_.Connection().WindowVisual();
+  if (visual.ownColormap) {
+    XInstallColormap(display_, visual.colormap);
+  }
+}
+
 void X11NativeWindow::Show() {
   if (shown_ && Viewable()) {
     XRaiseWindow(display_, window_);
+    InstallColormap();
     XFlush(display_);
     return;
   }
@@ -229,6 +225,7 @@ void X11NativeWindow::Show() {
   SetSizeHints();
   SetWmHints(false);
   XMapRaised(display_, window_);
+  InstallColormap();
   XFlush(display_);
 }
 
@@ -242,7 +239,7 @@ void X11NativeWindow::Hide() {
   shown_ = false;
   captured_ = false;
   watch_.Stop();
-  XWithdrawWindow(display_, window_, host_.Connection().Screen());
+  XWithdrawWindow(display_, window_, owner_.Connection().Screen());
   XFlush(display_);
 }
 
@@ -279,14 +276,15 @@ void X11NativeWindow::SetInputEnabled(bool enabled) {
 }
 
 void X11NativeWindow::Focus() {
-  if (!shown_ || host_.Minimized()) {
+  if (!shown_ || owner_.Minimized()) {
     return;
   }
-  X11Display& connection = host_.Connection();
+  X11Display& connection = owner_.Connection();
   XRaiseWindow(display_, window_);
+  InstallColormap();
   if (connection.WmSupports(connection.Atoms().netActiveWindow)) {
     connection.SendToWm(window_, connection.Atoms().netActiveWindow, kSourceApplication,
-                        static_cast<long>(host_.LastInputTime()), 0, 0, 0);
+                        static_cast<long>(owner_.LastInputTime()), 0, 0, 0);
     return;
   }
   // Without a window manager the focus is set directly, once the window is on screen.
@@ -306,106 +304,33 @@ void X11NativeWindow::ReleasePointer() {
   XFlush(display_);
 }
 
-X11NativeWindow::PointerState X11NativeWindow::QueryPointer() const {
-  ::Window root = 0;
-  ::Window child = 0;
-  PointerState state;
-  int x = 0;
-  int y = 0;
-  XQueryPointer(display_, window_, &root, &child, &state.rootX, &state.rootY, &x, &y, &state.mask);
-  return state;
-}
-
-void X11NativeWindow::WaitForButtonUp(unsigned button) {
-  while ((QueryPointer().mask & ButtonMask(button)) != 0) {
-    usleep(kButtonPollMicros);
-  }
-}
-
 void X11NativeWindow::DragMove() {
   captured_ = false;
-  const PointerState pointer = QueryPointer();
-  const unsigned mask = pointer.mask;
-  unsigned button = 0;
-  if (lastButton_ >= 1 && lastButton_ <= 3 && (mask & ButtonMask(lastButton_)) != 0) {
-    button = lastButton_;
-  } else {
-    for (unsigned b = 1; b <= 3 && button == 0; ++b) {
-      if ((mask & ButtonMask(b)) != 0) {
-        button = b;
-      }
-    }
-  }
+  X11Display& connection = owner_.Connection();
+  const X11PointerState pointer = QueryPointer(connection, window_);
+  const unsigned button = MoveButton(lastButton_, pointer.mask);
   // The window manager cannot take the pointer while our press still holds it.
   XUngrabPointer(display_, CurrentTime);
   XFlush(display_);
   if (button == 0) {
     return;  // the button is already up: nothing to follow
   }
-  X11Display& connection = host_.Connection();
-  const Atom moveResize = connection.Atoms().netWmMoveResize;
   // The release that ends the move belongs to it, wherever it was queued.
   struct DropReleases {
-    X11WindowHost& host;
+    X11WindowOwner& owner;
     unsigned button;
-    ~DropReleases() { host.DropQueuedReleases(button); }
-  } dropReleases{host_, button};
-  if (!Viewable() || !connection.WmSupports(moveResize)) {
-    OwnMoveLoop(button, pointer.rootX, pointer.rootY);
-    return;
-  }
-  connection.SendToWm(window_, moveResize, pointer.rootX, pointer.rootY, kMoveDirection, button,
-                      kSourceApplication);
-  WaitForButtonUp(button);
-  // A release that reached us means the window manager missed it and may still be moving.
-  XSync(display_, False);
-  ReleaseOf wanted{button};
-  XEvent event;
-  bool missed = false;
-  while (XCheckIfEvent(display_, &event, IsReleaseOf, reinterpret_cast<XPointer>(&wanted))) {
-    missed = true;
-  }
-  if (missed) {
-    connection.SendToWm(window_, moveResize, pointer.rootX, pointer.rootY, kMoveCancel, button,
-                        kSourceApplication);
-  }
-}
-
-void X11NativeWindow::OwnMoveLoop(unsigned button, int rootX, int rootY) {
-  const HostPoint start = Position();
-  const int grab = XGrabPointer(display_, window_, False, ButtonReleaseMask | PointerMotionMask,
-                                GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-  if (grab != GrabSuccess) {
-    WaitForButtonUp(button);
-    return;
-  }
-  // Released before the grab began: the release went elsewhere and nothing is to follow.
-  if ((QueryPointer().mask & ButtonMask(button)) == 0) {
-    XUngrabPointer(display_, CurrentTime);
-    XFlush(display_);
-    return;
-  }
-  ::Window self = window_;
-  for (;;) {
-    XEvent event;
-    XIfEvent(display_, &event, IsMoveInput, reinterpret_cast<XPointer>(&self));
-    if (event.type == ButtonRelease) {
-      if (event.xbutton.button == button) {
-        break;
-      }
-      continue;
-    }
-    left_ = start.x + event.xmotion.x_root - rootX;
-    top_ = start.y + event.xmotion.y_root - rootY;
-    XMoveWindow(display_, window_, left_, top_);
-    XFlush(display_);
-  }
-  XUngrabPointer(display_, CurrentTime);
-  XFlush(display_);
+    ~DropReleases() { owner.DropQueuedReleases(button); }
+  } dropReleases{owner_, button};
+  const bool byWm = Viewable() && connection.WmSupports(connection.Atoms().netWmMoveResize);
+  X11WindowMove move(connection, window_, [this](HostPoint to) {
+    left_ = to.x;
+    top_ = to.y;
+  });
+  move.Run(button, pointer, byWm, byWm ? HostPoint{} : Position());
 }
 
 void X11NativeWindow::Iconify() {
-  X11Display& connection = host_.Connection();
+  X11Display& connection = owner_.Connection();
   if (!Viewable()) {
     watch_.Iconified(false);
     return;
@@ -431,4 +356,5 @@ void X11NativeWindow::MapAgain() {
   watch_.Stop();
   SetWmHints(false);
   XMapRaised(display_, window_);
+  InstallColormap();
 }

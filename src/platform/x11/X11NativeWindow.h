@@ -7,16 +7,17 @@
 #include <string>
 
 #include "platform/seams/WindowHost.h"
+#include "platform/x11/X11Minimize.h"
 #include "platform/x11/X11RestoreWatch.h"
 
-class X11WindowHost;
+class X11WindowOwner;
 class X11Surface;
 struct _XDisplay;
 struct _XGC;
 
-class X11NativeWindow : public NativeWindow {
+class X11NativeWindow : public NativeWindow, public X11Minimizable {
  public:
-  X11NativeWindow(X11WindowHost& host, const HostWindowParams& params);
+  X11NativeWindow(X11WindowOwner& host, const HostWindowParams& params);
   ~X11NativeWindow() override;
   X11NativeWindow(const X11NativeWindow&) = delete;
   X11NativeWindow& operator=(const X11NativeWindow&) = delete;
@@ -36,7 +37,7 @@ class X11NativeWindow : public NativeWindow {
   unsigned long Id() const { return window_; }
   bool Owned() const { return owned_; }
   // Shown as far as the toolkit is concerned (mapped, iconified or waiting for the restore).
-  bool Shown() const { return shown_; }
+  bool Shown() const override { return shown_; }
   bool Viewable() const;
   bool InputEnabled() const { return inputEnabled_; }
   bool Captured() const { return captured_; }
@@ -48,26 +49,22 @@ class X11NativeWindow : public NativeWindow {
   unsigned long TopLevel() const;
   void Repaint(int x, int y, int width, int height);
   // Minimizing and restoring, and what tells that the user restored the window.
-  void Iconify();
-  void MapIconic();
-  void MapAgain();
+  void Iconify() override;
+  void MapIconic() override;
+  void MapAgain() override;
   X11RestoreWatch& Watch() { return watch_; }
   // The button that a move follows, as the latest press reported it (X button number).
   void NotePress(unsigned button) { lastButton_ = button; }
 
  private:
+  // The instance and class names, and the title in both of the conventions' forms.
+  void SetNames(const std::string& title);
+  void SetWmProperties(const HostWindowParams& params);
   void SetSizeHints();
   void SetWmHints(bool iconic);
-  void OwnMoveLoop(unsigned button, int rootX, int rootY);
-  struct PointerState {
-    int rootX = 0;
-    int rootY = 0;
-    unsigned mask = 0;  // buttons and modifiers held
-  };
-  PointerState QueryPointer() const;
-  void WaitForButtonUp(unsigned button);
+  void InstallColormap();
 
-  X11WindowHost& host_;
+  X11WindowOwner& owner_;
   _XDisplay* display_;
   unsigned long window_ = 0;  // an X window id
   _XGC* gc_ = nullptr;

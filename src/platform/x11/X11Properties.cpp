@@ -1,7 +1,6 @@
 #include "platform/x11/X11Properties.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -65,12 +64,4 @@ std::vector<long> IconCardinals(const std::vector<HostIconImage>& images) {
     }
   }
   return data;
-}
-
-HostShowState StartupShowStateFrom(const EnvironmentLookup& lookup) {
-  const char* minimized = lookup("DUARELLE_START_MINIMIZED");
-  if (minimized != nullptr && std::strcmp(minimized, "1") == 0) {
-    return HostShowState::Minimized;
-  }
-  return HostShowState::Normal;
 }

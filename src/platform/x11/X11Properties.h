@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +19,3 @@ bool IsLatin1Compatible(std::string_view text);
 // _NET_WM_ICON's CARDINAL list: per image its width, height and then its ARGB pixels, rows top
 // to bottom. Xlib takes format-32 data as C longs. Images without pixels are left out.
 std::vector<long> IconCardinals(const std::vector<HostIconImage>& images);
-
-// The start-up show state from the environment: DUARELLE_START_MINIMIZED=1 asks for a
-// minimized start (what a "run minimized" launcher entry passes); anything else is Normal.
-using EnvironmentLookup = std::function<const char*(const char*)>;
-HostShowState StartupShowStateFrom(const EnvironmentLookup& lookup);

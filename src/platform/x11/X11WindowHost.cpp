@@ -39,14 +39,15 @@ X11WindowHost::X11WindowHost(std::unique_ptr<X11Display> display) : display_(std
 X11WindowHost::~X11WindowHost() = default;
 
 std::unique_ptr<NativeWindow> X11WindowHost::CreateNativeWindow(const HostWindowParams& params) {
-  auto window = std::make_unique<X11NativeWindow>(*this, params);
+  X11WindowOwner& owner = *this;
+  auto window = std::make_unique<X11NativeWindow>(owner, params);
   windows_.push_back(window.get());
   return window;
 }
 
 void X11WindowHost::Forget(X11NativeWindow& window) {
   std::erase(windows_, &window);
-  std::erase(toRestore_, &window);
+  minimizer_.Forget(&window);
   // Events for a window that is gone cannot be delivered.
   queue_.Forget(window);
 }
@@ -174,6 +175,31 @@ HostPoint X11WindowHost::ClientOriginOf(const NativeWindow& window) const {
 unsigned long X11WindowHost::KeySymOf(const XEvent& keyEvent) const {
   XKeyEvent key = keyEvent.xkey;
   return XLookupKeysym(&key, 0);
+}
+
+void X11WindowHost::MinimizeApplication() {
+  minimizer_.Minimize(std::vector<X11Minimizable*>(windows_.begin(), windows_.end()), MainWindow(),
+                      [this] { return display_->WmRunning(); });
+  XFlush(display_->Get());
+}
+
+void X11WindowHost::RestoreApplication() {
+  minimizer_.Restore();
+  XFlush(display_->Get());
+}
+
+void X11WindowHost::RestoredByUser() {
+  // The window manager brought one window back; the rest of the application follows it.
+  RestoreApplication();
+  queue_.Push(HostEventKind::Restored);
+}
+
+void X11WindowHost::WatchRestore(X11NativeWindow& window, const XEvent& event) {
+  X11RestoreWatch& watch = window.Watch();
+  if (minimizer_.Minimized() && watch.Watching() &&
+      watch.Notice(NewsOf(*display_, window.Id(), event))) {
+    RestoredByUser();
+  }
 }
 
 X11NativeWindow* X11WindowHost::MainWindow() const {

@@ -8,8 +8,9 @@
 #include "platform/seams/WindowHost.h"
 #include "platform/x11/X11EventQueue.h"
 #include "platform/x11/X11EventTranslation.h"
-#include "platform/x11/X11RestoreWatch.h"
+#include "platform/x11/X11Minimize.h"
 #include "platform/x11/X11Screens.h"
+#include "platform/x11/X11WindowOwner.h"
 
 class X11Display;
 class X11NativeWindow;
@@ -22,7 +23,7 @@ class X11NativeWindow;
 //
 // Implemented: [x] places its own windows  [x] reports the restore  [ ] native message boxes
 // (the toolkit draws its own)  [x] several screens (XRandR)  [x] density per screen.
-class X11WindowHost : public WindowHost, private X11WindowLookup {
+class X11WindowHost : public WindowHost, private X11WindowLookup, private X11WindowOwner {
  public:
   // Connects to the display that DISPLAY names; null when it cannot be opened.
   static std::unique_ptr<X11WindowHost> Open();
@@ -46,19 +47,15 @@ class X11WindowHost : public WindowHost, private X11WindowLookup {
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;
 
-  bool Minimized() const { return minimized_; }
-
-  // --- for the host's own windows ---
-  X11Display& Connection() const { return *display_; }
-  void Forget(X11NativeWindow& window);
-  // Forgets the releases of an X button already taken from the server (the end of a move).
-  void DropQueuedReleases(unsigned button);
-  // The server time of the latest pointer input (for requests that the window manager judges
-  // by how recent they are).
-  unsigned long LastInputTime() const { return lastInputTime_; }
+  bool Minimized() const override { return minimizer_.Minimized(); }
+  X11Display& Connection() const override { return *display_; }
 
  private:
   explicit X11WindowHost(std::unique_ptr<X11Display> display);
+  // What the host's windows ask of it.
+  void Forget(X11NativeWindow& window) override;
+  void DropQueuedReleases(unsigned button) override;
+  unsigned long LastInputTime() const override { return lastInputTime_; }
   // Reads events from the connection into the queue; when none has come, waits for one up to
   // `timeoutMs` (0: not at all, -1: for as long as it takes).
   void Fill(int timeoutMs);
@@ -78,7 +75,6 @@ class X11WindowHost : public WindowHost, private X11WindowLookup {
   unsigned long KeySymOf(const XEvent& keyEvent) const override;
   // A map, unmap or state change of a window iconified with the application: the user's restore?
   void WatchRestore(X11NativeWindow& window, const XEvent& event);
-  X11WindowNews NewsOf(const X11NativeWindow& window, const XEvent& event) const;
   void RestoredByUser();
   X11NativeWindow* Find(unsigned long id) const;
   X11NativeWindow* MainWindow() const;
@@ -87,8 +83,7 @@ class X11WindowHost : public WindowHost, private X11WindowLookup {
   X11EventNames names_;
   X11EventQueue queue_;
   std::vector<X11NativeWindow*> windows_;  // live windows, in creation order
-  std::vector<X11NativeWindow*> toRestore_;
-  bool minimized_ = false;
+  X11Minimizer minimizer_;
   unsigned long lastInputTime_ = 0;
   std::unique_ptr<X11Screens> screens_;
 };

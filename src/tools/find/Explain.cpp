@@ -4,6 +4,7 @@
 
 #include "discovery/FindFiles.h"
 #include "discovery/InstallationFile.h"
+#include "editions/EditionKey.h"
 #include "platform/api/IniFile.h"
 #include "platform/api/StringList.h"
 #include "tools/find/Drive.h"
@@ -32,18 +33,10 @@ std::string ExplainInstallations(SearchedDrive& searched) {
       AddLine(text, "edition", "none: Ip is '" + file.brokerHost + "'");
       continue;
     }
-    const ImportValues values = ImportValuesOf(ini, *file.edition);
     // The subkey is named after the edition.
     AddLine(text, "edition", ProfileOf(*file.edition).subkeyName);
-    AddLine(text, "Location", values.location);
-    AddLine(text, "Url_Fetch", values.urlFetch);
-    AddLine(text, "Url_Notice", values.urlNotice);
-    AddLine(text, "Url_ForgotPwd", values.urlForgotPwd);
-    AddLine(text, "Url_Signup", values.urlSignup);
-    AddLine(text, "IP", values.ip);
-    // The rest of the key comes from the edition alone.
-    AddLine(text, "BuddyIP", ProfileOf(*file.edition).buddyHost);
-    AddLine(text, "Version", std::to_string(ProfileOf(*file.edition).versionAtDetection));
+    for (const NamedValue& value : ImportedValues(ini, *file.edition))
+      AddLine(text, value.name, ShownValue(value.value));
   }
   return text;
 }

@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -70,6 +72,16 @@ std::string OutputAs(uid_t uid, gid_t gid, const std::function<std::string()>& b
   return text;
 }
 
+// Whether this process runs in a mount namespace other than the one named by
+// DUARELLE_TEST_OUTER_MOUNTS (what /proc/self/ns/mnt read where the test was started).
+bool InPrivateMountNamespace() {
+  const char* outer = std::getenv("DUARELLE_TEST_OUTER_MOUNTS");
+  char own[128];
+  const ssize_t size = ::readlink("/proc/self/ns/mnt", own, sizeof own);
+  return outer && *outer && size > 0 &&
+         std::string_view(own, static_cast<std::size_t>(size)) != outer;
+}
+
 // Real folders below a temporary folder that stands for C:\.
 class PosixTree : public FileTree {
  public:
@@ -95,6 +107,20 @@ class PosixTree : public FileTree {
     // Open again, so that the temporary folder can be removed by a user whom it refused.
     for (const std::string& refused : refused_)
       ::chmod(refused.c_str(), 0755);
+    for (const std::string& mounted : mounted_)
+      ::umount2(mounted.c_str(), MNT_DETACH);
+  }
+  // Two tmpfs, only in a mount namespace of the test's own (two-file-systems.sh makes one):
+  // mounted anywhere else they would show in every program of the machine.
+  bool TwoFileSystems(std::string_view first, std::string_view second) override {
+    if (!InPrivateMountNamespace())
+      return false;
+    for (std::string_view path : {first, second}) {
+      if (::mount("duarelle-test", Real(path).c_str(), "tmpfs", 0, "size=1m") != 0)
+        return false;
+      mounted_.push_back(Real(path));
+    }
+    return true;
   }
   bool RefuseListing(std::string_view path) override {
     // Root lists every folder, so the refusal is checked as another user, who must be able to
@@ -121,7 +147,7 @@ class PosixTree : public FileTree {
 
   TempFolder folder_;
   PosixFileSystem drive_;
-  std::vector<std::string> refused_;
+  std::vector<std::string> refused_, mounted_;
 };
 
 FileListingBackend PosixListing() {

@@ -44,6 +44,8 @@ class Win32Tree : public FileTree {
       RemoveDirectoryA(link.c_str());
     for (const std::string& link : unixLinks_)
       RunUnixShell("rm -f '" + link + "'");
+    for (const std::string& mounted : mounted_)
+      RunUnixShell("umount -l '" + mounted + "'");
   }
 
   FileSystem& Drive() override { return drive_; }
@@ -94,6 +96,23 @@ class Win32Tree : public FileTree {
     }
     links_.push_back(link);
     return true;
+  }
+
+  // Under Wine, two tmpfs below drive C:, only in a mount namespace of the test's own
+  // (two-file-systems.sh makes one, with a Wine server of its own in it).
+  bool TwoFileSystems(std::string_view first, std::string_view second) override {
+    if (!UnderWine())
+      return false;
+    const std::string one = UnixPath(At(first)), two = UnixPath(At(second));
+    const std::string mark = Base() + "\\mounted";
+    if (one.empty() || two.empty() ||
+        !RunUnixShell("[ x$DUARELLE_TEST_OUTER_MOUNTS != x ] && [ $(readlink /proc/self/ns/mnt) != "
+                      "$DUARELLE_TEST_OUTER_MOUNTS ] && mount -t tmpfs -o size=1m duarelle-test '" +
+                      one + "' && mount -t tmpfs -o size=1m duarelle-test '" + two + "' && : > '" +
+                      UnixPath(mark) + "'"))
+      return false;
+    mounted_ = {one, two};
+    return GetFileAttributesA(mark.c_str()) != INVALID_FILE_ATTRIBUTES;
   }
 
   // Running as an administrator (and Wine without access control) nothing can be refused.
@@ -152,7 +171,7 @@ class Win32Tree : public FileTree {
 
   ScratchFolder scratch_;
   Win32FileSystem drive_;
-  std::vector<std::string> links_, unixLinks_;
+  std::vector<std::string> links_, unixLinks_, mounted_;
   int commands_ = 0;
 };
 

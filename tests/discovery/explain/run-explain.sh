@@ -5,12 +5,16 @@
 # is the Windows one: the drive is copied into a folder of the Wine prefix's drive C: and the
 # tool searches that folder, so the paths in the blocks gain that folder.
 set -euo pipefail
+here=$(dirname "$(realpath "$0")")
+# shellcheck source=../../../scripts/lib/usage.sh
+source "$here/../../../scripts/lib/usage.sh"
+usage_positional "$@"
+# shellcheck source=../../../scripts/lib/scratch.sh
+source "$here/../../../scripts/lib/scratch.sh"
 
 tool=$1
 wine=${2:-}
-here=$(dirname "$(realpath "$0")")
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-explain.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+scratch_make explain
 
 if [ -z "$wine" ]; then
   cp -R "$here/drive" "$scratch/drive"
@@ -22,7 +26,7 @@ else
   drive_c="${WINEPREFIX:-$HOME/.wine}/drive_c"
   name=$(basename "$scratch")
   cp -R "$here/drive" "$drive_c/$name"
-  trap 'rm -rf "$scratch" "${drive_c:?}/$name"' EXIT
+  scratch_at_exit 'rm -rf "${drive_c:?}/$name"'
   # The Windows program writes text lines ending in CR LF.
   run() { "$wine" "$tool" "$@" | tr -d '\r'; }
   folder="C:\\$name"

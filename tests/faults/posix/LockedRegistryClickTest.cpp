@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editions/EditionKey.h"
 #include "platform/api/Registry.h"
 #include "platform/posix/LockHolder.h"
 #include "platform/posix/RegFileHive.h"
@@ -34,13 +35,15 @@ TEST_F(LockedRegistryClick, ShowsTheRegistrysErrorBoxAndWritesNothing) {
     for (const Edition edition : AllEditions) {
       const EditionProfile& profile = ProfileOf(edition);
       std::vector<NamedValue> values;
-      for (const char* name : {"Location", "Url_Fetch", "Url_Notice", "Url_ForgotPwd", "Url_Signup",
-                               "IP", "BuddyIP"}) {
-        values.push_back({name, TextData(std::string(name) == "BuddyIP"
-                                             ? std::string(profile.buddyHost)
-                                             : std::string(profile.subkeyName) + " " + name)});
+      for (const EditionKeyValue& value : EditionKeyValues) {
+        const std::string name(value.name);
+        if (value.type != RegType::Sz)
+          values.push_back({name, ProfileValue(value, profile)});
+        else
+          values.push_back(
+              {name, TextData(name == "BuddyIP" ? std::string(profile.buddyHost)
+                                                : std::string(profile.subkeyName) + " " + name)});
       }
-      values.push_back({"Version", IntegerData(profile.versionAtDetection)});
       setup.WriteValues(EditionsKeyPath + EditionSuffix(edition), true, values);
     }
     setup.WriteValues(ActiveKeyPath, true,

@@ -23,6 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The Windows folder that holds a program, as activation gives it: up to its last backslash.
+std::string FolderOf(const std::string& program) {
+  const std::size_t slash = program.rfind('\\');
+  return slash == std::string::npos ? std::string() : program.substr(0, slash + 1);
+}
+
 // Sets an environment variable for the length of a test.
 class ScopedVariable {
  public:
@@ -94,7 +100,8 @@ class PosixProgramStarterTest : public testing::Test {
   ScopedVariable variable{"DUARELLE_STARTER_TEST", "inherited"};
 };
 
-TEST_F(PosixProgramStarterTest, StartsExactlyTheNamedProgramWhateverItsFolderHolds) {
+// The launcher runs in another folder (`work`) throughout: each program must run in its own.
+TEST_F(PosixProgramStarterTest, StartsExactlyTheNamedProgramInItsOwnFolder) {
   struct Case {
     std::string program;
     std::string linuxPath;  // below drive C:
@@ -122,9 +129,10 @@ TEST_F(PosixProgramStarterTest, StartsExactlyTheNamedProgramWhateverItsFolderHol
     SCOPED_TRACE(c.program);
     const std::string marker = Marker("started" + std::to_string(n++)).string();
     const fs::path program = Script(driveC / c.linuxPath, marker);
-    starter.Start(c.program, "\"" + c.program + "\" -silent \"more\"");
+    starter.Start(c.program, "\"" + c.program + "\" -silent \"more\"", FolderOf(c.program));
     const std::vector<std::string> lines = LinesOnceWritten(marker);
-    EXPECT_EQ(lines, (std::vector<std::string>{work.string(), program.string(), "0", "inherited"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{program.parent_path().string(), program.string(),
+                                               "0", "inherited"}));
   }
   EXPECT_FALSE(fs::exists(Marker("cut")));
   // Had any name gone through a shell, its commands would have run before the program did.
@@ -132,14 +140,30 @@ TEST_F(PosixProgramStarterTest, StartsExactlyTheNamedProgramWhateverItsFolderHol
     ADD_FAILURE() << entry.path();
 }
 
+TEST_F(PosixProgramStarterTest, ADriveGivenRelativeToTheLaunchersFolderStillNamesItsFiles) {
+  const std::string marker = Marker("relative").string();
+  const fs::path program = Script(driveC / "Juegos" / "KelLauncher.exe", marker);
+  fs::current_path(folder.Path());
+  PosixProgramStarter starter("drive_c");
+  starter.Start("C:\\Juegos\\KelLauncher.exe", "\"C:\\Juegos\\KelLauncher.exe\"", "C:\\Juegos\\");
+  EXPECT_EQ(
+      LinesOnceWritten(marker),
+      (std::vector<std::string>{(driveC / "Juegos").string(), program.string(), "0", "inherited"}));
+}
+
 // The message a start raises, or "(started)".
-std::string StartFailure(ProgramStarter& starter, const std::string& program) {
+std::string StartFailure(ProgramStarter& starter, const std::string& program,
+                         const std::string& folder) {
   try {
-    starter.Start(program, "\"" + program + "\"");
+    starter.Start(program, "\"" + program + "\"", folder);
   } catch (const EProgramStartError& failure) {
     return failure.Message();
   }
   return "(started)";
+}
+
+std::string StartFailure(ProgramStarter& starter, const std::string& program) {
+  return StartFailure(starter, program, FolderOf(program));
 }
 
 TEST_F(PosixProgramStarterTest, WhatCannotBeStartedRaisesTheSystemsReason) {
@@ -173,6 +197,20 @@ TEST_F(PosixProgramStarterTest, WhatCannotBeStartedRaisesTheSystemsReason) {
     EXPECT_EQ(StartFailure(starter, c.program),
               "Failed to start '" + c.program + "': " + std::strerror(c.error));
   }
+  // A folder that cannot be entered starts nothing, even where the program is there.
+  const Case folders[] = {
+      {"C:\\Juegos\\Missing\\", ENOENT},
+      {"C:\\Juegos\\Text.exe\\", ENOTDIR},
+      {"D:\\Juegos\\", ENOENT},
+      {"C:\\..\\", ENOENT},
+      {"", ENOENT},
+  };
+  for (const Case& c : folders) {
+    SCOPED_TRACE("folder " + c.program);
+    EXPECT_EQ(
+        StartFailure(starter, "C:\\Juegos\\KelLauncher.exe", c.program),
+        "Failed to start 'C:\\Juegos\\KelLauncher.exe': " + std::string(std::strerror(c.error)));
+  }
   EXPECT_FALSE(fs::exists(Marker("ran")));
 }
 
@@ -186,12 +224,14 @@ TEST_F(PosixProgramStarterTest, AWindowsProgramRunsThroughWineFromPath) {
     fs::create_directories(driveC / "Skarrow WC");
     std::ofstream(driveC / "Skarrow WC" / "KelLauncher.exe") << "MZ\x90";
     PosixProgramStarter starter(driveC);
-    starter.Start("C:\\Skarrow WC\\KelLauncher.exe", "\"C:\\Skarrow WC\\KelLauncher.exe\"");
+    starter.Start("C:\\Skarrow WC\\KelLauncher.exe", "\"C:\\Skarrow WC\\KelLauncher.exe\"",
+                  "C:\\Skarrow WC\\");
   }
-  // The fake wine reports its own path and its argument count; the program is its argument.
+  // The fake wine reports its folder, its own path and its argument count; the program is its
+  // argument.
   EXPECT_EQ(LinesOnceWritten(marker),
-            (std::vector<std::string>{work.string(), (bin / "wine").string(), "1",
-                                      (driveC / "Skarrow WC" / "KelLauncher.exe").string(),
+            (std::vector<std::string>{(driveC / "Skarrow WC").string(), (bin / "wine").string(),
+                                      "1", (driveC / "Skarrow WC" / "KelLauncher.exe").string(),
                                       "inherited"}));
 }
 
@@ -211,7 +251,7 @@ TEST_F(PosixProgramStarterTest, TheStartedProgramIsNotTheLaunchersChild) {
   const std::string marker = Marker("orphan").string();
   Script(driveC / "KelLauncher.exe", marker);
   PosixProgramStarter starter(driveC);
-  starter.Start("C:\\KelLauncher.exe", "\"C:\\KelLauncher.exe\"");
+  starter.Start("C:\\KelLauncher.exe", "\"C:\\KelLauncher.exe\"", "C:\\");
   // Nothing is left to reap, now or once the program has finished.
   EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);

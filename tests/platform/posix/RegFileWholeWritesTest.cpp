@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "ClientValues.h"
 #include "discovery/EditionDetection.h"
 #include "editions/Activation.h"
 #include "editions/EditionProfiles.h"
@@ -34,12 +35,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::array<const char*, 7> kClientValues{
-    "Location", "BuddyIP", "IP", "Url_Fetch", "Url_ForgotPwd", "Url_Notice", "Version"};
-constexpr std::array<const char*, 8> kEditionValues{"Location",      "Url_Fetch",  "Url_Notice",
-                                                    "Url_ForgotPwd", "Url_Signup", "IP",
-                                                    "BuddyIP",       "Version"};
 
 std::string Text(std::string_view text) {
   return std::string(text) + '\0';

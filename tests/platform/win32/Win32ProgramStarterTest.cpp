@@ -85,18 +85,21 @@ class Win32ProgramStarterTest : public testing::Test {
   Win32ProgramStarter starter;
 };
 
-TEST_F(Win32ProgramStarterTest, StartsTheQuotedPathInANormalWindowWithoutWaiting) {
+TEST_F(Win32ProgramStarterTest, StartsTheQuotedPathInItsFolderInANormalWindowWithoutWaiting) {
   char ownDirectory[MAX_PATH] = {};
   GetCurrentDirectoryA(MAX_PATH, ownDirectory);
+  ASSERT_FALSE(SameTextPath(std::string(ownDirectory) + "\\", folder))
+      << "the test must run from another folder than the program's";
   const std::string commandLine = "\"" + program + "\"";
 
   // The probe holds on until it is let go, so a starter that waited for it would never return.
-  starter.Start(program, commandLine);
+  starter.Start(program, commandLine, folder);
   const auto fields = Report();
 
   EXPECT_EQ(fields.at("commandLine"), commandLine);
   EXPECT_TRUE(SameTextPath(fields.at("module"), program)) << fields.at("module");
-  EXPECT_EQ(fields.at("directory"), ownDirectory);  // not the program's folder
+  // The folder it was given, not the launcher's.
+  EXPECT_TRUE(SameTextPath(fields.at("directory") + "\\", folder)) << fields.at("directory");
   EXPECT_NE(std::stoul(fields.at("flags")) & STARTF_USESHOWWINDOW, 0u);
   EXPECT_EQ(std::stoul(fields.at("show")), static_cast<unsigned long>(SW_SHOWNORMAL));
 }
@@ -105,7 +108,7 @@ TEST_F(Win32ProgramStarterTest, TheProgramInheritsNoHandles) {
   Event inheritable{"", true};
   SetEvent(inheritable.Handle());
   SetEnvironmentVariableA("DUARELLE_PROBE_INHERIT", Hex(inheritable.Handle()).c_str());
-  starter.Start(program, "\"" + program + "\"");
+  starter.Start(program, "\"" + program + "\"", folder);
   Report();
   SetEnvironmentVariableA("DUARELLE_PROBE_INHERIT", nullptr);
   // Had the probe inherited the event, its reset would have reached this one.
@@ -114,7 +117,7 @@ TEST_F(Win32ProgramStarterTest, TheProgramInheritsNoHandles) {
 
 TEST_F(Win32ProgramStarterTest, TheProgramIsTheNamedFileWhateverTheCommandLineSays) {
   const std::string other = scratch.Path() + "other.exe";
-  starter.Start(program, "\"" + other + "\" -x");
+  starter.Start(program, "\"" + other + "\" -x", folder);
   const auto fields = Report();
   EXPECT_EQ(fields.at("commandLine"), "\"" + other + "\" -x");
   EXPECT_TRUE(SameTextPath(fields.at("module"), program)) << fields.at("module");
@@ -137,19 +140,25 @@ std::string SystemMessage(DWORD error, const std::string& program) {
 TEST_F(Win32ProgramStarterTest, AProgramThatCannotStartRaisesTheSystemsReason) {
   struct Case {
     std::string program;
+    std::string folder;
     DWORD error;
   };
   const Case cases[] = {
-      {folder + "Missing.exe", ERROR_FILE_NOT_FOUND},
-      {scratch.Path() + "no such folder\\KelLauncher.exe", ERROR_PATH_NOT_FOUND},
-      {"", ERROR_PATH_NOT_FOUND},
-      {folder + "Text.exe", ERROR_BAD_EXE_FORMAT},
+      {folder + "Missing.exe", folder, ERROR_FILE_NOT_FOUND},
+      {scratch.Path() + "no such folder\\KelLauncher.exe", folder, ERROR_PATH_NOT_FOUND},
+      {"", folder, ERROR_PATH_NOT_FOUND},
+      {folder + "Text.exe", folder, ERROR_BAD_EXE_FORMAT},
+      // A folder that cannot be entered starts nothing, even where the program is there.
+      {program, scratch.Path() + "no such folder\\", ERROR_DIRECTORY},
+      {program, folder + "Text.exe\\", ERROR_DIRECTORY},
+      {program, "", ERROR_DIRECTORY},
   };
   std::ofstream(folder + "Text.exe") << "neither a script nor a program\r\n";
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " in '" + c.folder + "'");
     std::string message = "(started)";
     try {
-      starter.Start(c.program, "\"" + c.program + "\"");
+      starter.Start(c.program, "\"" + c.program + "\"", c.folder);
     } catch (const EProgramStartError& failure) {
       message = failure.Message();
     }

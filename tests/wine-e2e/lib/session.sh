@@ -1,19 +1,23 @@
 # shellcheck shell=bash
 # What the Windows program's checks under Wine share: the tools they need, a private X display and
 # a fresh Wine prefix in a scratch folder (both removed when the script exits, with the program
-# the script started as $app_pid), and the launcher's window on that display.
+# the script started as $app_pid), and the launcher's window on that display. A check that ends
+# with another exit code than 0 shows the logs of its scratch folder (*.log: the program's
+# output, the prefix's making) and the step it was at (scratch_step, lib/scratch.sh).
 #
 #   e2e_needs NAME TOOL...                     exits 1, naming the first tool that is missing
 #   e2e_session NAME [--size WxH] [--wm]       $scratch, DISPLAY and WINEPREFIX set, prefix booted
 #   find_launcher                              sets $launcher to the launcher's window, if shown
 #   origin WINDOW                              prints the window's top-left: "X Y"
+# Waits are wait_until's (scripts/lib/wait.sh).
 
+# shellcheck source=../../../scripts/lib/scratch.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/scratch.sh"
 # shellcheck source=../../../scripts/lib/wineprefix.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/wineprefix.sh"
 # shellcheck source=../../../scripts/lib/xsession.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/xsession.sh"
 
-scratch=
 app_pid=
 launcher=
 
@@ -25,10 +29,8 @@ e2e_needs() {
   done
 }
 
-e2e_cleanup() {
+e2e_end_program() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
-  wineprefix_stop
-  if [ -n "$scratch" ]; then rm -rf "$scratch"; fi
 }
 
 e2e_session() {
@@ -41,16 +43,25 @@ e2e_session() {
       *) echo "e2e_session: unknown option $1" >&2; exit 2 ;;
     esac
   done
-  scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-$name.XXXXXX")
-  # Set before the display starts, so that it runs before the display goes away.
-  trap e2e_cleanup EXIT
+  # Made before the display starts, so that its exit steps run before the display goes away.
+  scratch_make "$name"
+  scratch_show_on_failure '*.log'
+  scratch_at_exit wineprefix_stop
+  scratch_at_exit e2e_end_program
+  scratch_step "starting the private X display"
   xsession_start --size "$size" || exit 1
-  if ((wm)); then xsession_start_wm || exit 1; fi
+  if ((wm)); then
+    scratch_step "starting the window manager"
+    xsession_start_wm || exit 1
+  fi
+  scratch_step "making the Wine prefix"
   wineprefix_use "$scratch"
   wineprefix_boot
+  scratch_step "after the session's start"
+  # A command that ends the script (set -e), also one in a function, says which it was.
+  set -E
+  trap 'echo "$(basename "$0"): line $LINENO: this failed: $BASH_COMMAND" >&2' ERR
 }
-
-wait_for() { xsession_wait "$@"; }
 
 # The launcher's window (435x299), not the application's hidden one.
 find_launcher() {

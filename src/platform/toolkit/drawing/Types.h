@@ -72,16 +72,6 @@ using TNotifyEvent = std::function<void(TObject* Sender)>;
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
-// Key is a virtual-key code; a handler may set it to 0 to say it took the key.
+// Key is a virtual-key code (KeyCode of the host's HostKey); a handler may set it to 0 to say it
+// took the key.
 using TKeyEvent = std::function<void(TObject* Sender, unsigned short& Key, TShiftState Shift)>;
-
-// Virtual-key codes of the keys the toolkit's windows answer.
-constexpr unsigned short vkTab = 0x09;
-constexpr unsigned short vkReturn = 0x0D;
-constexpr unsigned short vkEscape = 0x1B;
-constexpr unsigned short vkSpace = 0x20;
-constexpr unsigned short vkLeft = 0x25;
-constexpr unsigned short vkUp = 0x26;
-constexpr unsigned short vkRight = 0x27;
-constexpr unsigned short vkDown = 0x28;
-constexpr unsigned short vkF4 = 0x73;

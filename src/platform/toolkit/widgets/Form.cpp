@@ -1,63 +1,13 @@
 #include "platform/toolkit/widgets/Form.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/seams/WindowHost.h"
 #include "platform/toolkit/drawing/Canvas.h"
 #include "platform/toolkit/drawing/Dpi.h"
 #include "platform/toolkit/widgets/Application.h"
-
-namespace {
-
-// The system's double-click limits: time between the presses, and a box around the first.
-constexpr std::uint32_t kDoubleClickMs = 500;
-constexpr int kDoubleClickHalfBox = 2;
-
-TMouseButton ToolkitButton(HostButton button) {
-  switch (button) {
-    case HostButton::Right:
-      return mbRight;
-    case HostButton::Middle:
-      return mbMiddle;
-    case HostButton::Left:
-      break;
-  }
-  return mbLeft;
-}
-
-unsigned ButtonBit(TMouseButton button) {
-  return 1u << static_cast<unsigned>(button);
-}
-
-// The screen that holds a desktop point; a point on none belongs to the nearest one.
-HostScreen ScreenHolding(const std::vector<HostScreen>& screens, int x, int y) {
-  const HostScreen* nearest = nullptr;
-  long long nearestDistance = 0;
-  for (const HostScreen& screen : screens) {
-    const long long dx = x < screen.left                   ? screen.left - x
-                         : x >= screen.left + screen.width ? x - (screen.left + screen.width - 1)
-                                                           : 0;
-    const long long dy = y < screen.top                    ? screen.top - y
-                         : y >= screen.top + screen.height ? y - (screen.top + screen.height - 1)
-                                                           : 0;
-    const long long distance = dx * dx + dy * dy;
-    if (nearest == nullptr || distance < nearestDistance) {
-      nearest = &screen;
-      nearestDistance = distance;
-    }
-  }
-  return nearest != nullptr ? *nearest : HostScreen{};
-}
-
-// Where a window of `size` centred at `centred` starts along one axis of the work area: where it
-// would pass the area's far edge it is moved back, and where it is larger than the area its start
-// is the area's, so that its top and left (title and close glyph) can always be reached.
-int KeptReachable(int centred, int size, int areaStart, int areaSize) {
-  return std::max(std::min(centred, areaStart + areaSize - size), areaStart);
-}
-
-}  // namespace
+#include "platform/toolkit/widgets/FormPlacement.h"
+#include "platform/toolkit/widgets/KeyCodes.h"
 
 TForm::TForm(TApplication& application) : application_(application), dpi_(application.ScreenDpi()) {
   font_.OnChange = [this] { Invalidate(); };
@@ -214,27 +164,14 @@ void TForm::FirstPlacement() {
   const HostScreen screen = PlacementScreen();
   // Laid out for the screen it comes up on.
   SetDpi(screen.dpi);
-  if (position_ == poScreenCenter || position_ == poMainFormCenter) {
-    const bool work = screen.workWidth > 0 && screen.workHeight > 0;
-    restoredLeft_ =
-        KeptReachable(screen.left + (screen.width - clientWidth_) / 2, clientWidth_,
-                      work ? screen.workLeft : screen.left, work ? screen.workWidth : screen.width);
-    restoredTop_ =
-        KeptReachable(screen.top + (screen.height - clientHeight_) / 2, clientHeight_,
-                      work ? screen.workTop : screen.top, work ? screen.workHeight : screen.height);
-  } else {
-    restoredLeft_ = left_;
-    restoredTop_ = top_;
-  }
-  if (windowState_ == wsMaximized) {
-    left_ = screen.left;
-    top_ = screen.top;
-    clientWidth_ = screen.width;
-    clientHeight_ = screen.height;
-    return;
-  }
-  left_ = restoredLeft_;
-  top_ = restoredTop_;
+  const FirstPlace place =
+      FirstPlaceOn(screen, position_, windowState_, {left_, top_}, clientWidth_, clientHeight_);
+  restoredLeft_ = place.restored.x;
+  restoredTop_ = place.restored.y;
+  left_ = place.shown.left;
+  top_ = place.shown.top;
+  clientWidth_ = place.shown.width;
+  clientHeight_ = place.shown.height;
 }
 
 void TForm::SetWindowState(TWindowState state) {
@@ -270,7 +207,9 @@ void TForm::Show() {
     return;
   }
   EnsureNative();
-  ResetFocus();
+  // Each showing starts on the initial stop; focus is shown at once where a key showed the form,
+  // as the system does for a dialog opened from the keyboard.
+  focus_.Reset(application_.LastInputWasKey());
   visible_ = true;
   dirty_ = true;
   if (!application_.WaitForRestore(*this)) {
@@ -285,8 +224,8 @@ void TForm::Hide() {
     return;
   }
   visible_ = false;
-  ResetPointer();
-  EndPush();
+  pointer_.Reset();
+  focus_.EndPush();
   if (native_) {
     native_->Hide();
   }
@@ -337,42 +276,26 @@ void TForm::SetEnabled(bool enabled) {
   }
   enabled_ = enabled;
   if (!enabled_) {
-    ResetPointer();
-    EndPush();
+    pointer_.Reset();
+    focus_.EndPush();
   }
   if (native_) {
     native_->SetInputEnabled(enabled_);
   }
 }
 
-void TForm::ResetPointer() {
-  if (captured_ && native_) {
-    native_->ReleasePointer();
-  }
-  captured_ = false;
-  capture_ = nullptr;
-  clickCandidate_ = nullptr;
-  buttonsDown_ = 0;
-  // A press after the form was hidden or disabled pairs with no earlier one into a double-click.
-  lastPressValid_ = false;
-}
-
 void TForm::ReleaseCapture() {
-  captured_ = false;
-  capture_ = nullptr;
-  if (native_) {
-    native_->ReleasePointer();
-  }
+  pointer_.ReleaseCapture();
 }
 
 void TForm::SystemCommand(unsigned command) {
   switch (command & 0xFFF0) {
     case kScMove:
       if (native_ && visible_) {
-        ReleaseCapture();
+        pointer_.ReleaseCapture();
         native_->DragMove();
         // The move took the button's release: nothing is held or captured any more.
-        ResetPointer();
+        pointer_.Reset();
       }
       break;
     case kScMinimize:
@@ -396,7 +319,7 @@ void TForm::PaintTo(TBitmap& bitmap) const {
     TCanvas area = canvas.Sub(control->Left(), control->Top(), control->Width(), control->Height());
     control->Paint(area);
   }
-  PaintFocus(canvas);
+  focus_.Paint(canvas);
 }
 
 void TForm::Repaint() {
@@ -408,20 +331,6 @@ void TForm::Repaint() {
   native_->Present(frame_.Pixels().data(), frame_.Width(), frame_.Height());
 }
 
-TShiftState TForm::Shift() const {
-  TShiftState shift;
-  if ((buttonsDown_ & ButtonBit(mbLeft)) != 0) {
-    shift.Include(ssLeft);
-  }
-  if ((buttonsDown_ & ButtonBit(mbRight)) != 0) {
-    shift.Include(ssRight);
-  }
-  if ((buttonsDown_ & ButtonBit(mbMiddle)) != 0) {
-    shift.Include(ssMiddle);
-  }
-  return shift;
-}
-
 void TForm::HandlePointer(const HostEvent& event) {
   if (!enabled_ || !visible_) {
     return;
@@ -429,31 +338,19 @@ void TForm::HandlePointer(const HostEvent& event) {
   if (application_.Busy()) {
     // Only the window's own frame acts while the program is busy: the control that holds the
     // capture, else the one under the pointer, must be one that acts while busy.
-    const TControl* target = captured_ ? capture_ : ControlAt(event.x, event.y);
+    const TControl* target = pointer_.TargetAt(event.x, event.y);
     if (target == nullptr || !target->ActsWhileBusy()) {
       return;
     }
   }
-  switch (event.kind) {
-    case HostEventKind::PointerPress:
-      DeliverPress(event);
-      break;
-    case HostEventKind::PointerRelease:
-      DeliverRelease(event);
-      break;
-    case HostEventKind::PointerMove:
-      DeliverMove(event);
-      break;
-    default:
-      break;
-  }
+  pointer_.Deliver(event);
 }
 
 void TForm::HandleKey(const HostEvent& event) {
   if (!enabled_ || !visible_) {
     return;
   }
-  TShiftState shift = Shift();
+  TShiftState shift = pointer_.Shift();
   if ((event.modifiers & kHostShift) != 0) {
     shift.Include(ssShift);
   }
@@ -461,7 +358,7 @@ void TForm::HandleKey(const HostEvent& event) {
     shift.Include(ssAlt);
   }
   const bool down = event.kind == HostEventKind::KeyPress;
-  unsigned short key = static_cast<unsigned short>(event.key);
+  unsigned short key = KeyCode(event.key);
   const TKeyEvent& handler = down ? OnKeyDown : OnKeyUp;
   if (handler) {
     handler(this, key, shift);
@@ -471,239 +368,20 @@ void TForm::HandleKey(const HostEvent& event) {
     return;
   }
   if (!down) {
-    DialogKeyUp(key);
+    focus_.KeyUp(key);
   } else if (!shift.Contains(ssAlt)) {
     DialogKeyDown(key, shift);
   }
 }
 
 void TForm::SetFocusStops(std::vector<TFocusStop> stops, int initial) {
-  EndPush();
-  stops_ = std::move(stops);
-  initialStop_ = initial >= 0 && initial < static_cast<int>(stops_.size()) ? initial : -1;
-  focusedStop_ = initialStop_;
-  Invalidate();
-}
-
-TControl* TForm::FocusedControl() const {
-  const int stop = FocusedStop();
-  return stop >= 0 ? stops_[stop].Control : nullptr;
-}
-
-int TForm::FocusedStop() const {
-  if (focusedStop_ < 0 || focusedStop_ >= static_cast<int>(stops_.size())) {
-    return -1;
-  }
-  const TControl* control = stops_[focusedStop_].Control;
-  return control != nullptr && control->Visible() ? focusedStop_ : -1;
-}
-
-void TForm::ResetFocus() {
-  // Each showing starts on the initial stop; focus is shown at once where a key showed the form,
-  // as the system does for a dialog opened from the keyboard.
-  EndPush();
-  focusedStop_ = initialStop_;
-  focusShown_ = false;
-  if (application_.LastInputWasKey()) {
-    ShowFocus();
-  }
-}
-
-void TForm::ShowFocus() {
-  if (focusShown_) {
-    return;
-  }
-  focusShown_ = true;
-  const int stop = FocusedStop();
-  if (stop >= 0 && stops_[stop].OnFocusLook) {
-    stops_[stop].OnFocusLook(true);
-  }
-  Invalidate();
-}
-
-void TForm::MoveFocus(int step) {
-  const int count = static_cast<int>(stops_.size());
-  const int from = FocusedStop();
-  for (int i = 1; i <= count; ++i) {
-    // Without a focused stop, forward begins at the first and backward at the last.
-    const int candidate =
-        from < 0 ? (step > 0 ? i - 1 : count - i) : ((from + step * i) % count + count) % count;
-    const TControl* control = stops_[candidate].Control;
-    if (control != nullptr && control->Visible()) {
-      SetFocusedStop(candidate);
-      return;
-    }
-  }
-}
-
-void TForm::SetFocusedStop(int stop) {
-  const int previous = FocusedStop();
-  if (stop == previous) {
-    return;
-  }
-  EndPush();
-  focusedStop_ = stop;
-  if (focusShown_) {
-    if (previous >= 0 && stops_[previous].OnFocusLook) {
-      stops_[previous].OnFocusLook(false);
-    }
-    if (stops_[stop].OnFocusLook) {
-      stops_[stop].OnFocusLook(true);
-    }
-  }
-  Invalidate();
-}
-
-void TForm::EndPush() {
-  if (pushedStop_ < 0 || pushedStop_ >= static_cast<int>(stops_.size())) {
-    pushedStop_ = -1;
-    return;
-  }
-  const TFocusStop& stop = stops_[pushedStop_];
-  pushedStop_ = -1;
-  if (stop.OnPushLook) {
-    stop.OnPushLook(false);
-  }
+  focus_.Set(std::move(stops), initial);
 }
 
 void TForm::DialogKeyDown(unsigned short key, TShiftState shift) {
-  ShowFocus();
-  switch (key) {
-    case vkTab:
-      MoveFocus(shift.Contains(ssShift) ? -1 : 1);
-      break;
-    case vkRight:
-    case vkDown:
-      MoveFocus(1);
-      break;
-    case vkLeft:
-    case vkUp:
-      MoveFocus(-1);
-      break;
-    case vkReturn: {
-      const int stop = FocusedStop();
-      EndPush();
-      if (stop >= 0 && stops_[stop].OnClick) {
-        // A copy: the click may change the stops.
-        const TNotifyEvent click = stops_[stop].OnClick;
-        click(stops_[stop].Control);
-      }
-      break;
-    }
-    case vkSpace: {
-      // Pushed while held; the release clicks, as the system's buttons do.
-      const int stop = FocusedStop();
-      if (stop >= 0 && pushedStop_ != stop) {
-        EndPush();
-        pushedStop_ = stop;
-        if (stops_[stop].OnPushLook) {
-          stops_[stop].OnPushLook(true);
-        }
-      }
-      break;
-    }
-    case vkEscape:
-      if (OnCancel) {
-        const TNotifyEvent cancel = OnCancel;
-        cancel(this);
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-void TForm::DialogKeyUp(unsigned short key) {
-  if (key != vkSpace || pushedStop_ < 0) {
-    return;
-  }
-  const int stop = pushedStop_;
-  EndPush();
-  if (stop == FocusedStop() && stops_[stop].OnClick) {
-    const TNotifyEvent click = stops_[stop].OnClick;
-    click(stops_[stop].Control);
-  }
-}
-
-void TForm::PaintFocus(TCanvas& canvas) const {
-  const int stop = FocusedStop();
-  if (!focusShown_ || stop < 0 || !stops_[stop].DrawFocusRect) {
-    return;
-  }
-  const TControl& control = *stops_[stop].Control;
-  canvas.DrawFocusRect(control.Left(), control.Top(), control.Width(), control.Height());
-}
-
-void TForm::DeliverPress(const HostEvent& event) {
-  const TMouseButton button = ToolkitButton(event.button);
-  buttonsDown_ |= ButtonBit(button);
-  // While a left press holds the capture, every pointer event goes to its control.
-  TControl* target = captured_ ? capture_ : ControlAt(event.x, event.y);
-  bool isDouble = false;
-  if (button == mbLeft) {
-    isDouble = lastPressValid_ && lastPressButton_ == mbLeft && !lastPressWasDouble_ &&
-               event.timeMs - lastPressTime_ < kDoubleClickMs &&
-               std::abs(event.x - lastPressX_) <= kDoubleClickHalfBox &&
-               std::abs(event.y - lastPressY_) <= kDoubleClickHalfBox;
-    captured_ = true;
-    capture_ = target;
-    if (native_) {
-      native_->CapturePointer();
-    }
-    // The second press of a double-click begins no click.
-    clickCandidate_ = isDouble ? nullptr : target;
-  }
-  lastPressValid_ = true;
-  lastPressButton_ = button;
-  lastPressWasDouble_ = isDouble;
-  lastPressX_ = event.x;
-  lastPressY_ = event.y;
-  lastPressTime_ = event.timeMs;
-  if (target == nullptr) {
-    return;
-  }
-  TShiftState shift = Shift();
-  if (isDouble) {
-    shift.Include(ssDouble);
-    if (target->OnDblClick) {
-      target->OnDblClick(target);
-    }
-  }
-  if (target->OnMouseDown) {
-    target->OnMouseDown(target, button, shift, event.x - target->Left(), event.y - target->Top());
-  }
-}
-
-void TForm::DeliverRelease(const HostEvent& event) {
-  const TMouseButton button = ToolkitButton(event.button);
-  buttonsDown_ &= ~ButtonBit(button);
-  TControl* target = captured_ ? capture_ : ControlAt(event.x, event.y);
-  bool click = false;
-  if (button == mbLeft) {
-    if (captured_) {
-      captured_ = false;
-      capture_ = nullptr;
-      if (native_) {
-        native_->ReleasePointer();
-      }
-    }
-    click = target != nullptr && target == clickCandidate_ && target->Contains(event.x, event.y);
-    clickCandidate_ = nullptr;
-  }
-  if (target == nullptr) {
-    return;
-  }
-  if (click && target->OnClick) {
-    target->OnClick(target);
-  }
-  if (target->OnMouseUp) {
-    target->OnMouseUp(target, button, Shift(), event.x - target->Left(), event.y - target->Top());
-  }
-}
-
-void TForm::DeliverMove(const HostEvent& event) {
-  TControl* target = captured_ ? capture_ : ControlAt(event.x, event.y);
-  if (target != nullptr && target->OnMouseMove) {
-    target->OnMouseMove(target, Shift(), event.x - target->Left(), event.y - target->Top());
+  focus_.KeyDown(key, shift);
+  if (key == KeyCode(HostKey::Escape) && OnCancel) {
+    const TNotifyEvent cancel = OnCancel;
+    cancel(this);
   }
 }

@@ -11,26 +11,14 @@
 #include "platform/toolkit/drawing/Font.h"
 #include "platform/toolkit/drawing/Types.h"
 #include "platform/toolkit/widgets/Control.h"
+#include "platform/toolkit/widgets/FocusStops.h"
+#include "platform/toolkit/widgets/PointerModel.h"
 
 class TApplication;
 class TCanvas;
 class NativeWindow;
 struct HostEvent;
 struct HostScreen;
-
-// One control of a form that takes the keyboard focus, as a button of a dialog does.
-struct TFocusStop {
-  // Takes the focus while it is visible; the focus rectangle is drawn on its box.
-  TControl* Control = nullptr;
-  // Enter, or Space pressed and released, on the focused control.
-  TNotifyEvent OnClick;
-  // The control gains (true) or loses (false) the focus while focus is shown.
-  std::function<void(bool focused)> OnFocusLook;
-  // Space went down (true) on the control, or came up or left it (false).
-  std::function<void(bool pushed)> OnPushLook;
-  // False where the control draws its focus itself.
-  bool DrawFocusRect = true;
-};
 
 // A borderless top-level window of the application with its controls. Its native window is made
 // at the first showing.
@@ -111,8 +99,8 @@ class TForm : public TObject {
   void SetFocusStops(std::vector<TFocusStop> stops, int initial = -1);
   TNotifyEvent OnCancel;
   // The focused control, or null (none, or the focused one is hidden).
-  TControl* FocusedControl() const;
-  bool FocusShown() const { return focusShown_; }
+  TControl* FocusedControl() const { return focus_.FocusedControl(); }
+  bool FocusShown() const { return focus_.Shown(); }
 
   // Ends the pointer capture of a left press, the toolkit's and the system's.
   void ReleaseCapture();
@@ -150,20 +138,6 @@ class TForm : public TObject {
   void HandlePointer(const HostEvent& event);
   void HandleKey(const HostEvent& event);
   void DialogKeyDown(unsigned short key, TShiftState shift);
-  void DialogKeyUp(unsigned short key);
-  // The focused stop when it can take the focus now, else -1.
-  int FocusedStop() const;
-  void MoveFocus(int step);
-  void SetFocusedStop(int stop);
-  void ShowFocus();
-  void EndPush();
-  void ResetFocus();
-  void PaintFocus(TCanvas& canvas) const;
-  void DeliverPress(const HostEvent& event);
-  void DeliverRelease(const HostEvent& event);
-  void DeliverMove(const HostEvent& event);
-  TShiftState Shift() const;
-  void ResetPointer();
   bool IsMain() const;
 
   TApplication& application_;
@@ -187,24 +161,8 @@ class TForm : public TObject {
   TModalResult modalResult_ = mrNone;
   TWindowState windowState_ = wsNormal;
 
-  // Pointer state, decided here for every control of the form.
-  bool captured_ = false;               // a left press holds the capture
-  TControl* capture_ = nullptr;         // its control (null: the form's bare background)
-  TControl* clickCandidate_ = nullptr;  // the control where the current left press began a click
-  unsigned buttonsDown_ = 0;            // bit per TMouseButton
-  bool lastPressValid_ = false;         // the previous press, for double-clicks
-  TMouseButton lastPressButton_ = mbLeft;
-  bool lastPressWasDouble_ = false;
-  int lastPressX_ = 0;
-  int lastPressY_ = 0;
-  std::uint32_t lastPressTime_ = 0;
-
-  // Keyboard focus.
-  std::vector<TFocusStop> stops_;
-  int initialStop_ = -1;
-  int focusedStop_ = -1;
-  bool focusShown_ = false;
-  int pushedStop_ = -1;  // where Space went down, until it comes up
+  TPointerModel pointer_{*this};
+  TFocusStops focus_{[this] { Invalidate(); }};
 
   TBitmap frame_;  // the last painted client area
   int restoredLeft_ = 0;

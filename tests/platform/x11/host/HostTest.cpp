@@ -102,4 +102,129 @@ TEST_F(X11HostTest, AModalWindowNamesItsOwnerAndATitleOutsideLatin1IsUtf8) {
   }
 }
 
+// The desktop's work area as a window manager publishes it on the root window (_NET_WORKAREA:
+// x, y, width, height per desktop; _NET_CURRENT_DESKTOP). Where no window manager runs, the
+// conventions' check window stands in for one; every property is put back afterwards.
+class PublishedWorkArea {
+ public:
+  PublishedWorkArea(Display* display, const std::vector<long>& areas, long currentDesktop)
+      : display_(display),
+        root_(DefaultRootWindow(display)),
+        workArea_(XInternAtom(display, "_NET_WORKAREA", False)),
+        desktop_(XInternAtom(display, "_NET_CURRENT_DESKTOP", False)),
+        check_(XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False)) {
+    saved_[0] = Saved(workArea_);
+    saved_[1] = Saved(desktop_);
+    if (Saved(check_).empty()) {
+      window_ = XCreateSimpleWindow(display_, root_, 0, 0, 1, 1, 0, 0, 0);
+      Set(window_, check_, XA_WINDOW, {static_cast<long>(window_)});
+      Set(root_, check_, XA_WINDOW, {static_cast<long>(window_)});
+    }
+    Set(root_, workArea_, XA_CARDINAL, areas);
+    if (currentDesktop >= 0) {
+      Set(root_, desktop_, XA_CARDINAL, {currentDesktop});
+    } else {
+      XDeleteProperty(display_, root_, desktop_);
+    }
+    XSync(display_, False);
+  }
+  ~PublishedWorkArea() {
+    const Atom properties[] = {workArea_, desktop_};
+    for (int i = 0; i < 2; ++i) {
+      if (saved_[i].empty()) {
+        XDeleteProperty(display_, root_, properties[i]);
+      } else {
+        Set(root_, properties[i], XA_CARDINAL, saved_[i]);
+      }
+    }
+    if (window_ != 0) {
+      XDeleteProperty(display_, root_, check_);
+      XDestroyWindow(display_, window_);
+    }
+    XSync(display_, False);
+  }
+  PublishedWorkArea(const PublishedWorkArea&) = delete;
+  PublishedWorkArea& operator=(const PublishedWorkArea&) = delete;
+
+ private:
+  std::vector<long> Saved(Atom property) const {
+    std::vector<long> values;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, root_, property, 0, 1024, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32) {
+      const long* longs = reinterpret_cast<const long*>(data);
+      values.assign(longs, longs + count);
+    }
+    if (data != nullptr) {
+      XFree(data);
+    }
+    return values;
+  }
+  void Set(Window window, Atom property, Atom type, const std::vector<long>& values) const {
+    XChangeProperty(display_, window, property, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values.data()),
+                    static_cast<int>(values.size()));
+  }
+
+  Display* display_;
+  Window root_;
+  Atom workArea_;
+  Atom desktop_;
+  Atom check_;
+  Window window_ = 0;
+  std::vector<long> saved_[2];
+};
+
+// Each monitor's work area is the published one of the current desktop, cut to the monitor. The
+// published area's left and top are not at the screen's, so that a width or height taken for the
+// right or bottom edge shows.
+TEST_F(X11HostTest, TheWorkAreaIsTheCurrentDesktopsAsTheWindowManagerPublishesIt) {
+  const HostScreen whole = host_->Screens().front();
+  const long w = whole.width;
+  const long h = whole.height;
+  struct Case {
+    const char* what;
+    std::vector<long> areas;
+    long currentDesktop;  // -1: not published
+    HostScreen expected;  // only the work area counts
+  } const cases[] = {
+      {"panels on the left and on top",
+       {100, 30, w - 100, h - 30},
+       -1,
+       {0, 0, 0, 0, 0, 100, 30, int(w - 100), int(h - 30)}},
+      {"a panel on the right and one at the bottom",
+       {0, 0, w - 64, h - 40},
+       0,
+       {0, 0, 0, 0, 0, 0, 0, int(w - 64), int(h - 40)}},
+      {"the current desktop's of two",
+       {0, 0, w, h, 50, 20, w - 50, h - 60},
+       1,
+       {0, 0, 0, 0, 0, 50, 20, int(w - 50), int(h - 60)}},
+      {"a current desktop past those published: the first",
+       {10, 0, w - 10, h},
+       3,
+       {0, 0, 0, 0, 0, 10, 0, int(w - 10), int(h)}},
+      // Reaching past the monitor: cut to it.
+      {"an area larger than the monitor",
+       {-20, 40, w + 100, h + 100},
+       0,
+       {0, 0, 0, 0, 0, 0, 40, int(w), int(h - 40)}},
+      // Off the monitor: the monitor has none (the whole monitor).
+      {"an area beside the monitor", {w + 10, 0, 200, 200}, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const PublishedWorkArea published(display_, c.areas, c.currentDesktop);
+    const HostScreen screen = host_->Screens().front();
+    EXPECT_EQ(screen.workLeft, c.expected.workLeft) << c.what;
+    EXPECT_EQ(screen.workTop, c.expected.workTop) << c.what;
+    EXPECT_EQ(screen.workWidth, c.expected.workWidth) << c.what;
+    EXPECT_EQ(screen.workHeight, c.expected.workHeight) << c.what;
+  }
+}
+
 }  // namespace

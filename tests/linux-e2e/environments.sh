@@ -4,6 +4,9 @@
 # One check per run: each check_NAME below is the ctest test x11_NAME.
 #   environments.sh CHECK DUARELLE CLOSE-HELPER SOURCE-DIR BUILD-DIR (as real-windows.sh; the
 #   build folder gives duarelle-snapshot, the helper is not needed here)
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
 set -uo pipefail
 
 check=$1
@@ -94,6 +97,16 @@ shows_its_colours() {  # shows_its_colours WINDOW REFERENCE GREY(yes|no)
   awk -v m="$mean" -v d="$difference" 'BEGIN {exit !(m > 0.2 && d < 0.03)}'
 }
 
+# The window as the screen shows it: its area of the screen through the colour map installed now
+# (a map of the program's own that is not installed shows the window black on a DirectColor
+# screen). Its mean brightness is the window's own, near enough.
+screen_shows_it() {  # screen_shows_it WINDOW
+  local mean
+  mean=$("$build_dir/tests/linux-e2e/x11-screen-grey" "$1") || return 1
+  echo "  on the screen: mean brightness $mean" >"$work/screen.txt"
+  awk -v m="$mean" 'BEGIN {exit !(m > 0.2)}'
+}
+
 check_screens_of_every_visual_class() {
   local reference=$work/reference.png entry depth class name grey
   "$build_dir/duarelle-snapshot" choices "$reference" >/dev/null ||
@@ -110,6 +123,9 @@ check_screens_of_every_visual_class() {
     expect "on a screen of $depth bits, $name, the launcher shows its colours as near as it can" \
       wait_until 10 shows_its_colours "$id" "$reference" "$grey"
     cat "$work/colours.txt"
+    expect "on the $name screen the window shows on the screen in its colours, not black" \
+      wait_until 5 screen_shows_it "$id"
+    cat "$work/screen.txt"
     click_at "$id" $salir_x $salir_y
     expect "on the $name screen \"Salir\" ends it with 0" ends_with 0
     xsession_stop

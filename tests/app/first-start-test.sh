@@ -4,15 +4,20 @@
 # a drive without an installation says where the game goes.
 # Usage: first-start-test.sh PATH_TO_DUARELLE
 set -u
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
+# shellcheck source=../../scripts/lib/scratch.sh
+source "$(dirname "$0")/../../scripts/lib/scratch.sh"
 duarelle=$1
-work=$(mktemp -d)
+scratch_make first-start
+work=$scratch
 launcher_pid=
-cleanup() {
+end_launcher() {
   [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
   wait "$launcher_pid" 2>/dev/null
-  rm -rf "$work"
 }
-trap cleanup EXIT
+scratch_at_exit end_launcher
 failures=0
 check() {  # check DESCRIPTION COMMAND...
   local what=$1
@@ -42,8 +47,8 @@ done
 # A new machine on a display: a drive that is not there holds no installation, which is said
 # on standard error; the run writes nothing.
 if command -v Xvfb >/dev/null; then
-  # shellcheck source=../../../scripts/lib/xsession.sh
-  source "$(dirname "$0")/../../../scripts/lib/xsession.sh"
+  # shellcheck source=../../scripts/lib/xsession.sh
+  source "$(dirname "$0")/../../scripts/lib/xsession.sh"
   xsession_start --size 1024x768 || exit 1
   mkdir -p "$work/new"
   DUARELLE_ROOT="$work/new/data" "$duarelle" 2>"$work/new.log" &

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The Linux program in real windows, one check per run: each check_NAME below is the ctest test
-# x11_NAME (tests/platform/x11/CMakeLists.txt lists them from this file). Each runs on a private Xvfb of
+# x11_NAME (tests/linux-e2e/CMakeLists.txt lists them from this file). Each runs on a private Xvfb of
 # its own, with openbox where it says so, and the launcher on a temporary data folder.
 #   real-windows.sh CHECK DUARELLE CLOSE-HELPER SOURCE-DIR BUILD-DIR
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
 set -uo pipefail
 
 check=$1
@@ -190,6 +193,9 @@ check_choice_starts_the_client() {
     '"C:\\Juegos\\Skarrow WC Latino\\" "broker.latino.skarrow.invalid"'
   expect "the Latino stand-in launcher was started once" \
     bash -c "[ \$(wc -l <'$root/started.log') = 1 ] && grep -q 'latino' '$root/started.log'"
+  # The launcher runs in the test's folder; the client in its own, as its shortcut starts it.
+  expect "the Latino client ran in its own folder" \
+    grep -qF ", in $root/drive_c/Juegos/Skarrow WC Latino" "$root/started.log"
 }
 
 # The taskbar's close command ends the program.

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The Linux program keeps answering while it searches a slow drive, one check per run: each
-# check_NAME below is the ctest test x11_NAME (tests/platform/x11/CMakeLists.txt lists them from this
+# check_NAME below is the ctest test x11_NAME (tests/linux-e2e/CMakeLists.txt lists them from this
 # file), on a private Xvfb with openbox.
 #   busy-search.sh CHECK DUARELLE CLOSE-HELPER PING-HELPER SOURCE-DIR
 # The drive holds 24,000 folders and the program reads each folder's entries 2 ms late
 # (strace delays every getdents64), so the search lasts seconds. Every check is answered-or-not
 # with generous deadlines; no time is judged. With BUSY_FIGURES=1 the checks also print the
 # figures the README quotes.
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
 set -uo pipefail
 
 check=$1
@@ -19,16 +22,17 @@ source "$(dirname "$0")/lib/launcher.sh"
 
 command -v strace >/dev/null || { echo "missing tool: strace (scripts/install-deps.sh test installs it)" >&2; exit 1; }
 
-# The launcher runs under strace, which a signal does not end: the launcher itself is ended.
-busy_cleanup() {
+# The launcher runs under strace, which a signal does not end: the launcher itself is ended
+# (before the tracer, which lib/launcher.sh ends as the launcher).
+busy_end_tracee() {
   if [ -n "$app_pid" ]; then
     local tracee
     tracee=$(ps -o pid= --ppid "$app_pid" 2>/dev/null)
     [ -n "$tracee" ] && kill $tracee 2>/dev/null
   fi
-  x11_check_cleanup
+  return 0
 }
-trap busy_cleanup EXIT
+scratch_at_exit busy_end_tracee
 
 figure() { if [ "${BUSY_FIGURES:-0}" = 1 ]; then echo "figure: $*"; fi; }
 

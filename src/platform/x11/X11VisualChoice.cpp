@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/X11Display.h"
+#include "platform/x11/X11VisualChoice.h"
 
 namespace {
 
@@ -174,86 +174,158 @@ Visual* DeepTrueColor(Display* display, int screen, int& depth) {
   return best;
 }
 
-}  // namespace
+// One screen's visuals, as the strategies take them.
+struct ScreenVisuals {
+  Display* display;
+  int screen;
+  Visual* standard;  // the default visual
+  int depth;         // its depth
+  Visual* deep;      // the deepest TrueColor visual of 15 to 30 bits, or null
+  int deepDepth;
+};
 
-bool ChooseVisual(Display* display, int screen, X11Visual& chosen, bool& ownColormap,
-                  std::string& problem) {
-  Visual* standard = DefaultVisual(display, screen);
-  const int depth = DefaultDepth(display, screen);
-  const int kind = standard->c_class;
-  chosen = {standard, depth, DefaultColormap(display, screen), {}, 0};
-  ownColormap = false;
-  if (kind == TrueColor) {
-    return true;
-  }
-  int deep = 0;
-  if (Visual* trueColor = DeepTrueColor(display, screen, deep)) {
-    // A visual other than the root's needs a colour map of its own.
-    chosen = {trueColor,
-              deep,
-              XCreateColormap(display, RootWindow(display, screen), trueColor, AllocNone),
-              {},
-              0};
-    ownColormap = true;
-    return true;
-  }
-  if (kind == DirectColor) {
-    // Its cells map each channel on its own, and the default map's need not be the identity.
-    chosen.colormap = XCreateColormap(display, RootWindow(display, screen), standard, AllocAll);
-    ownColormap = true;
-    StoreIdentityRamps(display, chosen.colormap, *standard);
-    return true;
-  }
-  const bool grey = kind == GrayScale || kind == StaticGray;
-  const int entries = standard->map_entries;
+std::string NoRoom(const ScreenVisuals& on) {
+  return std::string("the X screen's ") + ClassName(on.standard->c_class) + " colour map (" +
+         std::to_string(on.depth) + " bits) has no room for the program's colours";
+}
+
+bool TakeDefaultTrueColor(const ScreenVisuals&, X11Visual&, std::string&) {
+  return true;  // the default visual and map as they are
+}
+
+bool TakeDeepTrueColor(const ScreenVisuals& on, X11Visual& chosen, std::string&) {
+  // A visual other than the root's needs a colour map of its own.
+  chosen = {on.deep,
+            on.deepDepth,
+            XCreateColormap(on.display, RootWindow(on.display, on.screen), on.deep, AllocNone),
+            true,
+            {},
+            0};
+  return true;
+}
+
+bool TakeDirectColorRamps(const ScreenVisuals& on, X11Visual& chosen, std::string&) {
+  // Its cells map each channel on its own, and the default map's need not be the identity.
+  chosen.colormap =
+      XCreateColormap(on.display, RootWindow(on.display, on.screen), on.standard, AllocAll);
+  chosen.ownColormap = true;
+  StoreIdentityRamps(on.display, chosen.colormap, *on.standard);
+  return true;
+}
+
+bool TakeAllocatedCells(const ScreenVisuals& on, X11Visual& chosen, std::string& problem) {
+  const int kind = on.standard->c_class;
+  const bool grey = kind == GrayScale;
+  // As many levels as the colour map has room for: a shared cell of the default map where it
+  // can be had, else a map of the program's own (its colours then show while it has the focus).
+  const std::vector<int> tries =
+      grey ? std::vector<int>{64, 32, 16, 8, 4, 2} : std::vector<int>{6, 5, 4, 3, 2};
   std::vector<Cell> cells;
-  if (kind == PseudoColor || kind == GrayScale) {
-    // As many levels as the colour map has room for: a shared cell of the default map where it
-    // can be had, else a map of the program's own (its colours then show while it has the focus).
-    const std::vector<int> tries =
-        grey ? std::vector<int>{64, 32, 16, 8, 4, 2} : std::vector<int>{6, 5, 4, 3, 2};
-    for (int attempt = 0; attempt < 2 && cells.empty(); ++attempt) {
-      if (attempt == 1) {
-        chosen.colormap =
-            XCreateColormap(display, RootWindow(display, screen), standard, AllocNone);
-        ownColormap = true;
-      }
-      for (const int levels : tries) {
-        const int count = grey ? levels : levels * levels * levels;
-        if (count <= entries && AllocateCells(display, chosen.colormap, levels, grey, cells)) {
-          chosen.cells = LevelTable(cells, levels, grey);
-          chosen.ditherStep = 255 / (levels - 1);
-          return true;
-        }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (attempt == 1) {
+      chosen.colormap =
+          XCreateColormap(on.display, RootWindow(on.display, on.screen), on.standard, AllocNone);
+      chosen.ownColormap = true;
+    }
+    for (const int levels : tries) {
+      const int count = grey ? levels : levels * levels * levels;
+      if (count <= on.standard->map_entries &&
+          AllocateCells(on.display, chosen.colormap, levels, grey, cells)) {
+        chosen.cells = LevelTable(cells, levels, grey);
+        chosen.ditherStep = 255 / (levels - 1);
+        return true;
       }
     }
-    problem = std::string("the X screen's ") + ClassName(kind) + " colour map (" +
-              std::to_string(depth) + " bits) has no room for the program's colours";
+  }
+  problem = NoRoom(on);
+  return false;
+}
+
+bool TakeFixedCells(const ScreenVisuals& on, X11Visual& chosen, std::string& problem) {
+  const int kind = on.standard->c_class;
+  const bool grey = kind == StaticGray;
+  const int entries = on.standard->map_entries;
+  std::vector<XColor> fixed(static_cast<std::size_t>(entries > 0 ? entries : 0));
+  for (std::size_t i = 0; i < fixed.size(); ++i) {
+    fixed[i].pixel = i;
+  }
+  if (!fixed.empty()) {
+    XQueryColors(on.display, chosen.colormap, fixed.data(), static_cast<int>(fixed.size()));
+  }
+  std::vector<Cell> cells;
+  for (const XColor& colour : fixed) {
+    cells.push_back({colour.pixel, colour.red >> 8, colour.green >> 8, colour.blue >> 8});
+  }
+  if (cells.empty()) {
+    problem = std::string("the X screen's ") + ClassName(kind) + " visual has no colours";
     return false;
   }
-  if (kind == StaticColor || kind == StaticGray) {
-    std::vector<XColor> fixed(static_cast<std::size_t>(entries > 0 ? entries : 0));
-    for (std::size_t i = 0; i < fixed.size(); ++i) {
-      fixed[i].pixel = i;
+  chosen.cells = NearestTable(cells, grey);
+  // Fixed cells are taken as evenly spread: over a grey ramp, or a cube of that many.
+  const double perChannel =
+      grey ? static_cast<double>(cells.size()) : std::cbrt(static_cast<double>(cells.size()));
+  chosen.ditherStep = perChannel > 1.5 ? static_cast<int>(255 / (perChannel - 1)) : 255;
+  return true;
+}
+
+struct Strategy {
+  X11VisualStrategy name;
+  bool (*applies)(const X11VisualFacts& facts);
+  bool (*take)(const ScreenVisuals& on, X11Visual& chosen, std::string& problem);
+};
+
+// The strategies in the order they are tried.
+constexpr Strategy kStrategies[] = {
+    {X11VisualStrategy::DefaultTrueColor,
+     [](const X11VisualFacts& facts) { return facts.defaultClass == TrueColor; },
+     TakeDefaultTrueColor},
+    {X11VisualStrategy::DeepTrueColor,
+     [](const X11VisualFacts& facts) { return facts.deepTrueColor; }, TakeDeepTrueColor},
+    {X11VisualStrategy::DirectColorRamps,
+     [](const X11VisualFacts& facts) { return facts.defaultClass == DirectColor; },
+     TakeDirectColorRamps},
+    {X11VisualStrategy::AllocatedCells,
+     [](const X11VisualFacts& facts) {
+       return facts.defaultClass == PseudoColor || facts.defaultClass == GrayScale;
+     },
+     TakeAllocatedCells},
+    {X11VisualStrategy::FixedCells,
+     [](const X11VisualFacts& facts) {
+       return facts.defaultClass == StaticColor || facts.defaultClass == StaticGray;
+     },
+     TakeFixedCells},
+};
+
+const Strategy* FirstThatApplies(const X11VisualFacts& facts) {
+  for (const Strategy& strategy : kStrategies) {
+    if (strategy.applies(facts)) {
+      return &strategy;
     }
-    if (!fixed.empty()) {
-      XQueryColors(display, chosen.colormap, fixed.data(), static_cast<int>(fixed.size()));
-    }
-    for (const XColor& colour : fixed) {
-      cells.push_back({colour.pixel, colour.red >> 8, colour.green >> 8, colour.blue >> 8});
-    }
-    if (cells.empty()) {
-      problem = std::string("the X screen's ") + ClassName(kind) + " visual has no colours";
-      return false;
-    }
-    chosen.cells = NearestTable(cells, grey);
-    // Fixed cells are taken as evenly spread: over a grey ramp, or a cube of that many.
-    const double perChannel =
-        grey ? static_cast<double>(cells.size()) : std::cbrt(static_cast<double>(cells.size()));
-    chosen.ditherStep = perChannel > 1.5 ? static_cast<int>(255 / (perChannel - 1)) : 255;
-    return true;
   }
-  problem = std::string("the X screen's default visual is of a kind (") + ClassName(kind) +
-            ") that the program cannot draw on";
-  return false;
+  return nullptr;
+}
+
+}  // namespace
+
+X11VisualStrategy StrategyFor(const X11VisualFacts& facts) {
+  const Strategy* strategy = FirstThatApplies(facts);
+  return strategy != nullptr ? strategy->name : X11VisualStrategy::Unsupported;
+}
+
+bool ChooseVisual(Display* display, int screen, X11Visual& chosen, std::string& problem) {
+  ScreenVisuals on{display, screen, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                   nullptr, 0};
+  const int kind = on.standard->c_class;
+  chosen = {on.standard, on.depth, DefaultColormap(display, screen), false, {}, 0};
+  // Other visuals are looked for only where the default one will not do.
+  if (kind != TrueColor) {
+    on.deep = DeepTrueColor(display, screen, on.deepDepth);
+  }
+  const Strategy* strategy = FirstThatApplies({kind, on.deep != nullptr});
+  if (strategy == nullptr) {
+    problem = std::string("the X screen's default visual is of a kind (") + ClassName(kind) +
+              ") that the program cannot draw on";
+    return false;
+  }
+  return strategy->take(on, chosen, problem);
 }

@@ -5,7 +5,9 @@
 #
 # A check calls `session [--wm]`, then `launch NAME` (or start_launcher), then `expect`s.
 
-# shellcheck source=../../../../scripts/lib/xsession.sh
+# shellcheck source=../../../scripts/lib/scratch.sh
+source "$source_dir/scripts/lib/scratch.sh"
+# shellcheck source=../../../scripts/lib/xsession.sh
 source "$source_dir/scripts/lib/xsession.sh"
 
 for tool in Xvfb openbox xdotool xwininfo xprop xmessage import compare; do
@@ -15,15 +17,15 @@ for tool in Xvfb openbox xdotool xwininfo xprop xmessage import compare; do
   fi
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-x11.XXXXXX")
+scratch_make x11
+work=$scratch
 app_pid=
 failures=0
 
-x11_check_cleanup() {
+x11_end_launcher() {
   if [ -n "$app_pid" ]; then { kill "$app_pid" && wait "$app_pid"; } 2>/dev/null; fi
-  rm -rf "$work"
 }
-trap x11_check_cleanup EXIT
+scratch_at_exit x11_end_launcher
 
 # expect DESCRIPTION COMMAND...: one checked statement; its line tells what failed.
 expect() {
@@ -42,8 +44,6 @@ give_up() {
   [ -n "$root" ] && [ -s "$root/out.log" ] && { echo "--- launcher output:"; cat "$root/out.log"; }
   exit 1
 }
-
-wait_until() { xsession_wait "$@"; }
 
 # run_check NAME: runs the script's check_NAME; true when every expectation held.
 run_check() {

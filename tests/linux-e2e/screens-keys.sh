@@ -5,6 +5,9 @@
 # check_NAME below is the ctest test x11_NAME.
 #   screens-keys.sh CHECK DUARELLE CLOSE-HELPER SOURCE-DIR BUILD-DIR (as real-windows.sh; the
 #   helper and the build folder are not needed here)
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
 set -uo pipefail
 
 check=$1
