@@ -6,10 +6,10 @@
 # waiting must say that another program holds the settings.
 #   two-launchers-e2e.sh CLICK_EXE [WINE]     (DUARELLE_TRIALS=N repeats the race, default 1)
 # In a fresh Wine prefix, removed at the end.
+# shellcheck source=../../scripts/lib/usage.sh
+source "$(dirname "$0")/../../scripts/lib/usage.sh"
+usage_positional "$@"
 set -euo pipefail
-case "${1:-}" in
-  --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
-esac
 
 click=$(realpath "$1")
 wine=${2:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
