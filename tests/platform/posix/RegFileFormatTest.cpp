@@ -241,6 +241,7 @@ TEST_F(RegFileFormat, AFileThatCannotBeReadIsReportedWithItsLineAndLeftAlone) {
       {"unknown data", head + "\"Blob\"=qword:01\r\n", 4},
       {"continued past the end", head + "\"Blob\"=hex:01,\\\r\n", 4},
       {"line after continuation", head + "\"Blob\"=hex:01,\\\r\n  02\r\nnonsense\r\n", 6},
+      {"bad byte on a continued line", head + "\"Blob\"=hex:01,\\\r\n  02,0z\r\n", 4},
       {"other root", head + "\r\n[HKEY_CURRENT_USER\\Software]\r\n", 5},
       {"unclosed key", head + "[HKEY_LOCAL_MACHINE\\Software\r\n", 4},
       {"empty key name", head + "[HKEY_LOCAL_MACHINE\\Software\\\\X]\r\n", 4},
