@@ -27,7 +27,7 @@ stop_helpers() {
   if [ -n "$slowed_pid" ]; then kill "$slowed_pid" 2>/dev/null || true; wait "$slowed_pid" 2>/dev/null || true; fi
   strace_pid= slowed_pid=
 }
-trap 'stop_helpers; e2e_cleanup' EXIT
+scratch_at_exit stop_helpers
 
 said() { grep -q "$2" "$1" 2>/dev/null; }
 # Whether a request follows the first one that carries TEXT in strace's log.
@@ -46,7 +46,7 @@ for trial in $(seq "$trials"); do
   "$wine" "$click" click Latino <"$scratch/slowed.in" >"$scratch/slowed.out" 2>"$scratch/slowed.err" &
   slowed_pid=$!
   exec 3>"$scratch/slowed.in"
-  if ! wait_for 60 said "$scratch/slowed.out" '^ready'; then
+  if ! wait_until 60 said "$scratch/slowed.out" '^ready'; then
     echo "FAIL: the slowed launcher did not start" >&2
     cat "$scratch/slowed.err" >&2
     exit 1
@@ -55,13 +55,13 @@ for trial in $(seq "$trials"); do
   strace -f -qq -s 512 -p "$slowed_pid" -e trace=write,writev \
     -e inject=write,writev:delay_enter=100000 -o "$scratch/strace.log" &
   strace_pid=$!
-  wait_for 10 test -s "$scratch/strace.log" || true
+  wait_until 10 test -s "$scratch/strace.log" || true
   echo go >&3
   exec 3>&-
   # The other clicks as soon as the slowed one has sent its first value to the client's key:
   # the request that carries Latino's Location (in UTF-16, as strace shows it) has gone once a
   # request follows it.
-  if ! wait_for 60 sent_after 'L\0a\0t\0i\0n\0o\0 \0L\0o\0c\0a\0t\0i\0o\0n' "$scratch/strace.log"; then
+  if ! wait_until 60 sent_after 'L\0a\0t\0i\0n\0o\0 \0L\0o\0c\0a\0t\0i\0o\0n' "$scratch/strace.log"; then
     echo "FAIL: the slowed launcher sent no value within 60 s" >&2
     status=1
   fi
