@@ -7,14 +7,20 @@
 #   - the same with a cold cache (--cold; caches dropped before each run, which needs root:
 #     skipped otherwise, saying so), with more readers than cores beside;
 #   - the Linux launcher's memory at rest once its editions are detected, at 96 and 192 dpi;
+#   - the Linux launcher's own first run on the same tree (window to the first edition recorded)
+#     against duarelle-find on it plus the window's start (scripts/bench/launcher-first-run.sh);
 #   - Windows build under Wine, on the same tree inside a fresh prefix: duarelle-find.exe on C:\
 #     against the plain Windows walker (FindFirstFileExA) and the Nt-level walker
 #     (NtQueryDirectoryFile, folders opened relative to their parent) on one and four threads.
 # A benchmark, not a test: it checks only that the programs agree on what they find.
 #   scripts/bench/search-bench.sh [--scale S] [--seed N] [--runs N] [--wine-runs N] [--no-wine]
 #                                 [--threads LIST] [--cold] [--cold-runs N]
+#                                 [--linux-build DIR] [--windows-build DIR]
 # --threads LIST (e.g. "1 4 15") also times duarelle-find with that many search threads where the
-# build can be told so (DUARELLE_SEARCH_THREADS). Builds into build/linux and build/windows.
+# build can be told so (DUARELLE_SEARCH_THREADS). Builds into build/linux and build/windows;
+# --linux-build and --windows-build time the programs of another build folder instead (an
+# earlier commit's, for figures before a change), built there already.
+# Times are medians of the wall clock; "user+sys" is the median processor time of the process.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -29,10 +35,12 @@ with_wine=1
 thread_counts=
 cold=0
 cold_runs=3
+linux_build=
+windows_build=
 while [ $# -gt 0 ]; do
   case "$1" in
     --help | -h) usage; exit 0 ;;
-    --scale | --seed | --runs | --wine-runs | --threads | --cold-runs)
+    --scale | --seed | --runs | --wine-runs | --threads | --cold-runs | --linux-build | --windows-build)
       if [ $# -lt 2 ]; then
         echo "$0: $1 needs a value" >&2
         usage >&2
@@ -46,23 +54,29 @@ while [ $# -gt 0 ]; do
     --threads) thread_counts=$2; shift 2 ;;
     --cold) cold=1; shift ;;
     --cold-runs) cold_runs=$2; shift 2 ;;
+    --linux-build) linux_build=$(realpath "$2"); shift 2 ;;
+    --windows-build) windows_build=$(realpath "$2"); shift 2 ;;
     *) echo "$0: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
 done
 
 scripts/install-deps.sh test >/dev/null
 [ $with_wine -eq 0 ] || scripts/install-deps.sh windows >/dev/null
-cmake --preset linux >/dev/null
-cmake --build --preset linux --target duarelle duarelle-find duarelle-drive-gen \
-  duarelle-floorwalk >/dev/null
-if [ $with_wine -eq 1 ]; then
+if [ -z "$linux_build" ]; then
+  cmake --preset linux >/dev/null
+  cmake --build --preset linux --target duarelle duarelle-find duarelle-drive-gen \
+    duarelle-floorwalk >/dev/null
+  linux_build=$PWD/build/linux
+fi
+if [ $with_wine -eq 1 ] && [ -z "$windows_build" ]; then
   cmake --preset windows >/dev/null
   cmake --build --preset windows --target duarelle-find duarelle-floorwalk >/dev/null
+  windows_build=$PWD/build/windows
 fi
-linux_find=$PWD/build/linux/duarelle-find
-linux_floor=$PWD/build/linux/duarelle-floorwalk
+linux_find=$linux_build/duarelle-find
+linux_floor=$linux_build/duarelle-floorwalk
 cores=$(nproc)
-launcher=$PWD/build/linux/duarelle
+launcher=$linux_build/duarelle
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 
 # shellcheck source=../lib/wineprefix.sh
@@ -80,20 +94,22 @@ else
   mkdir -p "$WINEPREFIX/drive_c"
 fi
 drive=$WINEPREFIX/drive_c
-build/linux/duarelle-drive-gen "$drive/bench" "$scale" "$seed" >"$scratch/tree.txt"
+"$linux_build/duarelle-drive-gen" "$drive/bench" "$scale" "$seed" >"$scratch/tree.txt"
 tree_folders=$(sed -n 's/^folders //p' "$scratch/tree.txt")
 tree_files=$(sed -n 's/^files //p' "$scratch/tree.txt")
 tree_matches=$(sed -n 's/^matches //p' "$scratch/tree.txt")
 drive_entries=$(find "$drive" -mindepth 1 | wc -l)
 
-# run_timed NAME COMMAND...: one run; adds "nanoseconds peak-KiB lines-printed" to NAME's file.
+# run_timed NAME COMMAND...: one run; adds "nanoseconds peak-KiB lines-printed user+sys-seconds"
+# to NAME's file.
 run_timed() {
   local name=$1 start end
   shift
   start=$(date +%s%N)
-  /usr/bin/time -f %M -o "$scratch/rss" "$@" >"$scratch/out" 2>/dev/null
+  /usr/bin/time -f '%M %U %S' -o "$scratch/rss" "$@" >"$scratch/out" 2>/dev/null
   end=$(date +%s%N)
-  echo "$((end - start)) $(tail -n1 "$scratch/rss") $(wc -l <"$scratch/out")" >>"$scratch/$name.times"
+  echo "$((end - start)) $(tail -n1 "$scratch/rss" | awk '{ print $1 }') $(wc -l <"$scratch/out")" \
+    "$(tail -n1 "$scratch/rss" | awk '{ print $2 + $3 }')" >>"$scratch/$name.times"
 }
 # median FILE COLUMN: the median of one column.
 median() {
@@ -107,6 +123,11 @@ ratio() {
 }
 peak_mib() { awk -v k="$(median "$scratch/$1.times" 2)" 'BEGIN { printf "%.1f", k / 1024 }'; }
 found() { median "$scratch/$1.times" 3; }
+cpu() { awk -v c="$(median "$scratch/$1.times" 4)" 'BEGIN { printf "%.2f", c }'; }
+cpu_ratio() {
+  awk -v a="$(median "$scratch/$1.times" 4)" -v b="$(median "$scratch/$2.times" 4)" \
+    'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'
+}
 # faster A B: whether A's median time is below B's.
 faster() {
   awk -v a="$(median "$scratch/$1.times" 1)" -v b="$(median "$scratch/$2.times" 1)" \
@@ -158,7 +179,7 @@ for count in $thread_counts; do
 done
 alternate "$runs" "${names[@]}"
 echo "Linux, medians of $runs alternating runs after a warm-up:"
-printf '  %-36s %9s %8s %9s %6s\n' command seconds 'x find' 'peak MiB' found
+printf '  %-36s %9s %8s %9s %6s %9s\n' command seconds 'x find' 'peak MiB' found user+sys
 for name in "${names[@]}"; do
   case "$name" in
     find) label='find -iname kellauncher.ini' ;;
@@ -170,13 +191,15 @@ for name in "${names[@]}"; do
     floorN) label="Linux floor, $cores threads" ;;
     threads*) label="duarelle-find, threads=${name#threads}" ;;
   esac
-  printf '  %-36s %9s %8s %9s %6s\n' "$label" "$(seconds "$name")" "$(ratio "$name" find)" \
-    "$(peak_mib "$name")" "$(found "$name")"
+  printf '  %-36s %9s %8s %9s %6s %9s\n' "$label" "$(seconds "$name")" "$(ratio "$name" find)" \
+    "$(peak_mib "$name")" "$(found "$name")" "$(cpu "$name")"
 done
 echo "  found: lines printed. find -iname also prints the folder named KelLauncher.INI, which the"
 echo "  launcher's search passes over (it looks for files), so find shows one more than the tree's $tree_matches."
 echo "  duarelle-find against the floor: $(ratio cores floorN) x on $cores threads," \
   "$(ratio one floor1) x on one; default threads $(ratio duarelle floorN) x"
+echo "  user+sys against the floor's: $(cpu_ratio cores floorN) x on $cores threads," \
+  "$(cpu_ratio one floor1) x on one"
 first=${thread_counts%% *}
 for count in $thread_counts; do
   [ "$count" = "$first" ] && continue
@@ -207,9 +230,11 @@ if [ $cold -eq 1 ]; then
     cold_names=(find duarelle cores many floorN floor64)
     cold_alternate "$cold_runs" "${cold_names[@]}"
     echo "Linux, cold cache (caches dropped before each run), medians of $cold_runs runs:"
-    printf '  %-36s %9s %8s %10s\n' command seconds 'x find' 'x best floor'
+    printf '  %-36s %9s %8s %10s %10s\n' command seconds 'x find' 'x best fix' 'x best floor'
     best=cold_floorN
     faster cold_floor64 cold_floorN && best=cold_floor64
+    best_fixed=cold_cores
+    faster cold_many cold_cores && best_fixed=cold_many
     for name in "${cold_names[@]}"; do
       case "$name" in
         find) label='find -iname kellauncher.ini' ;;
@@ -219,12 +244,20 @@ if [ $cold -eq 1 ]; then
         floorN) label="Linux floor, $cores threads" ;;
         floor64) label='Linux floor, 64 threads' ;;
       esac
-      printf '  %-36s %9s %8s %10s\n' "$label" "$(seconds "cold_$name")" \
-        "$(ratio "cold_$name" cold_find)" "$(ratio "cold_$name" "$best")"
+      printf '  %-36s %9s %8s %10s %10s\n' "$label" "$(seconds "cold_$name")" \
+        "$(ratio "cold_$name" cold_find)" "$(ratio "cold_$name" "$best_fixed")" \
+        "$(ratio "cold_$name" "$best")"
     done
   fi
   echo
 fi
+
+# --- the launcher's own first run ---
+echo "Linux launcher's first run on this tree, medians of 3 (scripts/bench/launcher-first-run.sh):"
+scripts/bench/launcher-first-run.sh "$launcher" "$linux_find" "$drive/bench" 3 |
+  awk '{ printf "  to the first edition recorded %.3f s; duarelle-find %.3f s + the window'"'"'s start %.3f s; %s x\n",
+    $2 / 1000, $4 / 1000, $6 / 1000, $8 }'
+echo
 
 # --- the launcher at rest ---
 echo "Linux launcher at rest once its editions are detected (scripts/bench/launcher-memory.sh):"
@@ -234,11 +267,11 @@ echo
 # --- Windows build under Wine ---
 if [ $with_wine -eq 1 ]; then
   wineserver -p
-  cmd_exe=("$wine" build/windows/duarelle-find.exe 'C:\' KelLauncher.INI)
-  cmd_walk1=("$wine" build/windows/duarelle-floorwalk.exe 'C:\' 1)
-  cmd_walk4=("$wine" build/windows/duarelle-floorwalk.exe 'C:\' 4)
-  cmd_nt1=("$wine" build/windows/duarelle-floorwalk.exe --way nt 'C:\' 1)
-  cmd_nt4=("$wine" build/windows/duarelle-floorwalk.exe --way nt 'C:\' 4)
+  cmd_exe=("$wine" "$windows_build/duarelle-find.exe" 'C:\' KelLauncher.INI)
+  cmd_walk1=("$wine" "$windows_build/duarelle-floorwalk.exe" 'C:\' 1)
+  cmd_walk4=("$wine" "$windows_build/duarelle-floorwalk.exe" 'C:\' 4)
+  cmd_nt1=("$wine" "$windows_build/duarelle-floorwalk.exe" --way nt 'C:\' 1)
+  cmd_nt4=("$wine" "$windows_build/duarelle-floorwalk.exe" --way nt 'C:\' 4)
   alternate "$wine_runs" exe walk1 walk4 nt1 nt4
   echo "Wine $("$wine" --version | sed 's/^wine-//'), same tree as C:, medians of $wine_runs alternating runs after a warm-up:"
   printf '  %-36s %9s %10s %10s %10s %6s\n' command seconds 'x walk 1' 'x walk 4' 'x Linux' found

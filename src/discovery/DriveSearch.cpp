@@ -12,7 +12,8 @@ DriveSearch::~DriveSearch() {
 
 void DriveSearch::Run(FileSystem& drive, TStringList& found) {
   try {
-    FindFiles(drive, "C:\\", InstallationFileName, found, true, SearchReaders(drive), &control_);
+    FindFiles(drive, "C:\\", InstallationFileName, found, true, SearchReaderRange(drive),
+              &control_);
   } catch (...) {
     // Raised on the thread that waits, not here where nothing could show it.
     failure_ = std::current_exception();

@@ -15,7 +15,7 @@ class TStringList;
 // matches after those below it, hidden and system entries included. Folders that cannot be
 // listed are passed over silently. Each real folder is read once: one that a link leads to
 // after another path reached it (in search order) is passed over, so its files are found at
-// that first path. Folders are read on SearchReaders(drive) threads.
+// that first path. Folders are read on SearchReaderRange(drive) threads.
 void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,
                bool Recursive);
 
@@ -33,3 +33,8 @@ struct SearchControl {
 // search early.
 void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,
                bool Recursive, unsigned threads, SearchControl* control = nullptr);
+
+// The same with the readers chosen as the search goes: `readers.start` at first, more (up to
+// `readers.most`) while the reads wait on the disk and more readers pay (ReaderGovernor).
+void FindFiles(FileSystem& drive, std::string Folder, std::string_view Mask, TStringList& Found,
+               bool Recursive, ReaderRange readers, SearchControl* control = nullptr);

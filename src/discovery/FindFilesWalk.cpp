@@ -1,7 +1,13 @@
 #include "discovery/FindFilesWalk.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -14,6 +20,7 @@
 #include <vector>
 
 #include "discovery/FindFiles.h"
+#include "discovery/ReaderGovernor.h"
 #include "platform/api/StringList.h"
 #include "platform/rules/WindowsFileName.h"
 #include "platform/seams/FileSystem.h"
@@ -29,6 +36,34 @@ constexpr int kLooksBeforeSleep = 1 << 10;
 // Folders held open for the folders below them, at most; past it those are opened by path.
 constexpr std::size_t kMostHeld = 256;
 constexpr std::size_t kClaimShards = 64;  // the top six bits of a hash pick one
+// One folder's reading in this many is timed for the governor.
+constexpr unsigned kTimedEvery = 16;
+
+// What this thread has done so far: its time on a processor, in nanoseconds, and how often it
+// gave the processor up to wait (for the disk, say). Time off the processor without such a wait
+// is time another program had it: the disk is not what held the read up.
+struct ThreadUse {
+  std::int64_t cpuNs = 0;
+  long waits = 0;
+};
+
+ThreadUse ThreadUseNow() {
+#ifdef RUSAGE_THREAD
+  rusage use{};
+  if (getrusage(RUSAGE_THREAD, &use) != 0)
+    return {};
+  const auto ns = [](const timeval& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_usec * 1000;
+  };
+  return {ns(use.ru_utime) + ns(use.ru_stime), use.ru_nvcsw};
+#else
+  timespec now{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+    return {};
+  // No count of waits here: time off the processor counts as waiting.
+  return {static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec, 1};
+#endif
+}
 
 // One folder of the search: found in its parent's listing, read once by some thread, and its
 // matches given out after everything below it.
@@ -80,19 +115,21 @@ class Walk {
   Walk(FileSystem& drive, const WalkRules& rules, TStringList& found, SearchControl* control)
       : drive_(drive), rules_(rules), found_(found), control_(control) {}
 
-  void Run(std::string start, unsigned threads) {
+  void Run(std::string start, ReaderRange readers) {
     if (!Fits(start.size()))
       return;
     auto root = std::make_shared<Folder>(std::move(start), nullptr, false);
-    std::vector<std::thread> workers;
-    sharing_ = threads > 1;
-    for (unsigned i = 1; i < threads; ++i) {
-      try {
-        workers.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;  // the threads there are do the work
-      }
+    readers.most = std::max(1u, readers.most);
+    readers.start = std::clamp(readers.start, 1u, readers.most);
+    sharing_ = readers.most > 1;
+    if (readers.most > readers.start)
+      governor_.emplace(readers.start, readers.most);
+    {
+      std::lock_guard lock(mutex_);
+      active_ = readers.start;
+      Spawn(readers.start);
     }
+    windowStart_ = Clock::now();
     FolderEntries entries;
     std::string line;
     Emit(*root, entries, line);
@@ -101,7 +138,9 @@ class Walk {
       stop_ = true;
     }
     work_.notify_all();
-    for (std::thread& worker : workers)
+    parked_.notify_all();
+    // No thread is started once stop_ is set, so the list stays as it is now.
+    for (std::thread& worker : workers_)
       worker.join();
   }
 
@@ -232,17 +271,22 @@ class Walk {
 
   bool MayTake() const { return !waiting_.empty() && ahead_.load() < kMostAhead; }
 
-  void Work() {
+  // Readers 1 and up run here (0 is the output's thread): those past the count in use wait
+  // apart, so that the wakes meant for readers at work never go to them.
+  void Work(unsigned reader) {
     FolderEntries entries;
     std::shared_ptr<Folder> folder;
     for (;;) {
       if (!folder) {
         std::unique_lock lock(mutex_);
+        parked_.wait(lock, [&] { return stop_ || reader < active_; });
         ++idle_;
-        work_.wait(lock, [&] { return stop_ || MayTake(); });
+        work_.wait(lock, [&] { return stop_ || MayTake() || reader >= active_; });
         --idle_;
         if (stop_ || Cancelled())
           return;
+        if (reader >= active_)
+          continue;
         folder = TakeFirst();
       }
       if (Cancelled()) {
@@ -253,11 +297,47 @@ class Walk {
       }
       if (Claim(*folder)) {
         Take(*folder, entries, false);
-        folder = Publish(*folder, true);
+        folder = Publish(*folder, reader < active_);
       } else {
         folder.reset();
       }
     }
+  }
+
+  // Starts readers up to `count` (under mutex_).
+  void Spawn(unsigned count) {
+    for (unsigned reader = static_cast<unsigned>(workers_.size()) + 1; reader < count; ++reader) {
+      try {
+        workers_.emplace_back([this, reader] { Work(reader); });
+      } catch (const std::system_error&) {
+        break;  // the threads there are do the work
+      }
+    }
+  }
+
+  // One window of folders read: the governor sets the readers for the next.
+  void Tune() {
+    const std::unique_lock tuning(tuneMutex_, std::try_to_lock);
+    if (!tuning.owns_lock())
+      return;  // another thread is at it: this window counts in the next
+    const Clock::time_point now = Clock::now();
+    ReaderGovernor::Window window;
+    window.folders = ReaderGovernor::kWindowFolders;
+    window.elapsedNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now - windowStart_).count();
+    window.waitNs = waitNs_.exchange(0);
+    window.workNs = workNs_.exchange(0);
+    windowStart_ = now;
+    const unsigned readers = governor_->Next(window);
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_ || readers == active_)
+        return;
+      active_ = readers;
+      Spawn(readers);
+    }
+    parked_.notify_all();
+    work_.notify_all();
   }
 
   // Hands the folders below `folder` to the threads and marks it done, under one lock; with
@@ -313,6 +393,7 @@ class Walk {
   // reached is left unread (skipped), unless `again`: the output reads it by its path, as the
   // first after all.
   void Take(Folder& folder, FolderEntries& entries, bool again) {
+    const ReadTimer timer(governor_ ? this : nullptr);
     Folder* parent = folder.parent;
     const bool through = !again && parent && parent->open;
     std::unique_ptr<SearchFolder> open = drive_.OpenFolder(
@@ -327,6 +408,7 @@ class Walk {
       return;
     if (control_)
       control_->foldersRead.fetch_add(1, std::memory_order_relaxed);
+    Counted();
 
     const bool ownFit = folder.path.size() + rules_.maskLength <= MaxPathLength;
     for (std::size_t i = 0; i < entries.Count(); ++i) {
@@ -402,6 +484,51 @@ class Walk {
     return true;
   }
 
+  using Clock = std::chrono::steady_clock;
+
+  // Times one folder's opening and reading, every few folders of a thread, for the governor:
+  // the time on the clock against the time on the thread's processor, and whether the thread
+  // waited in between.
+  class ReadTimer {
+   public:
+    explicit ReadTimer(Walk* walk) {
+      thread_local unsigned reads = 0;
+      if (!walk || (reads++ % kTimedEvery) != 0)
+        return;
+      walk_ = walk;
+      start_ = Clock::now();
+      useStart_ = ThreadUseNow();
+    }
+    ~ReadTimer() {
+      if (!walk_)
+        return;
+      const std::int64_t wall =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
+      const ThreadUse use = ThreadUseNow();
+      const std::int64_t cpu = std::min(wall, use.cpuNs - useStart_.cpuNs);
+      const bool waited = use.waits != useStart_.waits;
+      walk_->workNs_.fetch_add(waited ? cpu : wall, std::memory_order_relaxed);
+      if (waited)
+        walk_->waitNs_.fetch_add(wall - cpu, std::memory_order_relaxed);
+    }
+    ReadTimer(const ReadTimer&) = delete;
+    ReadTimer& operator=(const ReadTimer&) = delete;
+
+   private:
+    Walk* walk_ = nullptr;
+    Clock::time_point start_;
+    ThreadUse useStart_;
+  };
+
+  // Counts a folder read toward the governor's window.
+  void Counted() {
+    if (governor_ && !governor_->Settled() &&
+        (windowFolders_.fetch_add(1, std::memory_order_relaxed) + 1) %
+                ReaderGovernor::kWindowFolders ==
+            0)
+      Tune();
+  }
+
   FileSystem& drive_;
   const WalkRules& rules_;
   TStringList& found_;
@@ -409,7 +536,10 @@ class Walk {
   bool sharing_ = false;
 
   std::mutex mutex_;  // guards what follows
-  std::condition_variable work_, done_;
+  std::condition_variable work_, done_, parked_;
+  std::vector<std::thread> workers_;
+  std::atomic<unsigned> active_{
+      1};  // readers in use, the output's thread among them; set under mutex_
   // Folders not read yet, the first in search order on top: the threads read what the output
   // needs next.
   std::vector<std::shared_ptr<Folder>> waiting_;
@@ -419,6 +549,13 @@ class Walk {
   std::atomic<std::size_t> ahead_{0};      // folders read whose matches are not given out yet
   std::atomic<Folder*> awaited_{nullptr};  // the folder the output waits for
   std::atomic<std::size_t> held_{0};
+
+  // The readers chosen as the walk goes, where it may choose.
+  std::optional<ReaderGovernor> governor_;
+  std::mutex tuneMutex_;  // guards windowStart_ and the governor
+  Clock::time_point windowStart_;
+  std::atomic<std::uint64_t> windowFolders_{0};
+  std::atomic<std::int64_t> waitNs_{0}, workNs_{0};
 
   // Each real folder opened, with the place in search order of the first path that reached it
   // and whether the output has given it out; in shards, so that threads seldom wait for each
@@ -437,7 +574,8 @@ class Walk {
 }  // namespace
 
 void WalkFolders(FileSystem& drive, std::string start, const WalkRules& rules, TStringList& found,
-                 unsigned threads, SearchControl* control) {
-  Walk(drive, rules, found, control)
-      .Run(std::move(start), drive.ReadsConcurrently() ? std::max(1u, threads) : 1);
+                 ReaderRange readers, SearchControl* control) {
+  if (!drive.ReadsConcurrently())
+    readers = ReaderRange{1, 1};
+  Walk(drive, rules, found, control).Run(std::move(start), readers);
 }

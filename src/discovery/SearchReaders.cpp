@@ -22,3 +22,8 @@ unsigned SearchReaders(unsigned cores, std::optional<bool> seekPenalty) {
 unsigned SearchReaders(const FileSystem& drive) {
   return SearchReaders(std::thread::hardware_concurrency(), drive.SeekPenalty());
 }
+
+ReaderRange SearchReaderRange(const FileSystem& drive) {
+  const unsigned start = SearchReaders(drive);
+  return ReaderRange{start, std::max(start, kMostSearchReaders)};
+}

@@ -15,3 +15,14 @@ unsigned SearchReaders(unsigned cores, std::optional<bool> seekPenalty);
 // The same for `drive` on this machine's cores: what the launcher's search and the search tool
 // both use.
 unsigned SearchReaders(const FileSystem& drive);
+
+// How many readers a search starts with, and how many it may come to while the reads wait on
+// the disk (see ReaderGovernor).
+struct ReaderRange {
+  unsigned start = 1;
+  unsigned most = 1;
+};
+
+// For `drive` on this machine: SearchReaders(drive) at first, up to kMostSearchReaders or the
+// most the drive itself reads well with, whichever is fewer.
+ReaderRange SearchReaderRange(const FileSystem& drive);

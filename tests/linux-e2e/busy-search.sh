@@ -3,8 +3,9 @@
 # check_NAME below is the ctest test x11_NAME (tests/linux-e2e/CMakeLists.txt lists them from this
 # file), on a private Xvfb with openbox.
 #   busy-search.sh CHECK DUARELLE CLOSE-HELPER PING-HELPER SOURCE-DIR
-# The drive holds 24,000 folders and the program reads each folder's entries 2 ms late
-# (strace delays every getdents64), so the search lasts seconds. Every check is answered-or-not
+# The drive holds 24,000 folders and the program reads each folder's entries 8 ms late
+# (strace delays every getdents64), so the search lasts seconds even on the most readers a
+# search takes where the disk keeps them waiting. Every check is answered-or-not
 # with generous deadlines; no time is judged. With BUSY_FIGURES=1 the checks also print the
 # figures the README quotes.
 # shellcheck source=../../scripts/lib/usage.sh
@@ -45,7 +46,7 @@ launch_slow() {
   for top in {0..39}; do mkdir -p "$root/drive_c/slow/$top"/{0..29}/{0..19}; done
   # The leak checker of a sanitizer build cannot run under ptrace; every other test has it.
   env DUARELLE_ROOT="$root" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -o /dev/null --seccomp-bpf -e trace=getdents64 \
-    -e inject=getdents64:delay_exit=2000 "$duarelle" >"$root/out.log" 2>&1 &
+    -e inject=getdents64:delay_exit=8000 "$duarelle" >"$root/out.log" 2>&1 &
   app_pid=$!
   wait_until 30 window_named Duarelle >/dev/null || give_up "the launcher window appears"
   id=$(window_named Duarelle)

@@ -1,6 +1,7 @@
-// The Linux program: the machine is a data folder (registry file and drive C: folder) and the
-// X display. Nothing is written at start-up: the data folder is made by the first registry
-// write.
+// The Linux program: the machine is a Wine prefix where the game is installed (its registry,
+// its drive C:, its Wine), or else a data folder (registry file and drive C: folder), and the X
+// display. Nothing is written at start-up but the choice of a prefix found: the data folder is
+// made by the first registry write.
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +14,14 @@
 #include "app/MinimizedStart.h"
 #include "app/StandardDescriptors.h"
 #include "app/Startup.h"
+#include "app/posix/PrefixChoice.h"
 #include "platform/fonts/FontconfigFonts.h"
 #include "platform/posix/DataRoot.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixProgramStarter.h"
 #include "platform/posix/RegFileHive.h"
+#include "platform/posix/WinePrefixHive.h"
+#include "platform/posix/WineProgramStarter.h"
 #include "platform/rules/FileProfileReader.h"
 #include "platform/seams/Machine.h"
 #include "platform/seams/MachineNotes.h"
@@ -32,25 +36,29 @@ void Say(const std::string& line) {
 // A first run on an empty drive explains itself on standard error, beside the message box.
 class StandardErrorNotes : public MachineNotes {
  public:
-  explicit StandardErrorNotes(const DataRoot& root) : root_(root) {}
-  void NoInstallationFound() override { Say(root_.NoInstallationHint()); }
+  explicit StandardErrorNotes(std::string hint) : hint_(std::move(hint)) {}
+  void NoInstallationFound() override { Say(hint_); }
 
  private:
-  const DataRoot& root_;
+  std::string hint_;
 };
+
+const char* Environment(const char* name) {
+  return std::getenv(name);
+}
 
 // Help, version and a refused command line need no machine: answered here, on the terminal.
 std::optional<int> AnswerWithoutMachine(const StartRequest& request) {
   switch (request.mode) {
     case StartMode::Help:
-      std::fputs(UsageText().c_str(), stdout);
+      std::fputs((UsageText() + PrefixUsageText()).c_str(), stdout);
       return ExitCode::Success;
     case StartMode::Version:
       std::printf("%s\n", VersionText().c_str());
       return ExitCode::Success;
     case StartMode::Refused:
       Say(request.problem);
-      std::fputs(UsageText().c_str(), stderr);
+      std::fputs((UsageText() + PrefixUsageText()).c_str(), stderr);
       return ExitCode::Usage;
     case StartMode::Launcher:
     case StartMode::SearchAgain:
@@ -64,13 +72,43 @@ std::optional<int> AnswerWithoutMachine(const StartRequest& request) {
 
 int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
-  const StartRequest request =
-      ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::string optionProblem;
+  const PrefixOptions prefixOptions = TakePrefixOptions(arguments, optionProblem);
+  StartRequest request = ParseCommandLine(arguments);
+  if (!optionProblem.empty() && request.mode != StartMode::Help) {
+    request.mode = StartMode::Refused;
+    request.problem = optionProblem;
+  }
   if (const std::optional<int> answered = AnswerWithoutMachine(request)) {
     return std::fflush(stdout) == 0 ? *answered : ExitCode::Failure;
   }
   const DataRoot root = DataRoot::FromEnvironment();
-  Say(root.Announcement());
+  const PrefixMemory memory{root.Root() / "wine-prefix"};
+  if (prefixOptions.list) {
+    const std::string list = PrefixListText(Environment, prefixOptions);
+    std::fputs(list.c_str(), stdout);
+    if (list.empty())
+      Say("no Wine prefix found (~/.wine, Lutris, Heroic, Bottles, Steam)");
+    return std::fflush(stdout) == 0 ? ExitCode::Success : ExitCode::Failure;
+  }
+  std::vector<std::string> notesOnChoice;
+  const std::optional<ChosenPrefix> prefix =
+      ChoosePrefix(prefixOptions, Environment, memory, notesOnChoice);
+  for (const std::string& note : notesOnChoice)
+    Say(note);
+  if (prefixOptions.prefix && !prefix)
+    return ExitCode::Usage;
+  if (prefix && prefix->how == "--prefix")
+    RememberPrefix(memory, *prefix, notesOnChoice);
+  const std::filesystem::path driveC =
+      prefix ? prefix->folder / "dosdevices" / "c:" : root.DriveC();
+  if (prefix) {
+    Say("Wine prefix " + prefix->folder.string() + " (" + prefix->how +
+        "; wine: " + prefix->wine.Text() + "), drive C: " + driveC.string());
+  } else {
+    Say(root.Announcement());
+  }
   std::string problem;
   std::unique_ptr<X11WindowHost> windows = X11WindowHost::Open(problem);
   if (!windows) {
@@ -81,20 +119,30 @@ int main(int argc, char** argv) {
                         : "cannot draw on the X display " + name + ": " + problem);
     return 1;
   }
-  RegFileHive registry(root.RegistryFile());
-  PosixFileSystem drive(root.DriveC().string());
+  std::unique_ptr<RegistryHive> registry;
+  std::unique_ptr<ProgramStarter> programs;
+  if (prefix) {
+    registry = std::make_unique<WinePrefixHive>(prefix->folder, prefix->wine);
+    programs = std::make_unique<WineProgramStarter>(prefix->folder, prefix->wine);
+  } else {
+    registry = std::make_unique<RegFileHive>(root.RegistryFile());
+    programs = std::make_unique<PosixProgramStarter>(root.DriveC());
+  }
+  PosixFileSystem drive(driveC.string());
   FileProfileReader profiles(drive);
-  PosixProgramStarter programs(root.DriveC());
-  StandardErrorNotes notes(root);
+  StandardErrorNotes notes(prefix ? "no installation on drive C: of the Wine prefix " +
+                                        prefix->folder.string() +
+                                        " (the game's folder holds KelLauncher.INI)"
+                                  : root.NoInstallationHint());
   FontconfigFonts fonts;
   // DUARELLE_START_MINIMIZED=1 asks for a minimized start, as a "run minimized" entry would.
   const HostShowState startup =
       StartupShowStateFrom([](const char* name) { return std::getenv(name); });
-  Machine machine{registry, drive, profiles, programs, *windows, fonts, &notes, startup};
+  Machine machine{*registry, drive, profiles, *programs, *windows, fonts, &notes, startup};
   const int code = RunDuarelle(machine, request);
   if (code == ExitCode::NotInstalled) {
     Say("Skarrow WC " + std::string(ProfileOf(request.edition).subkeyName) +
-        " was not found on drive C: (" + root.DriveC().string() + ")");
+        " was not found on drive C: (" + driveC.string() + ")");
   }
   return code;
 }

@@ -1,5 +1,6 @@
 #include "platform/posix/WineRegText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -516,7 +517,8 @@ void WineRegReader::Feed(std::string_view text) {
       continue;
     }
     const std::size_t begin = pendingOffset_ + start;
-    const std::size_t end = pendingOffset_ + feed + 1;
+    // The line break that Finish adds to a last line is not in the text.
+    const std::size_t end = std::min(pendingOffset_ + feed + 1, limit_);
     if (physical == start) {
       Line(piece, begin, end);
     } else {
@@ -535,8 +537,9 @@ void WineRegReader::Feed(std::string_view text) {
 std::size_t WineRegReader::Finish() {
   if (!pending_.empty()) {
     // A last line without its line break.
+    limit_ = pendingOffset_ + pending_.size();
     Feed("\n");
-    pendingOffset_ -= 1;
+    pendingOffset_ = limit_;
   }
   if (keyLinesOnly_)
     return pendingOffset_;

@@ -66,7 +66,8 @@ class WineRegReader {
   WineRegEvents events_;
   std::string pending_;  // the text after the last whole line
   std::size_t pendingOffset_ = 0;
-  std::size_t lineNumber_ = 0;  // of the line being read
+  std::size_t limit_ = static_cast<std::size_t>(-1);  // the text's end, once known
+  std::size_t lineNumber_ = 0;                        // of the line being read
   bool archSeen_ = false;
   bool inKey_ = false;
   bool full_ = false;  // whether the current key is read in full

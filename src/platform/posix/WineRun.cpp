@@ -49,8 +49,13 @@ std::vector<std::string> PrefixEnvironment(const fs::path& prefix) {
 }
 
 std::optional<fs::path> ProgramOnPath(const std::string& word) {
-  if (word.find('/') != std::string::npos)
-    return fs::path(word);
+  if (word.find('/') != std::string::npos) {
+    struct stat info;
+    if (::stat(word.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        ::access(word.c_str(), X_OK) == 0)
+      return fs::path(word);
+    return std::nullopt;
+  }
   const char* path = std::getenv("PATH");
   std::string_view rest = path ? path : "/usr/local/bin:/usr/bin:/bin";
   while (true) {

@@ -32,5 +32,6 @@ std::optional<int> RunAndWait(const std::vector<std::string>& argv,
                               const std::filesystem::path& folder, std::chrono::milliseconds limit,
                               const std::function<void()>& keepAnswering, std::string& problem);
 
-// The file a command word names: itself when it has a slash, else found on PATH.
+// The program file a command word names: itself when it has a slash, else found on PATH;
+// nothing when that is no executable file.
 std::optional<std::filesystem::path> ProgramOnPath(const std::string& word);

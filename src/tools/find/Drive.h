@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/seams/FileSystem.h"
@@ -15,3 +16,7 @@ struct SearchedDrive {
   std::string start;
 };
 SearchedDrive OpenDrive(const std::string& folder, std::string& problem);
+
+// The folder that is drive C: of the Wine prefix `prefix`; first says on standard error what the
+// launcher would use there. Nothing (said why) when it is no prefix, or on Windows.
+std::optional<std::string> PrefixDrive(const std::string& prefix);

@@ -4,7 +4,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include <cstdio>
+#include <filesystem>
+
+#include "editions/KeyPaths.h"
 #include "platform/posix/PosixFileSystem.h"
+#include "platform/posix/RegFileError.h"
+#include "platform/posix/WinePrefixHive.h"
 #include "platform/rules/FileProfileReader.h"
 #include "tools/find/Drive.h"
 
@@ -31,4 +37,24 @@ SearchedDrive OpenDrive(const std::string& folder, std::string& problem) {
   auto drive = std::make_unique<PosixFileSystem>(folder);
   auto profiles = std::make_unique<FileProfileReader>(*drive);
   return {std::move(drive), std::move(profiles), "C:\\"};
+}
+
+std::optional<std::string> PrefixDrive(const std::string& prefix) {
+  WinePrefixHive hive(prefix, {});
+  std::string view;
+  try {
+    const WineKeyPath path = hive.FileKeyPath(EditionsKeyPath);
+    for (const std::u16string& part : path)
+      view += (view.empty() ? "" : "\\") + Utf8FromUtf16(part);
+  } catch (const RegistryFileError& unreadable) {
+    std::fprintf(stderr, "duarelle-find: %s is not a Wine prefix the launcher can use: %s\n",
+                 prefix.c_str(), unreadable.what());
+    return std::nullopt;
+  }
+  const std::string drive = (std::filesystem::path(prefix) / "dosdevices" / "c:").string();
+  std::fprintf(stderr,
+               "duarelle-find: Wine prefix %s: drive C: is %s; the launcher records the editions "
+               "below %s in %s\n",
+               prefix.c_str(), drive.c_str(), view.c_str(), hive.File().c_str());
+  return drive;
 }

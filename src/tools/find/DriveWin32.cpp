@@ -15,3 +15,7 @@ SearchedDrive OpenDrive(const std::string& folder, std::string& problem) {
   }
   return {std::make_unique<Win32FileSystem>(), std::make_unique<Win32ProfileReader>(), folder};
 }
+
+std::optional<std::string> PrefixDrive(const std::string&) {
+  return std::nullopt;
+}

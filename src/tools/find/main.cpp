@@ -2,6 +2,7 @@
 // anywhere on the drive that FOLDER stands for, in the order the launcher's search finds them.
 // duarelle-find --explain FOLDER: for each installation file found there as the launcher's
 // detection finds it, says which edition it is of (or why none) and what an import would record.
+// On Linux `--prefix DIR` names a Wine prefix instead of FOLDER: its drive C: is searched.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,10 @@ const std::string kUsage =
     "wildcards, letter case ignored), one a line, in the order the launcher's search finds them.\n"
     "  --explain  search for KelLauncher.INI as the launcher's detection does and tell, for each\n"
     "             file found, which edition it is of (or why none) and what an import records\n"
+#ifndef _WIN32
+    "  --prefix DIR  search the drive C: of the Wine prefix DIR (its dosdevices/c:) instead of\n"
+    "             a FOLDER, and say where in its registry the launcher records the editions\n"
+#endif
     "  --help     print this help and end\n"
     "DUARELLE_SEARCH_THREADS=N reads folders on N threads (the result is the same).\n";
 
@@ -36,12 +41,32 @@ bool Write(std::string_view text) {
 
 int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
+#ifdef _WIN32
   const ToolArguments arguments = ReadToolArguments(argc, argv, {"--explain"});
+#else
+  const ToolArguments arguments = ReadToolArguments(argc, argv, {"--explain"}, {"--prefix"});
+#endif
   if (const auto answer = AnswerToolArguments(arguments, "duarelle-find", kUsage)) {
     return *answer;
   }
   const bool explain = arguments.Has("--explain");
-  const std::vector<std::string>& operands = arguments.operands;
+  std::vector<std::string> operands = arguments.operands;
+  std::string prefix;
+  for (const auto& [name, value] : arguments.options) {
+    if (name == "--prefix")
+      prefix = value;
+  }
+  if (!prefix.empty()) {
+    if (operands.size() != (explain ? 0u : 1u)) {
+      return RefuseOperands("duarelle-find", kUsage,
+                            explain ? "--prefix DIR --explain takes no FOLDER"
+                                    : "--prefix DIR takes a MASK and no FOLDER");
+    }
+    const std::optional<std::string> drive = PrefixDrive(prefix);
+    if (!drive)
+      return 2;
+    operands.insert(operands.begin(), *drive);
+  }
   if (operands.size() != (explain ? 1u : 2u)) {
     return RefuseOperands("duarelle-find", kUsage,
                           explain ? "--explain takes one FOLDER" : "FOLDER and MASK are needed");

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The Linux launcher's first run on a large drive: from its start until an edition found on
+# drive C: is recorded (the search has ended, the choices follow), against the search alone
+# (duarelle-find on the same drive) plus the window's own start (a second run, nothing to
+# search). Each run starts on a fresh demo machine (both editions on drive C:) with TREE moved
+# into its drive C: for the run, on a private Xvfb.
+#
+# Usage: scripts/bench/launcher-first-run.sh DUARELLE DUARELLE_FIND TREE [RUNS]
+# Prints the medians in milliseconds: "first RUN search FIND window START ratio R", where R is
+# RUN / (FIND + START). Needs xvfb and xdotool (scripts/install-deps.sh test).
+set -euo pipefail
+# shellcheck source=../lib/usage.sh
+source "$(dirname "$0")/../lib/usage.sh"
+usage_positional "$@"
+[ $# -ge 3 ] || usage_refuse "DUARELLE, DUARELLE_FIND and TREE are needed"
+cd "$(dirname "$0")/../.."
+program=$(realpath "$1")
+finder=$(realpath "$2")
+tree=$(realpath "$3")
+runs=${4:-3}
+
+work=$(mktemp -d "$(dirname "$tree")/duarelle-first-run.XXXXXX")  # beside TREE: moves are renames
+app_pid=
+moved=
+cleanup() {
+  if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true; fi
+  if [ -n "$moved" ]; then mv "$moved" "$tree"; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# shellcheck source=../lib/xsession.sh
+source scripts/lib/xsession.sh
+xsession_start --size 1280x1024
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+window_shown() { [ -n "$(xdotool search --onlyvisible --classname '^duarelle$' 2>/dev/null | head -n1)" ]; }
+# An edition is recorded once the search has ended and its installation file is imported.
+recorded() {
+  [ -f "$root/registry.reg" ] && tr -d '\r' <"$root/registry.reg" | grep -q '^\[HKEY_LOCAL_MACHINE\\Software\\Kelvora\\SkarWC\\'
+}
+# until_ms CONDITION: waits (60 s at most) and prints the milliseconds since $start.
+until_ms() {
+  local deadline=$((SECONDS + 60))
+  until "$@"; do
+    ((SECONDS < deadline)) || { echo "timed out waiting for $*" >&2; exit 1; }
+    sleep 0.005
+  done
+  echo $(($(now_ms) - start))
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+
+for run in $(seq 1 "$runs"); do
+  root=$work/machine-$run
+  scripts/demo.sh --prepare-only "$root" >/dev/null
+  mv "$tree" "$root/drive_c/bench"
+  moved=$root/drive_c/bench
+  start=$(now_ms)
+  DUARELLE_ROOT=$root "$program" >"$work/first-$run.log" 2>&1 &
+  app_pid=$!
+  until_ms recorded >>"$work/first"
+  kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
+  # The window's own start: the editions are recorded, nothing is searched.
+  start=$(now_ms)
+  DUARELLE_ROOT=$root "$program" >"$work/second-$run.log" 2>&1 &
+  app_pid=$!
+  until_ms window_shown >>"$work/window"
+  kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
+  app_pid=
+  start=$(now_ms)
+  "$finder" "$root/drive_c" KelLauncher.INI >/dev/null
+  echo $(($(now_ms) - start)) >>"$work/search"
+  mv "$moved" "$tree"
+  moved=
+  rm -rf "$root"
+done
+first=$(median <"$work/first")
+search=$(median <"$work/search")
+window=$(median <"$work/window")
+awk -v f="$first" -v s="$search" -v w="$window" \
+  'BEGIN { printf "first %d search %d window %d ratio %.2f\n", f, s, w, f / (s + w) }'
