@@ -107,7 +107,8 @@ inline void ExpectTheClientKeyWholeAcrossAnImport(RegistryHive& click, RegistryH
   active.SetRootKey(HKEY_LOCAL_MACHINE);
   ASSERT_TRUE(active.OpenKey(ActiveKeyPath, false));
   for (const NamedValue& value : LatinoImport("first", 427)) {
-    if (value.name != "Url_Signup")
+    if (value.name != "Url_Signup") {
       EXPECT_EQ(active.GetData(value.name), value.value) << value.name;
+    }
   }
 }

@@ -122,19 +122,38 @@ bool AppendValue(PieceWriter& writer, const std::string& name, const RegistryVal
   return AppendHex(writer, head + type + "):", value.data);
 }
 
+void AppendLines(std::string& out, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    out += line;
+    out += kLineEnd;
+  }
+}
+
 // Recurses once per level: the tree is never deeper than kMaxKeyDepth.
 bool AppendKey(PieceWriter& writer, const RegFileKey& key, std::string& path, bool isRoot) {
+  const KeyComments::Lines* comments = key.comments.Get();
+  if (comments)
+    AppendLines(writer.Text(), comments->beforeHeader);
   if (!isRoot || !key.values.empty()) {
     std::string& out = writer.Text();
     out += '[';
     out += path;
     out += ']';
     out += kLineEnd;
-    for (const auto& [name, value] : key.values) {
-      if (!AppendValue(writer, name, value))
+    std::size_t comment = 0;
+    for (std::size_t i = 0; i < key.values.size(); ++i) {
+      for (; comments && comment < comments->beforeValue.size() &&
+             comments->beforeValue[comment].first == i;
+           ++comment) {
+        writer.Text() += comments->beforeValue[comment].second;
+        writer.Text() += kLineEnd;
+      }
+      if (!AppendValue(writer, key.values[i].first, key.values[i].second))
         return false;
       writer.Text() += kLineEnd;
     }
+    if (comments && !isRoot)
+      AppendLines(writer.Text(), comments->atEnd);
     writer.Text() += kLineEnd;
   }
   if (!writer.Flush())
@@ -148,6 +167,9 @@ bool AppendKey(PieceWriter& writer, const RegFileKey& key, std::string& path, bo
     if (!written)
       return false;
   }
+  // What followed everything, when the file had no key at all, stays at its end.
+  if (comments && isRoot)
+    AppendLines(writer.Text(), comments->atEnd);
   return true;
 }
 
@@ -221,8 +243,12 @@ class RegFileReader::Parser {
       return;
     }
     const std::string_view trimmed = Trimmed(line.text);
-    if (trimmed.empty() || trimmed.front() == ';')
+    if (trimmed.empty())
       return;
+    if (trimmed.front() == ';') {
+      comments_.emplace_back(line.text);
+      return;
+    }
     if (trimmed.front() == '[') {
       Section(line, trimmed);
     } else if (trimmed.front() == '"' || trimmed.front() == '@') {
@@ -235,6 +261,12 @@ class RegFileReader::Parser {
   RegFileKey Finish() {
     if (hex_)
       Fail(hex_->line, "hex data continued past the end of the file");
+    if (!comments_.empty()) {
+      std::vector<std::string>& atEnd = (current_ ? current_ : &machine_)->comments.Make().atEnd;
+      atEnd.insert(atEnd.end(), std::make_move_iterator(comments_.begin()),
+                   std::make_move_iterator(comments_.end()));
+      comments_.clear();
+    }
     return std::move(machine_);
   }
 
@@ -303,6 +335,26 @@ class RegFileReader::Parser {
       }
     }
     current_ = &machine_.Make(path);
+    if (!comments_.empty()) {
+      std::vector<std::string>& before = current_->comments.Make().beforeHeader;
+      before.insert(before.end(), std::make_move_iterator(comments_.begin()),
+                    std::make_move_iterator(comments_.end()));
+      comments_.clear();
+    }
+  }
+
+  // Stores a value read, with the comment lines read before it.
+  void Store(const std::string& name, RegistryValue value) {
+    const std::size_t position = current_->SetValue(name, std::move(value));
+    if (comments_.empty())
+      return;
+    auto& before = current_->comments.Make().beforeValue;
+    // After those already before it: a name given twice keeps its first place.
+    auto at = std::upper_bound(before.begin(), before.end(), position,
+                               [](std::size_t p, const auto& entry) { return p < entry.first; });
+    for (std::string& comment : comments_)
+      at = before.emplace(at, position, std::move(comment)) + 1;
+    comments_.clear();
   }
 
   // A quoted text at the start of `text`, unescaped; `text` is left after the closing quote.
@@ -346,7 +398,7 @@ class RegFileReader::Parser {
       if (!Trimmed(text).empty())
         Fail(line, "something after the closing quote");
       data.push_back('\0');
-      current_->SetValue(name, {RegType::Sz, std::move(data)});
+      Store(name, {RegType::Sz, std::move(data)});
       return;
     }
     if (StartsWithText(text, "dword:")) {
@@ -356,7 +408,7 @@ class RegFileReader::Parser {
       std::string data(4, '\0');
       for (std::size_t i = 0; i < 4; ++i)
         data[i] = static_cast<char>((*number >> (8 * i)) & 0xFF);
-      current_->SetValue(name, {RegType::Dword, std::move(data)});
+      Store(name, {RegType::Dword, std::move(data)});
       return;
     }
     std::uint32_t type = RegType::Binary;
@@ -417,7 +469,7 @@ class RegFileReader::Parser {
         std::string().swap(block);
       }
     }
-    current_->SetValue(hex.name, {hex.type, std::move(data)});
+    Store(hex.name, {hex.type, std::move(data)});
     hex_.reset();
   }
 
@@ -436,6 +488,7 @@ class RegFileReader::Parser {
   RegFileKey machine_;
   RegFileKey* current_ = nullptr;
   std::optional<PendingHex> hex_;
+  std::vector<std::string> comments_;  // read since the last key or value, not placed yet
 };
 
 RegFileReader::RegFileReader(std::string fileName)
