@@ -1,5 +1,6 @@
 # The Debian package of the Linux programs, made by CPack (scripts/release.sh runs it): the
-# installed files of the build, stripped, with the package's copyright and change log.
+# installed files of the build, stripped, with the package's copyright and change log, the
+# README and the programs' manual pages.
 include(GNUInstallDirs)
 
 set(DUARELLE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/duarelle)
@@ -9,9 +10,22 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
                    COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/changelog >
                            ${CMAKE_BINARY_DIR}/packaging/changelog.gz
                    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog VERBATIM)
-add_custom_target(duarelle_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+# The manual pages, compressed the same way.
+set(DUARELLE_MANUAL_PAGES)
+foreach(page IN ITEMS duarelle.1 duarelle-find.1)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/${page}.gz
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+                     COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/packaging/man/${page} >
+                             ${CMAKE_BINARY_DIR}/packaging/${page}.gz
+                     DEPENDS ${PROJECT_SOURCE_DIR}/packaging/man/${page} VERBATIM)
+  list(APPEND DUARELLE_MANUAL_PAGES ${CMAKE_BINARY_DIR}/packaging/${page}.gz)
+endforeach()
+add_custom_target(duarelle_docs ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+                                            ${DUARELLE_MANUAL_PAGES})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+              ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${DUARELLE_DOC_DIR})
+install(FILES ${DUARELLE_MANUAL_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -3,6 +3,7 @@
 # client's registry key, then starts the launcher on it.
 #
 #   scripts/demo.sh [--wine] [--empty-drive] [--prepare-only] [DIR]
+#   scripts/demo.sh --clean [DIR]
 #
 #   DIR             the demo folder, new or empty (default: a new temporary folder)
 #   --wine          the Windows program under Wine: DIR holds a fresh Wine prefix (DIR/prefix)
@@ -11,12 +12,16 @@
 #   --empty-drive   the client's key but no installation: the launcher says no version was found
 #   --prepare-only  only lay the demo machine out in DIR (which must then be given), say how to
 #                   start the launcher on it, and start nothing
+#   --clean         remove what demos left: DIR, or without DIR every demo folder made in the
+#                   temporary folder (${TMPDIR:-/tmp}/duarelle-demo.*); only folders a demo made
+#                   (they hold .duarelle-demo) are removed, a Wine prefix's server ended first
 #   --help          print this help and end
 #
-# Each installation's KelLauncher.exe is a stand-in that notes that it was started: on Linux a
-# script adding a line to DIR/started.log, under Wine a small Windows program writing
-# KelLauncher.started beside itself. The demo shows what was started at the end.
-# Without a usable display the launcher runs on a private Xvfb and a screenshot is saved.
+# Each installation's KelLauncher.exe is a stand-in that notes that it was started, as what and
+# in which folder: on Linux a script adding a line to DIR/started.log, under Wine a small Windows
+# program writing KelLauncher.started beside itself. The demo shows what was started at the end
+# (under Wine once the stand-in has ended, 30 s at most), and where it left its folder and how big.
+# Without a usable display the launcher runs on a private Xvfb and a screenshot is saved in DIR.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(dirname "$here")
@@ -140,13 +145,35 @@ tell_layout() {
   fi
 }
 
+# What a demo leaves, and how to remove it.
+tell_left() {
+  echo "The demo machine is left in $root ($(du -sh "$root" 2>/dev/null | cut -f1)):" \
+    "scripts/demo.sh --clean $(printf '%q' "$root") removes it."
+}
+
+# Removes one folder a demo made, ending the Wine server of its prefix first.
+clean_one() {
+  local folder=$1
+  if [ ! -e "$folder/.duarelle-demo" ]; then
+    echo "$folder: not a demo folder (no .duarelle-demo in it); left as it is" >&2
+    return 1
+  fi
+  if [ -d "$folder/prefix" ] && command -v wineserver >/dev/null; then
+    WINEPREFIX=$folder/prefix wineserver -k 2>/dev/null || true
+  fi
+  echo "Removing $folder ($(du -sh "$folder" 2>/dev/null | cut -f1))"
+  rm -rf "$folder"
+}
+
 installations=yes
 prepare_only=no
 with_wine=no
+clean=no
 root=
 while [ $# -gt 0 ]; do
   case "$1" in
     --help | -h) usage; exit 0 ;;
+    --clean) clean=yes ;;
     --empty-drive) installations=no ;;
     --prepare-only) prepare_only=yes ;;
     --wine) with_wine=yes ;;
@@ -156,6 +183,21 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+if [ "$clean" = yes ]; then
+  [ "$with_wine$installations$prepare_only" = noyesno ] || refuse "--clean takes no other option"
+  if [ -n "$root" ]; then
+    clean_one "$root"
+    exit
+  fi
+  found=no
+  for folder in "${TMPDIR:-/tmp}"/duarelle-demo.*; do
+    [ -d "$folder" ] && [ -O "$folder" ] || continue
+    found=yes
+    clean_one "$folder" || true
+  done
+  [ $found = yes ] || echo "No demo folder left in ${TMPDIR:-/tmp}."
+  exit 0
+fi
 if [ "$prepare_only" = yes ] && [ -z "$root" ]; then
   refuse "--prepare-only needs the folder to lay the demo machine out in"
 fi
@@ -178,17 +220,22 @@ fi
 [ -n "$root" ] || root=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-demo.XXXXXX")
 mkdir -p "$root"
 root=$(cd "$root" && pwd)
+# The mark by which --clean knows a folder a demo made.
+echo "a demo machine of scripts/demo.sh; scripts/demo.sh --clean removes it" >"$root/.duarelle-demo"
 if [ "$with_wine" = yes ]; then prepare_wine; else prepare_linux; fi
 tell_layout
 [ "$prepare_only" = no ] || exit 0
+export DUARELLE_SCREENSHOT=${DUARELLE_SCREENSHOT:-$root/screenshot.png}
 
 if [ "$with_wine" = no ]; then
-  DUARELLE_ROOT=$root "$here/run.sh"
+  code=0
+  DUARELLE_ROOT=$root "$here/run.sh" || code=$?
   if [ -s "$root/started.log" ]; then
     echo "Started by the launcher:"
     cat "$root/started.log"
   fi
-  exit 0
+  tell_left
+  exit $code
 fi
 
 # --- the Windows program under Wine ---
@@ -206,13 +253,21 @@ else
   source "$here/lib/xsession.sh"
   # shellcheck source=lib/screenshot.sh
   source "$here/lib/screenshot.sh"
-  shot=${DUARELLE_SCREENSHOT:-${TMPDIR:-/tmp}/duarelle-wine-$(date +%Y%m%d-%H%M%S).png}
-  screenshot_run --name '^Duarelle$' "$shot" "$root/launcher.log" -- "$wine" "$exe"
+  screenshot_run --name '^Duarelle$' "$DUARELLE_SCREENSHOT" "$root/launcher.log" -- "$wine" "$exe" ||
+    echo "duarelle.exe ended with exit code $?"
+fi
+# A client the launcher started writes its record while the launcher ends: Wine's server is
+# ended only once every program in the prefix has ended (30 s at most).
+if ! timeout 30 wineserver -w; then
+  echo "A program in the prefix still runs after 30 s; ending Wine's server."
 fi
 started=$(find "$WINEPREFIX/drive_c" -name KelLauncher.started 2>/dev/null || true)
 if [ -n "$started" ]; then
   echo "Started by the launcher:"
   while read -r report; do
-    sed -n 's/^commandLine=/  /p' "$report" | tr -d '\r'
+    tr -d '\r' <"$report" | sed -n 's/^commandLine=/  /p; s/^directory=/    in the folder /p'
   done <<<"$started"
+else
+  echo "The launcher started no client."
 fi
+tell_left

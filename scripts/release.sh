@@ -34,15 +34,18 @@ mkdir -p "$out"
 # --- Linux: the .deb ---
 cmake -S . -B build/release-linux -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDUARELLE_BUILD_TESTS=OFF >/dev/null
-cmake --build build/release-linux --target duarelle duarelle-find duarelle_changelog
+cmake --build build/release-linux --target duarelle duarelle-find duarelle_docs
 (cd build/release-linux && cpack -G DEB -B "$out/cpack" >/dev/null)
 deb=$out/duarelle_${version}_amd64.deb
 mv "$out/cpack/$(basename "$deb")" "$deb"
 rm -rf "$out/cpack"
 
 # --- Windows: the zip ---
+# The tool chain is read at a build folder's first configure only (CMake warns of it after).
+toolchain=()
+[ -f build/release-windows/CMakeCache.txt ] || toolchain=(--toolchain cmake/mingw-w64.cmake)
 cmake -S . -B build/release-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  --toolchain cmake/mingw-w64.cmake -DDUARELLE_BUILD_TESTS=OFF >/dev/null
+  "${toolchain[@]}" -DDUARELLE_BUILD_TESTS=OFF >/dev/null
 cmake --build build/release-windows --target duarelle_win32 duarelle-find
 zip_name=duarelle-$version-windows-x64
 stage=$out/$zip_name
@@ -73,7 +76,8 @@ contents=$(dpkg-deb --contents "$deb" | awk '{ print $6 }')
 for file in ./usr/bin/duarelle ./usr/bin/duarelle-find ./usr/share/applications/duarelle.desktop \
   ./usr/share/icons/hicolor/48x48/apps/duarelle.png ./usr/share/icons/hicolor/256x256/apps/duarelle.png \
   ./usr/share/icons/hicolor/scalable/apps/duarelle.svg ./usr/share/doc/duarelle/copyright \
-  ./usr/share/doc/duarelle/changelog.gz; do
+  ./usr/share/doc/duarelle/changelog.gz ./usr/share/doc/duarelle/README.md \
+  ./usr/share/man/man1/duarelle.1.gz ./usr/share/man/man1/duarelle-find.1.gz; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 [ "$(dpkg-deb --field "$deb" Package)" = duarelle ] || fail "the package is not named duarelle"
@@ -89,9 +93,9 @@ for program in duarelle duarelle-find; do
 done
 "$unpacked/deb/usr/bin/duarelle" --version | grep -qxF "duarelle $version" ||
   fail "the packaged duarelle does not say its version"
-# Errors fail; warnings and notes are shown.
-if ! lintian --fail-on error --tag-display-limit 0 "$deb"; then
-  fail "lintian found errors in $(basename "$deb")"
+# Errors and warnings fail; notes are shown.
+if ! lintian --fail-on error,warning --tag-display-limit 0 "$deb"; then
+  fail "lintian found errors or warnings in $(basename "$deb")"
 fi
 
 unzip -q "$out/$zip_name.zip" -d "$unpacked/zip"
@@ -103,5 +107,5 @@ for exe in duarelle.exe duarelle-find.exe; do
     fail "$exe in the zip is not stripped"
   fi
 done
-[ $status -eq 0 ] && echo "Release artefacts checked: package files, lintian without errors, zip files, stripped programs."
+[ $status -eq 0 ] && echo "Release artefacts checked: package files, lintian without errors or warnings, zip files, stripped programs."
 exit $status

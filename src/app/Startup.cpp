@@ -15,6 +15,7 @@
 #include "editions/Activation.h"
 #include "editions/KeyPaths.h"
 #include "editions/VersionSync.h"
+#include "editions/WriteRecord.h"
 #include "platform/api/Registry.h"
 #include "platform/seams/Machine.h"
 #include "platform/seams/RegistryHive.h"
@@ -99,6 +100,8 @@ bool BothEditionKeysExist(RegistryHive& hive) {
 // to the client's, as a start of the launcher does, then the edition is started as a click does.
 int StartRecordedEdition(Machine& machine, TApplication& application, Edition edition) {
   try {
+    // A switch or an import that an earlier run left unfinished is finished first.
+    FinishInterruptedWrite(machine.registry);
     SyncVersions(machine.registry);
     LaunchEdition(machine.registry, machine.programs, edition);
   } catch (const std::exception& failure) {

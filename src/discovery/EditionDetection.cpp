@@ -11,6 +11,7 @@
 #include "editions/EditionImport.h"
 #include "editions/EditionKey.h"
 #include "editions/VersionSync.h"
+#include "editions/WriteRecord.h"
 #include "platform/api/IniFile.h"
 #include "platform/api/Registry.h"
 #include "platform/api/StringList.h"
@@ -50,6 +51,9 @@ bool DetectionView::AwaitSearch(DriveSearch& search) {
 
 void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader& profiles,
                     DetectionView& view, MachineNotes* notes, bool searchAgain, Editions table) {
+  // Before any key is looked at: a switch or an import that an earlier run left unfinished is
+  // finished.
+  FinishInterruptedWrite(registryHive, table);
   TStringList found;
   TRegistry registry(registryHive);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -107,7 +111,7 @@ void DetectEditions(RegistryHive& registryHive, FileSystem& drive, ProfileReader
     if (!edition)
       continue;
     if (!before.present[IndexOf(*edition)]) {
-      Import(registry, ini, *edition, table);
+      Import(registryHive, ini, *edition, table);
       imported[IndexOf(*edition)] = true;
       syncVersions();
     }

@@ -1,15 +1,26 @@
 #include "editions/Activation.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "editions/ClientFolder.h"
 #include "editions/EditionKey.h"
 #include "editions/KeyPaths.h"
+#include "editions/WriteRecord.h"
 #include "platform/api/Registry.h"
 #include "platform/seams/ProgramStarter.h"
 
-std::vector<NamedValue> ActivateEdition(RegistryHive& registry, Edition edition, Editions table) {
+namespace {
+
+constexpr std::string_view kClientProgram = "KelLauncher.exe";
+
+// Reads the values a choice copies from the edition's key, lets `check` look at them, then
+// writes them into the client's key.
+std::vector<NamedValue> CopyClientValues(
+    RegistryHive& registry, Edition edition, Editions table,
+    const std::function<void(const std::vector<NamedValue>&)>& check) {
   TRegistry source(registry);
   TRegistry active(registry);
   source.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -40,20 +51,45 @@ std::vector<NamedValue> ActivateEdition(RegistryHive& registry, Edition edition,
     }
     copied.push_back({name, std::move(data)});
   }
+  if (check)
+    check(copied);
 
-  // One write of them all: no reader, second launcher or crash sees the key half switched.
-  active.WriteValues(ActiveKeyPath, false, copied);
+  // One recorded write of them all: no reader or second launcher sees the key half switched, and
+  // the next start finishes a switch that a crash interrupted.
+  WriteRecorded(registry, ActiveKeyPath, false, copied);
   return copied;
+}
+
+std::string FolderOf(const std::vector<NamedValue>& copied) {
+  for (const NamedValue& value : copied) {
+    if (value.name == "Location")
+      return ShownValue(value.value);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<NamedValue> ActivateEdition(RegistryHive& registry, Edition edition, Editions table) {
+  return CopyClientValues(registry, edition, table, nullptr);
 }
 
 void LaunchEdition(RegistryHive& registry, ProgramStarter& programs, Edition edition,
                    Editions table) {
   std::string folder;
-  for (const NamedValue& value : ActivateEdition(registry, edition, table)) {
-    if (value.name == "Location")
-      folder = ShownValue(value.value);
-  }
-  const std::string executable = folder + "KelLauncher.exe";
+  CopyClientValues(registry, edition, table, [&](const std::vector<NamedValue>& copied) {
+    folder = FolderOf(copied);
+    // A folder that is not a full one on drive C: would have the client looked for elsewhere (a
+    // bare name is looked for in the current folder and along the search path): a program other
+    // than the client could start. Neither it nor a folder without the client changes the
+    // client's key.
+    if (!FolderOnDriveC(folder))
+      throw EProgramStartError(folder + std::string(kClientProgram),
+                               "The folder recorded for this edition is not a full folder path "
+                               "on drive C:. Search again for the installed editions.");
+    programs.CheckStartable(folder + std::string(kClientProgram));
+  });
+  const std::string executable = folder + std::string(kClientProgram);
   // The client is told its path quoted, so that blanks in folder names stay part of it, and
   // runs in its own folder, as its shortcut would start it.
   programs.Start(executable, "\"" + executable + "\"", folder);

@@ -14,7 +14,8 @@ std::vector<NamedValue> ActivateEdition(RegistryHive& registry, Edition edition,
 
 // What a click on an edition's choice does before the launcher window closes: activates the
 // edition, then starts KelLauncher.exe from the folder it copied into the active key.
-// Raises ERegistryException, and nothing is started then; raises EProgramStartError when the
-// client does not start, after the active key has been written.
+// Raises ERegistryException, and nothing is started then. Raises EProgramStartError, before
+// anything is written, when the folder is not a full folder path on drive C: or holds no
+// client; and when the client does not start, after the active key has been written.
 void LaunchEdition(RegistryHive& registry, ProgramStarter& programs, Edition edition,
                    Editions table = EditionTable);

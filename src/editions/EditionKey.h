@@ -32,6 +32,9 @@ struct EditionKeyValue {
   // Its place among the values a choice copies into the client's key, written in that order;
   // -1 for a value the client never reads.
   int copiedAt = -1;
+  // For an integer: an import that finds a higher one recorded keeps it (the client raises its
+  // Version as it updates itself, and a search again must not make it older).
+  bool keepsHigher = false;
 };
 
 // The edition key, in the order an import writes it.
@@ -51,7 +54,7 @@ inline constexpr std::array<EditionKeyValue, 8> EditionKeyValues{{
     {"BuddyIP", RegType::Sz, KeyValueSource::Profile, "", "", &EditionProfile::buddyHost, nullptr,
      1},
     {"Version", RegType::Dword, KeyValueSource::Profile, "", "", nullptr,
-     &EditionProfile::versionAtDetection, 6},
+     &EditionProfile::versionAtDetection, 6, true},
 }};
 
 // How many values a choice copies into the client's key.
@@ -86,6 +89,8 @@ constexpr bool WellFormedEditionKey() {
       return false;
     if ((value.source == KeyValueSource::File) != !value.iniKey.empty() ||
         (!text && value.source != KeyValueSource::Profile))
+      return false;
+    if (value.keepsHigher && text)
       return false;
     if (value.copiedAt >= static_cast<int>(EditionKeyValues.size()))
       return false;

@@ -58,7 +58,15 @@ if command -v Xvfb >/dev/null; then
     sleep 0.2
   done
   check "on a new machine it names drive_c/ under the data folder as the game's place" \
-    grep -q "^duarelle: no installation on drive C: .* $work/new/data/drive_c/, or try a demo machine with scripts/demo.sh" "$work/new.log"
+    grep -q "^duarelle: no installation on drive C: .* into $work/new/data/drive_c/, or link it there$" "$work/new.log"
+  check "it says how to check the drive" \
+    grep -qxF "duarelle: what the search finds there, and why a file is of no edition: duarelle-find --explain $work/new/data/drive_c" "$work/new.log"
+  check "it says which values the game client's key needs" \
+    grep -q "^duarelle: a choice also needs the game client's key .* in $work/new/data/registry.reg, .*\"BuddyIP\" .*\"Version\"" "$work/new.log"
+  # Run from a build, the README is the source folder's.
+  check "it names the README" grep -qxF "duarelle: more in man duarelle and in README.md in the source folder" "$work/new.log"
+  check "it points to nothing of the source folder's but the README" \
+    bash -c "! grep -q 'scripts/' '$work/new.log'"
   check "and it has written nothing" empty "$work/new"
 else
   echo "ok - # SKIP no Xvfb"

@@ -86,6 +86,11 @@ const Damage kDamages[] = {
      [](MemoryHive& h, const std::string& k) {
        h.PutValue(k, "Location", {RegType::Binary, "C"});
      }},
+    {"Location empty", [](MemoryHive& h, const std::string& k) { h.PutString(k, "Location", ""); }},
+    {"Location relative",
+     [](MemoryHive& h, const std::string& k) { h.PutString(k, "Location", "Juegos\\Latino\\"); }},
+    {"Location on the current drive",
+     [](MemoryHive& h, const std::string& k) { h.PutString(k, "Location", "\\Juegos\\"); }},
     {"no values at all",
      [](MemoryHive& h, const std::string& k) {
        h.RemoveKey(k);
@@ -119,6 +124,48 @@ TEST_F(DamagedEditionKey, IsImportedAgainFromItsFileAndBothEditionsAreOffered) {
         EXPECT_EQ(Location(other),
                   other == Edition::Latino ? "C:\\Antes\\Latino\\" : "C:\\Antes\\Inter\\");
       }
+    }
+  }
+}
+
+// Keys that hold every value in a form that reads the same are sound: nothing is searched, both
+// editions are offered from their keys as they are.
+TEST_F(DamagedEditionKey, KeysSoundInAnotherFormAreKeptAndNothingIsSearched) {
+  const Damage kSoundForms[] = {
+      {"every text expandable",
+       [](MemoryHive& h, const std::string& k) {
+         for (const EditionKeyValue& value : EditionKeyValues) {
+           if (value.type == RegType::Sz) {
+             std::string text = h.Value(k, value.name)->data;
+             h.PutValue(k, value.name, {RegType::ExpandSz, text});
+           }
+         }
+       }},
+      {"Version of 2 bytes",
+       [](MemoryHive& h, const std::string& k) {
+         h.PutValue(k, "Version", {RegType::Dword, std::string("\xAB\x01", 2)});
+       }},
+      {"Location on another drive",
+       [](MemoryHive& h, const std::string& k) { h.PutString(k, "Location", "D:\\Juegos\\"); }},
+      {"Location on a share",
+       [](MemoryHive& h, const std::string& k) {
+         h.PutString(k, "Location", "\\\\server\\Juegos\\");
+       }},
+  };
+  for (const Damage& form : kSoundForms) {
+    for (const Edition edition : AllEditions) {
+      SCOPED_TRACE(std::string(form.what) + " in " + std::string(ProfileOf(edition).subkeyName));
+      hive = MemoryHive();
+      MemoryFileSystem drive;
+      PutEditionKey(Edition::Latino, "C:\\Antes\\Latino\\", 427);
+      PutEditionKey(Edition::Internacional, "C:\\Antes\\Inter\\", 400);
+      PutActiveKey(ProfileOf(Edition::Latino).buddyHost, 300);
+      form.apply(hive, KeyOf(edition));
+      AddFile(drive, Edition::Latino);
+      AddFile(drive, Edition::Internacional);
+
+      EXPECT_EQ(Detect(drive), (std::vector<std::string>{"show Latino", "show Internacional"}));
+      EXPECT_TRUE(hive.WriteLog().empty());
     }
   }
 }
@@ -163,6 +210,38 @@ TEST_F(DamagedEditionKey, OfTheClientsEditionDoesNotKeepTheOtherFromBeingOffered
     if (latinoFound) {
       EXPECT_EQ(VersionOf(KeyOf(Edition::Latino)), 431);  // raised to the client's
     }
+  }
+}
+
+// The client's edition had a damaged key and the client's own Version cannot be read: once the
+// key is imported again the version check still fails, and that failure ends detection at once.
+TEST_F(DamagedEditionKey, AVersionCheckThatStillFailsAfterTheReimportIsReported) {
+  struct Case {
+    const char* what;
+    std::vector<Edition> files;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"the other edition's file first",
+       {Edition::Internacional, Edition::Latino},
+       {"paint", "show Internacional", "failure Invalid data type for 'Version'"}},
+      {"the client's edition's file first",
+       {Edition::Latino, Edition::Internacional},
+       {"paint", "failure Invalid data type for 'Version'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hive = MemoryHive();
+    MemoryFileSystem drive;
+    PutEditionKey(Edition::Latino, "C:\\Antes\\Latino\\", 427);
+    hive.RemoveValue(KeyOf(Edition::Latino), "Version");
+    PutActiveKey(ProfileOf(Edition::Latino).buddyHost, 431);
+    hive.PutString(ActiveKeyPath, "Version", "431");
+    for (const Edition edition : c.files)
+      AddFile(drive, edition);
+
+    EXPECT_EQ(Detect(drive), c.events);
+    EXPECT_TRUE(Whole(Edition::Latino));  // imported again before the check failed
   }
 }
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "discovery/EditionDetection.h"
+#include "editions/Activation.h"
 #include "editions/EditionFixture.h"
 #include "platform/memory/MemoryFileSystem.h"
 #include "platform/rules/FileProfileReader.h"
@@ -144,7 +146,49 @@ TEST_F(Detection, EveryFileOfAMissingEditionIsImportedAndTheLastOneWins) {
   EXPECT_EQ(Detect(), (std::vector<std::string>{"paint", "show Latino", "show Latino"}));
   EXPECT_EQ(Text(Edition::Latino, "Location"), "C:\\Juegos\\");
   EXPECT_EQ(VersionOf(KeyOf(Edition::Latino)), 431);
-  EXPECT_EQ(WritesBelow(Edition::Latino), 18u);  // two imports, each raised by the sync after it
+  // Two imports, the first raised by the sync after it; the second keeps the raised version.
+  EXPECT_EQ(WritesBelow(Edition::Latino), 17u);
+}
+
+// The demo machine: Latino chosen and its client updated to 432, then Internacional chosen, then
+// a search again. The import of a key already recorded never makes it older; the next choice of
+// Latino tells the client the version it has.
+TEST_F(Detection, ASearchAgainNeverLowersARecordedVersion) {
+  struct Case {
+    const char* what;
+    std::function<void(MemoryHive&, const std::string& key)> recorded;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {"a higher version recorded",
+       [](MemoryHive& h, const std::string& k) { h.PutInteger(k, "Version", 432); }, 432},
+      {"a lower version recorded",
+       [](MemoryHive& h, const std::string& k) { h.PutInteger(k, "Version", 300); }, 427},
+      {"a version as text",
+       [](MemoryHive& h, const std::string& k) { h.PutString(k, "Version", "500"); }, 427},
+      {"no version", [](MemoryHive& h, const std::string& k) { h.RemoveValue(k, "Version"); }, 427},
+      {"no key", [](MemoryHive& h, const std::string& k) { h.RemoveKey(k); }, 427},
+  };
+  drive.AddFile("C:\\Juegos\\Latino\\KelLauncher.INI", IniFor(kLatino.brokerHost));
+  drive.AddFile("C:\\Juegos\\Inter\\KelLauncher.INI", IniFor(kInter.brokerHost));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hive = MemoryHive();
+    PutEditionKey(Edition::Latino, "C:\\Juegos\\Latino\\", 427);
+    c.recorded(hive, KeyOf(Edition::Latino));
+    PutEditionKey(Edition::Internacional, "C:\\Juegos\\Inter\\", 400);
+    PutActiveKey(kInter.buddyHost, 400);
+    RecordingView view;
+
+    DetectEditions(hive, drive, profiles, view, &view, true);
+
+    EXPECT_EQ(view.events,
+              (std::vector<std::string>{"paint", "show Latino", "show Internacional"}));
+    EXPECT_EQ(VersionOf(KeyOf(Edition::Latino)), c.expected);
+    EXPECT_EQ(VersionOf(KeyOf(Edition::Internacional)), 400);
+    ActivateEdition(hive, Edition::Latino);
+    EXPECT_EQ(VersionOf(ActiveKeyPath), c.expected);
+  }
 }
 
 TEST_F(Detection, FilesOfNoEditionArePassedOverSilently) {

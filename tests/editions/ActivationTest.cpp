@@ -115,6 +115,52 @@ TEST_F(Activation, AFailureWritesNothingAndStartsNothing) {
   }
 }
 
+// A folder that is not a full one on drive C:, or one without the client, is told as a start
+// failure before anything is written: no program of the client's name is looked for elsewhere.
+TEST_F(Activation, AFolderThatCannotHoldTheClientWritesNothingAndStartsNothing) {
+  struct Case {
+    const char* location;
+    std::string message;
+  };
+  const std::string notOnC =
+      "The folder recorded for this edition is not a full folder path on drive C:. Search again "
+      "for the installed editions.";
+  const Case cases[] = {
+      {"", "Failed to start 'KelLauncher.exe': " + notOnC},
+      {"Juegos\\Latino\\", "Failed to start 'Juegos\\Latino\\KelLauncher.exe': " + notOnC},
+      {"\\Juegos\\", "Failed to start '\\Juegos\\KelLauncher.exe': " + notOnC},
+      {"C:Juegos\\", "Failed to start 'C:Juegos\\KelLauncher.exe': " + notOnC},
+      {"D:\\Juegos\\", "Failed to start 'D:\\Juegos\\KelLauncher.exe': " + notOnC},
+      {"\\\\server\\share\\", "Failed to start '\\\\server\\share\\KelLauncher.exe': " + notOnC},
+      {"C:\\Juegos", "Failed to start 'C:\\JuegosKelLauncher.exe': " + notOnC},
+      {"C:\\Juegos\\a:b\\", "Failed to start 'C:\\Juegos\\a:b\\KelLauncher.exe': " + notOnC},
+      {"C:\\Juegos\\\\", "Failed to start 'C:\\Juegos\\\\KelLauncher.exe': " + notOnC},
+      {"C:\\Sin cliente\\", "Failed to start 'C:\\Sin cliente\\KelLauncher.exe': File not found."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.location);
+    hive = {};
+    SetUp();
+    hive.PutString(KeyOf(Edition::Latino), "Location", c.location);
+    const auto before = ActiveValues();
+    RecordingStarter recorder;
+    recorder.Remove("C:\\Sin cliente\\KelLauncher.exe");
+    std::string message = "(no failure)";
+    try {
+      LaunchEdition(hive, recorder, Edition::Latino);
+    } catch (const EProgramStartError& failure) {
+      message = failure.Message();
+    }
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(ActiveValues(), before);
+    EXPECT_TRUE(recorder.Started().empty());
+  }
+  // Drive C: in either letter case, as Windows takes it.
+  hive.PutString(KeyOf(Edition::Latino), "Location", "c:\\Juegos\\");
+  LaunchEdition(hive, starter, Edition::Latino);
+  EXPECT_EQ(starter.Programs(), std::vector<std::string>{"c:\\Juegos\\KelLauncher.exe"});
+}
+
 TEST_F(Activation, AClientThatDoesNotStartIsReportedAfterTheActiveKeyIsWritten) {
   starter.RefuseStarts("File not found.");
   std::string message = "(no failure)";

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "ClientValues.h"
 #include "editions/EditionFixture.h"
 #include "editions/VersionSync.h"
 
@@ -104,6 +106,56 @@ TEST_F(VersionSyncFailures, MissingVersionsFailBeforeAnythingIsWritten) {
     EXPECT_EQ(FailureOf([&] { SyncVersions(hive); }), c.message) << c.what;
     EXPECT_TRUE(hive.WriteLog().empty()) << c.what;
     EXPECT_EQ(VersionOf(KeyOf(Edition::Latino)), 427) << c.what;
+  }
+}
+
+// The client's key raises its edition's Version only where it is wholly that edition's: a key a
+// switch left half made says nothing about either edition's version.
+TEST_F(VersionSyncFailures, AClientKeyMixingTwoEditionsRaisesNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> fromInter;  // the client's values taken from the Internacional key
+    bool expandable;                     // the client's texts stored as REG_EXPAND_SZ
+    std::int32_t latinoAfter, interAfter;
+  };
+  const Case cases[] = {
+      {"wholly Latino's", {}, false, 432, 400},
+      {"wholly Latino's, its texts expandable", {}, true, 432, 400},
+      {"Internacional's BuddyIP beside Latino's others", {"BuddyIP"}, false, 427, 400},
+      {"Internacional's Location and BuddyIP beside Latino's others",
+       {"Location", "BuddyIP"},
+       false,
+       427,
+       400},
+      {"Internacional's Location beside Latino's others", {"Location"}, false, 427, 400},
+      {"Latino's IP alone beside Internacional's others",
+       {"Location", "BuddyIP", "Url_Fetch", "Url_ForgotPwd", "Url_Notice"},
+       false,
+       427,
+       400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hive = MemoryHive();
+    PutEditionKey(Edition::Latino, "C:\\L\\", 427);
+    PutEditionKey(Edition::Internacional, "C:\\I\\", 400);
+    hive.PutValue(KeyOf(Edition::Internacional), "Url_Fetch",
+                  {RegType::Sz, std::string("http://i/\0", 10)});
+    for (const char* name : kClientValues) {
+      const bool inter =
+          std::find(c.fromInter.begin(), c.fromInter.end(), name) != c.fromInter.end();
+      RegistryValue value =
+          *hive.Value(KeyOf(inter ? Edition::Internacional : Edition::Latino), name);
+      if (c.expandable && value.type == RegType::Sz)
+        value.type = RegType::ExpandSz;
+      hive.PutValue(ActiveKeyPath, name, value);
+    }
+    hive.PutInteger(ActiveKeyPath, "Version", 432);
+
+    SyncVersions(hive);
+
+    EXPECT_EQ(VersionOf(KeyOf(Edition::Latino)), c.latinoAfter);
+    EXPECT_EQ(VersionOf(KeyOf(Edition::Internacional)), c.interAfter);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ClientValues.h"
+#include "editions/WriteRecord.h"
 #include "faults/FaultyFileSystem.h"
 #include "faults/FaultyHive.h"
 #include "faults/FaultyProfileReader.h"
@@ -72,16 +73,20 @@ void PrintTo(const Scenario& s, std::ostream* out) {
 }
 
 // The writes of an import, and of a click, in the order they are made.
+// Each is recorded in the launcher's key before its first value and the record emptied after.
+const std::string kRecordWrite = "SkarWC\\" + std::string(WriteRecordName);
 std::vector<std::string> ImportWrites(const char* subkey) {
-  std::vector<std::string> writes;
+  std::vector<std::string> writes{kRecordWrite};
   for (const char* name : kEditionValues)
     writes.push_back(std::string("SkarWC\\") + subkey + "\\" + name);
+  writes.push_back(kRecordWrite);
   return writes;
 }
 std::vector<std::string> ClickWrites() {
-  std::vector<std::string> writes;
+  std::vector<std::string> writes{kRecordWrite};
   for (const char* name : kClientValues)
     writes.push_back(std::string("SkarrowWC\\") + name);
+  writes.push_back(kRecordWrite);
   return writes;
 }
 std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> parts) {
@@ -158,7 +163,10 @@ class SweepRun : public UiTest {
     }
     const std::string& failed = plan.Failed();
     if (kind == FaultKind::Registry && failed.rfind("write ", 0) == 0) {
-      const std::string name = failed.substr(failed.rfind('\\') + 1);
+      // A record that cannot be stored fails the write it records on its first value.
+      std::string name = failed.substr(failed.rfind('\\') + 1);
+      if (name == WriteRecordName)
+        name = "Location";
       EXPECT_EQ(stops, std::vector<std::string>{"Failed to set data for '" + name + "'"});
     } else if (kind == FaultKind::Registry && failed.rfind("create ", 0) == 0) {
       EXPECT_EQ(stops, std::vector<std::string>{"Failed to set data for 'Location'"});

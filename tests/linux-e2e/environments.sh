@@ -83,8 +83,9 @@ check_closed_descriptors_registry_error() { closed_descriptors error; }
 # --- screens of colour cells ---
 # What the window shows, against the same window drawn without a display, each reduced to
 # blocks of 15 x 15 pixels (an ordered dither shows an area's colour on average): the mean
-# difference is small, and the window is not black. On a grey screen both are compared as greys.
-shows_its_colours() {  # shows_its_colours WINDOW REFERENCE GREY(yes|no)
+# difference is at most LIMIT, and the window is not black. On a grey screen both are compared
+# as greys.
+shows_its_colours() {  # shows_its_colours WINDOW REFERENCE GREY(yes|no) LIMIT
   local shot=$work/shot.png grey=() difference mean
   [ "$3" = yes ] && grey=(-grayscale Rec601Luma)
   import -window "$1" "$shot" 2>/dev/null || return 1
@@ -94,7 +95,7 @@ shows_its_colours() {  # shows_its_colours WINDOW REFERENCE GREY(yes|no)
   difference=$(compare -metric MAE "$work/shot-blocks.png" "$work/reference-blocks.png" null: 2>&1 |
     sed 's/.*(\(.*\)).*/\1/')
   echo "  mean brightness $mean, difference from the drawn window $difference" >"$work/colours.txt"
-  awk -v m="$mean" -v d="$difference" 'BEGIN {exit !(m > 0.2 && d < 0.03)}'
+  awk -v m="$mean" -v d="$difference" -v limit="$4" 'BEGIN {exit !(m > 0.2 && d <= limit)}'
 }
 
 # The window as the screen shows it: its area of the screen through the colour map installed now
@@ -111,17 +112,20 @@ check_screens_of_every_visual_class() {
   local reference=$work/reference.png entry depth class name grey
   "$build_dir/duarelle-snapshot" choices "$reference" >/dev/null ||
     give_up "duarelle-snapshot draws the launcher with both editions"
-  # Depth, Xvfb's number of the default visual's class, its name, whether the screen is grey. A
-  # DirectColor default's map need not show a channel's value as it is (Xvfb's shows black).
-  for entry in "8 3 PseudoColor no" "8 1 GrayScale yes" "8 2 StaticColor no" "8 0 StaticGray yes" \
-    "24 5 DirectColor no"; do
-    read -r depth class name grey <<<"$entry"
+  # Depth, Xvfb's number of the default visual's class, its name, whether the screen is grey,
+  # and the mean difference allowed: the one measured with the project's fonts (0.360 %, 0.306 %,
+  # 1.582 %, 0.460 %, exact) and a quarter of it more, so that a worse dither or colour choice
+  # fails while the system's fonts may still move a few pixels. A DirectColor default's map need
+  # not show a channel's value as it is (Xvfb's shows black).
+  for entry in "8 3 PseudoColor no 0.0045" "8 1 GrayScale yes 0.0038" \
+    "8 2 StaticColor no 0.0198" "8 0 StaticGray yes 0.0058" "24 5 DirectColor no 0.0005"; do
+    read -r depth class name grey limit <<<"$entry"
     xsession_start --size 800x600 --depth "$depth" --class "$class" ||
       give_up "Xvfb at $depth bits, $name"
     xdotool mousemove 0 0
     launch "cells-$name"
     expect "on a screen of $depth bits, $name, the launcher shows its colours as near as it can" \
-      wait_until 10 shows_its_colours "$id" "$reference" "$grey"
+      wait_until 10 shows_its_colours "$id" "$reference" "$grey" "$limit"
     cat "$work/colours.txt"
     expect "on the $name screen the window shows on the screen in its colours, not black" \
       wait_until 5 screen_shows_it "$id"

@@ -15,18 +15,25 @@ wine=$3
 scratch_make cli-wine
 status=0
 
-# CODE TEXT -- COMMAND...: the exit code, and a fixed text of its output and error together.
+# CODE TEXT -- COMMAND...: the exit code, and a fixed text of its output and error together,
+# written to a file as Windows writes text: every line of the program's ends in CR LF (Wine's own
+# lines, "wine: ..." and "NNNN:fixme:...", are not the program's).
 expect() {
   local code=$1 text=$2
   shift 3
   local got=0
   "$wine" "$@" >"$scratch/out" 2>&1 || got=$?
+  grep -avE '^(wine: |[0-9a-f]+:(fixme|err|warn|trace):)' "$scratch/out" >"$scratch/program"
   if [ "$got" -ne "$code" ]; then
     echo "FAIL: $* ended with $got, not $code" >&2
     status=1
-  elif ! tr -d '\r' <"$scratch/out" | grep -qF -- "$text"; then
-    echo "FAIL: $* did not say '$text':" >&2
-    cat "$scratch/out" >&2
+  elif ! grep -a $'\r$' "$scratch/program" | grep -qF -- "$text"; then
+    echo "FAIL: $* did not say '$text' on a line ending in CR LF:" >&2
+    od -c "$scratch/out" | head -20 >&2
+    status=1
+  elif grep -qav $'\r$' "$scratch/program"; then
+    echo "FAIL: $* wrote lines without CR:" >&2
+    grep -nav $'\r$' "$scratch/program" | od -c | head -10 >&2
     status=1
   fi
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every program answers --help on standard output with 0, refuses an option it does not take
 # (with its usage, on standard error, and 2), and never takes an option for a folder or a file.
-#   command-lines.sh DUARELLE DUARELLE_FIND DUARELLE_DRIVE_GEN DUARELLE_SNAPSHOT
+# Each tool also does its work with any of its standard descriptors closed, as with them open.
+#   command-lines.sh DUARELLE DUARELLE_FIND DUARELLE_DRIVE_GEN DUARELLE_SNAPSHOT DUARELLE_FLOORWALK
 set -uo pipefail
 # shellcheck source=../../scripts/lib/usage.sh
 source "$(dirname "$0")/../../scripts/lib/usage.sh"
@@ -13,6 +14,7 @@ duarelle=$1
 find_tool=$2
 gen=$3
 snapshot=$4
+floorwalk=$5
 scratch_make cli
 cd "$scratch" || exit 1
 mkdir drive
@@ -71,5 +73,61 @@ fi
 expect 0 out "folders" -- "$gen" -- -tree 0.001
 [ -d ./-tree ] || { echo "FAIL: the drive generator did not write into ./-tree" >&2; status=1; }
 expect 0 out "" -- "$find_tool" -- -tree KelLauncher.INI
+
+# Closed standard descriptors (the launcher itself is tried in real windows, environments.sh):
+# each tool's work, run with 0, 1, 2 or all three closed, ends as with all open, and gives the
+# same output where its output is open, the same files where it writes them. A tool that let a
+# closed descriptor be taken by the files it opens would write its results into them, or fail.
+mkdir -p closed/drive/Juegos
+printf '[KelLauncher]\r\nIp=broker.latino.skarrow.invalid\r\n' >closed/drive/Juegos/KelLauncher.INI
+# NAME|COMMAND (run in closed/; OUT.png and tree are what it writes)
+works=(
+  "find|$find_tool drive KelLauncher.INI"
+  "explain|$find_tool --explain drive"
+  "drive-gen|$gen tree 0.0005 3"
+  "snapshot|$snapshot choices OUT.png"
+  "floorwalk|$floorwalk drive"
+)
+run_closed() {  # run_closed HOW COMMAND...: runs it in closed/ with HOW's descriptors closed
+  local how=$1
+  shift
+  rm -rf closed/tree closed/OUT.png
+  case $how in
+    open) (cd closed && "$@" >../out 2>../err) ;;
+    0) (cd closed && "$@" >../out 2>../err <&-) ;;
+    1) (cd closed && "$@" 2>../err >&-) ;;
+    2) (cd closed && "$@" >../out 2>&-) ;;
+    all) (cd closed && "$@" <&- >&- 2>&-) ;;
+  esac
+}
+# What the work wrote: every file's name and bytes.
+written() {
+  (cd closed && find OUT.png tree -type f -print0 2>/dev/null | sort -z | xargs -0 -r sha256sum)
+}
+for work in "${works[@]}"; do
+  name=${work%%|*}
+  read -ra command <<<"${work#*|}"
+  code=0
+  run_closed open "${command[@]}" || code=$?
+  [ $code = 0 ] || { echo "FAIL: $name ended with $code with its descriptors open" >&2; status=1; continue; }
+  reference_out=$(cat out)
+  reference_files=$(written)
+  for how in 0 1 2 all; do
+    code=0
+    : >out
+    run_closed $how "${command[@]}" || code=$?
+    if [ $code != 0 ]; then
+      echo "FAIL: $name with descriptor(s) $how closed ended with $code, not 0" >&2
+      status=1
+    elif [ "$how" != 1 ] && [ "$how" != all ] && [ "$(cat out)" != "$reference_out" ]; then
+      echo "FAIL: $name with descriptor $how closed wrote other output: $(head -c 300 out)" >&2
+      status=1
+    elif [ "$(written)" != "$reference_files" ]; then
+      echo "FAIL: $name with descriptor(s) $how closed wrote other files" >&2
+      status=1
+    fi
+  done
+done
+rm -rf closed
 
 exit $status

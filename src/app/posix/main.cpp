@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,14 +34,32 @@ void Say(const std::string& line) {
   std::fprintf(stderr, "duarelle: %s\n", line.c_str());
 }
 
+// Where the README is for this copy of the program: in PREFIX/share/doc/duarelle beside an
+// installed one (PREFIX/bin/duarelle), else, for a build, in the source folder.
+std::string ReadmePlace() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path docs = self.parent_path().parent_path() / "share/doc/duarelle";
+    for (const char* name : {"README.md", "README.md.gz"}) {
+      if (std::filesystem::exists(docs / name, error))
+        return (docs / name).string();
+    }
+  }
+  return "README.md in the source folder";
+}
+
 // A first run on an empty drive explains itself on standard error, beside the message box.
 class StandardErrorNotes : public MachineNotes {
  public:
-  explicit StandardErrorNotes(std::string hint) : hint_(std::move(hint)) {}
-  void NoInstallationFound() override { Say(hint_); }
+  explicit StandardErrorNotes(std::vector<std::string> hint) : hint_(std::move(hint)) {}
+  void NoInstallationFound() override {
+    for (const std::string& line : hint_)
+      Say(line);
+  }
 
  private:
-  std::string hint_;
+  std::vector<std::string> hint_;
 };
 
 const char* Environment(const char* name) {
@@ -130,10 +149,11 @@ int main(int argc, char** argv) {
   }
   PosixFileSystem drive(driveC.string());
   FileProfileReader profiles(drive);
-  StandardErrorNotes notes(prefix ? "no installation on drive C: of the Wine prefix " +
+  StandardErrorNotes notes(
+      prefix ? std::vector<std::string>{"no installation on drive C: of the Wine prefix " +
                                         prefix->folder.string() +
-                                        " (the game's folder holds KelLauncher.INI)"
-                                  : root.NoInstallationHint());
+                                        " (the game's folder holds KelLauncher.INI)"}
+             : root.NoInstallationHint(ReadmePlace()));
   FontconfigFonts fonts;
   // DUARELLE_START_MINIMIZED=1 asks for a minimized start, as a "run minimized" entry would.
   const HostShowState startup =

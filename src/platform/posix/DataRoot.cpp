@@ -48,7 +48,18 @@ std::string DataRoot::Announcement() const {
   return "data folder " + root_.string() + " (registry.reg, drive_c/)";
 }
 
-std::string DataRoot::NoInstallationHint() const {
-  return "no installation on drive C: put the game's folder (the one with KelLauncher.INI) in " +
-         DriveC().string() + "/, or try a demo machine with scripts/demo.sh from the source folder";
+std::vector<std::string> DataRoot::NoInstallationHint(std::string_view readme) const {
+  const std::string drive = DriveC().string();
+  return {
+      "no installation on drive C: copy each of the game's installation folders (the one holding "
+      "KelLauncher.INI) into " +
+          drive + "/, or link it there",
+      "what the search finds there, and why a file is of no edition: duarelle-find --explain " +
+          drive,
+      "a choice also needs the game client's key [HKEY_LOCAL_MACHINE\\Software\\Kelvora\\"
+      "SkarrowWC] in " +
+          RegistryFile().string() +
+          ", made by the game's installer, with \"BuddyIP\" (the buddy host of the client's "
+          "edition) and \"Version\" (a dword)",
+      "more in man duarelle and in " + std::string(readme)};
 }

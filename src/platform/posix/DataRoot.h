@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Where this machine lives on Linux: one folder holding the registry file (HKEY_LOCAL_MACHINE)
 // and the folder that stands for drive C:. Nothing here is made at start-up: the registry
@@ -24,8 +26,10 @@ class DataRoot {
 
   // What the program says at every start: which folder it uses and what the folder holds.
   std::string Announcement() const;
-  // What it says when drive C: holds no installation: where a player puts the game.
-  std::string NoInstallationHint() const;
+  // What it says when drive C: holds no installation, a line each: where a player puts the game,
+  // how to check what the search sees, what the game client's key must hold for a choice to
+  // work, and where `readme` (the README's place) says more.
+  std::vector<std::string> NoInstallationHint(std::string_view readme) const;
 
  private:
   std::filesystem::path root_;

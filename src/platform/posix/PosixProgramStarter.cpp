@@ -135,3 +135,16 @@ void PosixProgramStarter::Start(std::string_view windowsProgram, std::string_vie
   if (error != 0)
     throw EProgramStartError(windowsProgram, std::strerror(error));
 }
+
+void PosixProgramStarter::CheckStartable(std::string_view windowsProgram) {
+  const std::optional<std::string> program =
+      LinuxPathOnDrive(fs::absolute(driveC_).string(), windowsProgram);
+  struct stat status {};
+  int error = ENOENT;
+  if (program && ::stat(program->c_str(), &status) == 0)
+    error = S_ISDIR(status.st_mode) ? EACCES : 0;
+  else if (program)
+    error = errno;
+  if (error != 0)
+    throw EProgramStartError(windowsProgram, std::strerror(error));
+}

@@ -16,6 +16,7 @@ class PosixProgramStarter : public ProgramStarter {
 
   void Start(std::string_view program, std::string_view commandLine,
              std::string_view folder) override;
+  void CheckStartable(std::string_view program) override;
 
  private:
   std::filesystem::path driveC_;

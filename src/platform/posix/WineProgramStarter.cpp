@@ -335,13 +335,18 @@ std::optional<std::string> WineProgramStarter::Problem(const fs::path& program) 
   return std::nullopt;
 }
 
-void WineProgramStarter::Start(std::string_view program, std::string_view,
-                               std::string_view folder) {
+void WineProgramStarter::CheckStartable(std::string_view program) {
   const std::optional<fs::path> file = PrefixPath(prefix_, program);
   if (!file)
     throw EProgramStartError(program, "the path names no drive of the prefix " + prefix_.string());
   if (const std::optional<std::string> problem = Problem(*file))
     throw EProgramStartError(program, *problem);
+}
+
+void WineProgramStarter::Start(std::string_view program, std::string_view,
+                               std::string_view folder) {
+  CheckStartable(program);
+  const std::optional<fs::path> file = PrefixPath(prefix_, program);
   std::optional<fs::path> where = PrefixPath(prefix_, folder);
   if (!where || !fs::is_directory(*where))
     where = file->parent_path();

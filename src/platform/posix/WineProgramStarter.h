@@ -29,6 +29,7 @@ class WineProgramStarter : public ProgramStarter {
 
   void Start(std::string_view program, std::string_view commandLine,
              std::string_view folder) override;
+  void CheckStartable(std::string_view program) override;
 
   // Why `program` (a Linux path in the prefix) would not run there; nothing when it would.
   std::optional<std::string> Problem(const std::filesystem::path& program) const;

@@ -23,4 +23,7 @@ class ProgramStarter {
   // Raises EProgramStartError when the program does not start, or the folder cannot be entered.
   virtual void Start(std::string_view program, std::string_view commandLine,
                      std::string_view folder) = 0;
+  // Raises EProgramStartError, with the system's reason, when `program` is not a file there is
+  // to start: asked before anything is changed for a start.
+  virtual void CheckStartable(std::string_view program) = 0;
 };

@@ -57,3 +57,16 @@ void Win32ProgramStarter::Start(std::string_view program, std::string_view comma
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 }
+
+void Win32ProgramStarter::CheckStartable(std::string_view program) {
+  const std::string path(program);
+  const DWORD attributes =
+      path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = path.empty() ? ERROR_PATH_NOT_FOUND : GetLastError();
+    throw EProgramStartError(program, SystemMessage(error, program));
+  }
+  // A folder of the program's name is what CreateProcessA refuses with this error.
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    throw EProgramStartError(program, SystemMessage(ERROR_ACCESS_DENIED, program));
+}

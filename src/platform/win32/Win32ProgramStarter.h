@@ -11,4 +11,5 @@ class Win32ProgramStarter : public ProgramStarter {
  public:
   void Start(std::string_view program, std::string_view commandLine,
              std::string_view folder) override;
+  void CheckStartable(std::string_view program) override;
 };

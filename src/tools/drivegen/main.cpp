@@ -59,5 +59,6 @@ int main(int argc, char** argv) {
       c = c == '/' ? '\\' : c;
     std::printf("match C:\\%s\n", path.c_str());
   }
-  return 0;
+  // The figures are the tool's answer: one that could not be written is a failure.
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

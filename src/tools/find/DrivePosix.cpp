@@ -25,8 +25,8 @@ SearchedDrive OpenDrive(const std::string& folder, std::string& problem) {
           "\nThe folder does not exist yet. The launcher's drive C: is drive_c/ in its data\n"
           "folder ($DUARELLE_ROOT, else ~/.local/share/duarelle). The launcher makes the data\n"
           "folder at its first registry write and never makes drive_c/: make it (mkdir -p)\n"
-          "and copy or link the game's installation folders into it, or lay out a demo\n"
-          "machine with scripts/demo.sh --prepare-only DIR and search DIR/drive_c.";
+          "and copy or link the game's installation folders into it (in the source folder,\n"
+          "scripts/demo.sh --prepare-only DIR lays out a demo machine in DIR/drive_c).";
     }
     return {};
   }

@@ -121,5 +121,6 @@ int main(int argc, char** argv) {
   pool.Run(static_cast<int>(threads));
   std::printf("folders %lld\nfiles %lld\nmatches %lld\n", pool.counts.folders.load(),
               pool.counts.files.load(), pool.counts.matches.load());
-  return 0;
+  // The counts are the tool's answer: counts that could not be written are a failure.
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }

@@ -39,6 +39,8 @@ TEST_F(LockedRegistryClick, ShowsTheRegistrysErrorBoxAndWritesNothing) {
         const std::string name(value.name);
         if (value.type != RegType::Sz)
           values.push_back({name, ProfileValue(value, profile)});
+        else if (value.source == KeyValueSource::Folder)
+          values.push_back({name, TextData("C:\\" + std::string(profile.subkeyName) + "\\")});
         else
           values.push_back(
               {name, TextData(name == "BuddyIP" ? std::string(profile.buddyHost)

@@ -63,10 +63,21 @@ TEST(DataRootTest, ReadsTheProcessEnvironment) {
 TEST(DataRootTest, TheLinesForTheUserNameTheFolders) {
   const DataRoot root("/srv/m");
   EXPECT_EQ(root.Announcement(), "data folder /srv/m (registry.reg, drive_c/)");
-  const std::string hint = root.NoInstallationHint();
-  EXPECT_NE(hint.find(" /srv/m/drive_c/"), std::string::npos) << hint;
-  EXPECT_NE(hint.find("scripts/demo.sh"), std::string::npos) << hint;
-  EXPECT_EQ(hint.find('\n'), std::string::npos) << hint;
+  const std::vector<std::string> hint =
+      root.NoInstallationHint("/usr/share/doc/duarelle/README.md");
+  ASSERT_EQ(hint.size(), 4u);
+  // Where the game goes, how to check it, what the client's key needs, where to read more: an
+  // installed program has no source folder to point to.
+  EXPECT_NE(hint[0].find(" /srv/m/drive_c/"), std::string::npos) << hint[0];
+  EXPECT_NE(hint[1].find("duarelle-find --explain /srv/m/drive_c"), std::string::npos) << hint[1];
+  EXPECT_NE(hint[2].find("SkarrowWC] in /srv/m/registry.reg"), std::string::npos) << hint[2];
+  EXPECT_NE(hint[2].find("\"BuddyIP\""), std::string::npos) << hint[2];
+  EXPECT_NE(hint[2].find("\"Version\" (a dword)"), std::string::npos) << hint[2];
+  EXPECT_NE(hint[3].find("/usr/share/doc/duarelle/README.md"), std::string::npos) << hint[3];
+  for (const std::string& line : hint) {
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    EXPECT_EQ(line.find("scripts/"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

@@ -212,6 +212,26 @@ TEST_F(PosixProgramStarterTest, WhatCannotBeStartedRaisesTheSystemsReason) {
         "Failed to start 'C:\\Juegos\\KelLauncher.exe': " + std::string(std::strerror(c.error)));
   }
   EXPECT_FALSE(fs::exists(Marker("ran")));
+
+  // The check before a start passes the file of the program's path alone.
+  const Case checks[] = {
+      {"C:\\Juegos\\KelLauncher.exe", 0},       {"C:\\Juegos\\Missing.exe", ENOENT},
+      {"C:\\Nowhere\\KelLauncher.exe", ENOENT}, {"C:\\Juegos\\Folder.exe", EACCES},
+      {"D:\\Juegos\\KelLauncher.exe", ENOENT},  {"C:\\Juegos\\..\\..\\Outside.exe", ENOENT},
+      {"Juegos\\KelLauncher.exe", ENOENT},      {"", ENOENT},
+  };
+  for (const Case& c : checks) {
+    SCOPED_TRACE("check " + c.program);
+    std::string message = "(passes)";
+    try {
+      starter.CheckStartable(c.program);
+    } catch (const EProgramStartError& failure) {
+      message = failure.Message();
+    }
+    EXPECT_EQ(message, c.error == 0
+                           ? "(passes)"
+                           : "Failed to start '" + c.program + "': " + std::strerror(c.error));
+  }
 }
 
 TEST_F(PosixProgramStarterTest, AWindowsProgramRunsThroughWineFromPath) {

@@ -166,4 +166,32 @@ TEST_F(Win32ProgramStarterTest, AProgramThatCannotStartRaisesTheSystemsReason) {
   }
 }
 
+// Asked before anything is changed for a start: only a file of the program's path passes.
+TEST_F(Win32ProgramStarterTest, TheCheckBeforeAStartRefusesWhatIsNoFile) {
+  CreateDirectoryA((folder + "Folder.exe").c_str(), nullptr);
+  struct Case {
+    std::string program;
+    DWORD error;  // 0: passes
+  };
+  const Case cases[] = {
+      {program, 0},
+      {folder + "Missing.exe", ERROR_FILE_NOT_FOUND},
+      {scratch.Path() + "no such folder\\KelLauncher.exe", ERROR_PATH_NOT_FOUND},
+      {folder + "Folder.exe", ERROR_ACCESS_DENIED},
+      {"", ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    std::string message = "(passes)";
+    try {
+      starter.CheckStartable(c.program);
+    } catch (const EProgramStartError& failure) {
+      message = failure.Message();
+    }
+    EXPECT_EQ(message, c.error == 0 ? "(passes)"
+                                    : "Failed to start '" + c.program +
+                                          "': " + SystemMessage(c.error, c.program));
+  }
+}
+
 }  // namespace
