@@ -13,7 +13,8 @@
 #endif
 
 #include "editions/Activation.h"
-#include "editions/KeyPaths.h"
+#include "editions/EditionImport.h"
+#include "editions/EditionKey.h"
 #include "editions/VersionSync.h"
 #include "editions/WriteRecord.h"
 #include "platform/api/Registry.h"
@@ -84,14 +85,15 @@ struct WindowReferences {
   }
 };
 
-bool BothEditionKeysExist(RegistryHive& hive) {
+// Whether every edition key is sound, as detection takes them: a key that is missing, damaged or
+// short of a value is searched for and mended first, as a start of the launcher does.
+bool EveryEditionKeySound(RegistryHive& hive) {
   TRegistry registry(hive);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   for (Edition edition : AllEditions) {
-    if (!registry.OpenKey(EditionsKeyPath + EditionSuffix(edition), false)) {
+    if (!SoundEditionKey(registry, EditionKeyPath(edition))) {
       return false;
     }
-    registry.CloseKey();
   }
   return true;
 }
@@ -114,6 +116,7 @@ int StartRecordedEdition(Machine& machine, TApplication& application, Edition ed
 int ExitCodeOf(StartOutcome outcome) {
   switch (outcome) {
     case StartOutcome::Failed:
+    case StartOutcome::Closed:
       return ExitCode::Failure;
     case StartOutcome::NotInstalled:
       return ExitCode::NotInstalled;
@@ -148,7 +151,7 @@ int RunDuarelle(Machine& machine, const StartRequest& request) {
     ShowStartupFailure(machine.windows, application.get(), failure);
     return ExitCode::Failure;
   }
-  if (request.mode == StartMode::Edition && BothEditionKeysExist(machine.registry)) {
+  if (request.mode == StartMode::Edition && EveryEditionKeySound(machine.registry)) {
     return StartRecordedEdition(machine, *application, request.edition);
   }
   const AnsweringWhileRegistryWaits answering(machine.registry, *application);

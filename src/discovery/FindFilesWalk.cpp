@@ -15,27 +15,26 @@
 #include <optional>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "discovery/FindFiles.h"
+#include "discovery/FolderClaims.h"
+#include "discovery/ReadQueue.h"
 #include "discovery/ReaderGovernor.h"
+#include "discovery/WalkFolder.h"
 #include "platform/api/StringList.h"
 #include "platform/rules/WindowsFileName.h"
 #include "platform/seams/FileSystem.h"
 
 namespace {
 
-// Folders read ahead of the one whose matches are given out next, at most: this bounds the
-// memory the walk holds whatever the tree.
-constexpr std::size_t kMostAhead = 16384;
-constexpr std::size_t kResumeAhead = kMostAhead * 3 / 4;
+using Folder = WalkFolder;
+
 // How often the output looks whether the folder it needs is read before it sleeps.
 constexpr int kLooksBeforeSleep = 1 << 10;
 // Folders held open for the folders below them, at most; past it those are opened by path.
 constexpr std::size_t kMostHeld = 256;
-constexpr std::size_t kClaimShards = 64;  // the top six bits of a hash pick one
 // One folder's reading in this many is timed for the governor.
 constexpr unsigned kTimedEvery = 16;
 
@@ -64,51 +63,6 @@ ThreadUse ThreadUseNow() {
   return {static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec, 1};
 #endif
 }
-
-// One folder of the search: found in its parent's listing, read once by some thread, and its
-// matches given out after everything below it.
-struct Folder {
-  Folder(std::string folderPath, Folder* above, bool isLink)
-      : path(std::move(folderPath)), parent(above), link(isLink) {}
-
-  std::string path;  // ends in a backslash
-  Folder* parent;
-  std::vector<std::uint32_t> order;  // its place in search order: the places in each listing
-  bool link;                         // entered through a link
-  bool throughLink = false;          // a link lies on the way to it
-
-  enum State : int { kWaiting, kTaken, kDone };
-  std::atomic<int> state{kWaiting};
-
-  // Written by the thread that reads the folder, before it is marked done.
-  std::vector<std::shared_ptr<Folder>> below;
-  std::vector<std::string> matches;
-  // Held while folders below it are still to be opened through it.
-  std::unique_ptr<SearchFolder> open;
-  std::atomic<std::size_t> unopened{0};
-  // The real folder it is, where the drive can tell; and whether it was left unread because a
-  // path earlier in search order had already reached that folder.
-  std::optional<FolderIdentity> identity;
-  bool skipped = false;
-
-  std::string_view Name() const {
-    if (!parent)
-      return {};
-    return std::string_view(path).substr(parent->path.size(),
-                                         path.size() - parent->path.size() - 1);
-  }
-};
-
-// Inode numbers and file indexes come in runs: each bit of them is spread over the whole hash.
-struct IdentityHash {
-  std::size_t operator()(const FolderIdentity& id) const {
-    std::uint64_t h =
-        id.index ^ (id.volume * 0x9E3779B97F4A7C15ull) ^ (id.mark * 0xD6E8FEB86659FD93ull);
-    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
-    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
-    return static_cast<std::size_t>(h ^ (h >> 31));
-  }
-};
 
 class Walk {
  public:
@@ -165,7 +119,7 @@ class Walk {
     } else {
       AwaitDone(folder, entries);
     }
-    if (folder.identity && !FirstGiven(*folder.identity)) {
+    if (folder.identity && !claims_.FirstGiven(*folder.identity)) {
       Drain(folder, entries);
       return;
     }
@@ -194,7 +148,7 @@ class Walk {
   // One folder read ahead is off the output's hands. The threads held back start again once
   // the output has caught up by a good part.
   void Given() {
-    if (sharing_ && ahead_.fetch_sub(1) == kResumeAhead) {
+    if (sharing_ && queue_.Given()) {
       { std::lock_guard lock(mutex_); }
       work_.notify_all();
     }
@@ -221,12 +175,6 @@ class Walk {
     Given();
   }
 
-  // The heap's order: the folder that comes later in search order sinks.
-  static bool Later(const std::shared_ptr<Folder>& a, const std::shared_ptr<Folder>& b) {
-    return std::lexicographical_compare(b->order.begin(), b->order.end(), a->order.begin(),
-                                        a->order.end());
-  }
-
   static bool Claim(Folder& folder) {
     int waiting = Folder::kWaiting;
     return folder.state.compare_exchange_strong(waiting, Folder::kTaken);
@@ -247,13 +195,13 @@ class Walk {
         if (folder.state.load() == Folder::kDone)
           return;
         // Once cancelled, the thread reading this folder ends it; nothing else is read here.
-        if (!MayTake() || Cancelled()) {
+        if (!queue_.MayTake() || Cancelled()) {
           awaited_.store(&folder);
           done_.wait(lock, [&] { return folder.state.load() == Folder::kDone; });
           awaited_.store(nullptr);
           return;
         }
-        other = TakeFirst();
+        other = queue_.TakeFirst();
       }
       if (Claim(*other)) {
         Take(*other, entries, false);
@@ -261,15 +209,6 @@ class Walk {
       }
     }
   }
-
-  std::shared_ptr<Folder> TakeFirst() {
-    std::pop_heap(waiting_.begin(), waiting_.end(), Later);
-    std::shared_ptr<Folder> first = std::move(waiting_.back());
-    waiting_.pop_back();
-    return first;
-  }
-
-  bool MayTake() const { return !waiting_.empty() && ahead_.load() < kMostAhead; }
 
   // Readers 1 and up run here (0 is the output's thread): those past the count in use wait
   // apart, so that the wakes meant for readers at work never go to them.
@@ -281,13 +220,13 @@ class Walk {
         std::unique_lock lock(mutex_);
         parked_.wait(lock, [&] { return stop_ || reader < active_; });
         ++idle_;
-        work_.wait(lock, [&] { return stop_ || MayTake() || reader >= active_; });
+        work_.wait(lock, [&] { return stop_ || queue_.MayTake() || reader >= active_; });
         --idle_;
         if (stop_ || Cancelled())
           return;
         if (reader >= active_)
           continue;
-        folder = TakeFirst();
+        folder = queue_.TakeFirst();
       }
       if (Cancelled()) {
         // The output may wait for a folder this thread holds: mark it done, unread.
@@ -347,15 +286,15 @@ class Walk {
       folder.state.store(Folder::kDone);
       return nullptr;
     }
-    ahead_.fetch_add(1);
+    queue_.ReadAhead();
     std::shared_ptr<Folder> taken;
     std::size_t wake = 0;
     {
       std::lock_guard lock(mutex_);
-      Push(folder);
-      if (next && MayTake())
-        taken = TakeFirst();
-      wake = std::min(waiting_.size(), idle_);
+      queue_.Push(folder.below);
+      if (next && queue_.MayTake())
+        taken = queue_.TakeFirst();
+      wake = std::min(queue_.Size(), idle_);
       folder.state.store(Folder::kDone);
     }
     if (awaited_.load() == &folder) {
@@ -375,18 +314,11 @@ class Walk {
     std::size_t wake = 0;
     {
       std::lock_guard lock(mutex_);
-      Push(folder);
-      wake = std::min(waiting_.size(), idle_);
+      queue_.Push(folder.below);
+      wake = std::min(queue_.Size(), idle_);
     }
     for (; wake > 0; --wake)
       work_.notify_one();
-  }
-
-  void Push(const Folder& folder) {
-    for (const std::shared_ptr<Folder>& below : folder.below) {
-      waiting_.push_back(below);
-      std::push_heap(waiting_.begin(), waiting_.end(), Later);
-    }
   }
 
   // Opens and reads the folder. One whose real folder a path earlier in search order has
@@ -450,38 +382,10 @@ class Walk {
     folder.identity = open.Identity();
     if (!folder.identity && folder.throughLink)
       folder.identity = drive_.IdentityOf(folder.path);
-    if (!folder.identity)
+    if (!folder.identity || claims_.Claim(*folder.identity, folder.order, again))
       return true;
-    ClaimShard& shard = claims_[IdentityHash()(*folder.identity) >> 58];
-    std::lock_guard lock(shard.mutex);
-    const auto [claim, first] = shard.first.try_emplace(*folder.identity);
-    FolderClaim& held = claim->second;
-    if (first) {
-      held.order = folder.order;
-      return true;
-    }
-    // Once given out, the real folder is settled: a path still being read is in a part of the
-    // tree passed over.
-    if (!again &&
-        (held.given || !std::lexicographical_compare(folder.order.begin(), folder.order.end(),
-                                                     held.order.begin(), held.order.end()))) {
-      folder.skipped = true;
-      return false;
-    }
-    held.order = folder.order;
-    return true;
-  }
-
-  // Whether the output gives out the real folder `identity` at this path: not when an earlier
-  // one was given out. Marks it given.
-  bool FirstGiven(const FolderIdentity& identity) {
-    ClaimShard& shard = claims_[IdentityHash()(identity) >> 58];
-    std::lock_guard lock(shard.mutex);
-    FolderClaim& held = shard.first[identity];
-    if (held.given)
-      return false;
-    held.given = true;
-    return true;
+    folder.skipped = true;
+    return false;
   }
 
   using Clock = std::chrono::steady_clock;
@@ -539,14 +443,11 @@ class Walk {
   std::condition_variable work_, done_, parked_;
   std::vector<std::thread> workers_;
   std::atomic<unsigned> active_{
-      1};  // readers in use, the output's thread among them; set under mutex_
-  // Folders not read yet, the first in search order on top: the threads read what the output
-  // needs next.
-  std::vector<std::shared_ptr<Folder>> waiting_;
+      1};                 // readers in use, the output's thread among them; set under mutex_
+  ReadQueue queue_;       // but its count of folders read ahead, used under mutex_
   std::size_t idle_ = 0;  // threads waiting for work
   bool stop_ = false;
 
-  std::atomic<std::size_t> ahead_{0};      // folders read whose matches are not given out yet
   std::atomic<Folder*> awaited_{nullptr};  // the folder the output waits for
   std::atomic<std::size_t> held_{0};
 
@@ -557,18 +458,7 @@ class Walk {
   std::atomic<std::uint64_t> windowFolders_{0};
   std::atomic<std::int64_t> waitNs_{0}, workNs_{0};
 
-  // Each real folder opened, with the place in search order of the first path that reached it
-  // and whether the output has given it out; in shards, so that threads seldom wait for each
-  // other.
-  struct FolderClaim {
-    std::vector<std::uint32_t> order;
-    bool given = false;
-  };
-  struct ClaimShard {
-    std::mutex mutex;
-    std::unordered_map<FolderIdentity, FolderClaim, IdentityHash> first;
-  };
-  ClaimShard claims_[kClaimShards];
+  FolderClaims claims_;
 };
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -90,9 +92,12 @@ class HeadlessWindowHost : public WindowHost {
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
   // With an empty queue: asks OnTimedWait once, then, when the queue is still empty, sleeps for
-  // the time given and reports nothing (the program's other threads go on meanwhile).
+  // the time given (less when woken) and reports nothing (the program's other threads go on
+  // meanwhile).
   bool WaitEventFor(HostEvent& event, unsigned timeoutMs) override;
   void PostQuit() override;
+  // A wake is reported once the queue is empty: behind the events already injected.
+  void Wake() override;
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;
 
@@ -154,7 +159,14 @@ class HeadlessWindowHost : public WindowHost {
   std::vector<HostScreen> screens_;
   unsigned capabilities_ = kHostPlacesWindows | kHostReportsRestore | kHostNativeMessageBoxes;
   bool minimized_ = false;
+  // Whether the next event is a wake, when nothing else is queued.
+  bool TakeWake(HostEvent& event);
+
   std::deque<HostEvent> queue_;
+  // Asked for from any thread.
+  std::mutex wakeMutex_;
+  std::condition_variable woken_;
+  bool wakePending_ = false;
   std::uint32_t clock_ = 100000;
   std::vector<HeadlessNativeWindow*> windows_;
   HeadlessNativeWindow* focused_ = nullptr;

@@ -86,6 +86,7 @@ enum class HostEventKind {
   Restored,        // the user restored the minimized application (window is null)
   Minimized,       // the user or the system minimized the application (window is null)
   Quit,            // the quit request posted by PostQuit (window is null)
+  Wake,            // a wait was ended by Wake (window is null); it carries nothing else
   NoMoreEvents,    // the host will never report anything again: every loop must end
   DpiChanged,      // dpi; x, y, width, height: the outer rectangle the system suggested,
                    // which the host has given the window already
@@ -178,6 +179,10 @@ class WindowHost {
   virtual bool WaitEventFor(HostEvent& event, unsigned timeoutMs) = 0;
   // Queues a Quit event behind those already waiting.
   virtual void PostQuit() = 0;
+  // Ends a wait of the program's thread, or the next one, with a Wake event. Safe from any
+  // thread: it is how work finished elsewhere is brought to the program's attention. Wakes
+  // asked for before one is reported may come as one.
+  virtual void Wake() = 0;
   // Shows the system's own modal message box with one OK button and returns true once it was
   // closed; returns false at once when the host has none (kHostNativeMessageBoxes is not set).
   virtual bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,

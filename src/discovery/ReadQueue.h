@@ -1,0 +1,37 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "discovery/WalkFolder.h"
+
+// The walk's folders found and not read yet, the first in search order on top, so that the
+// readers read what the output needs next; and its back-pressure: how many folders are read
+// ahead of the one whose matches are given out next. Past kMostAhead no reader takes another
+// until the output has caught up by a quarter: this bounds the memory the walk holds whatever
+// the tree. The heap is used under the walk's lock; the count of folders ahead may be changed
+// from any thread.
+class ReadQueue {
+ public:
+  static constexpr std::size_t kMostAhead = 16384;
+  static constexpr std::size_t kResumeAhead = kMostAhead * 3 / 4;
+
+  // Puts `folders` (those below one folder just read) in.
+  void Push(const std::vector<std::shared_ptr<WalkFolder>>& folders);
+  // The first in search order, taken out; only where MayTake().
+  std::shared_ptr<WalkFolder> TakeFirst();
+  std::size_t Size() const { return waiting_.size(); }
+  // Whether a reader may take a folder now: there is one, and not too many are read ahead.
+  bool MayTake() const { return !waiting_.empty() && ahead_.load() < kMostAhead; }
+
+  // One more folder read ahead of the output.
+  void ReadAhead() { ahead_.fetch_add(1); }
+  // One folder given out by the output; true when that lets the readers held back go on.
+  bool Given() { return ahead_.fetch_sub(1) == kResumeAhead; }
+
+ private:
+  std::vector<std::shared_ptr<WalkFolder>> waiting_;
+  std::atomic<std::size_t> ahead_{0};
+};
