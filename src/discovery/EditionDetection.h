@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "editions/EditionProfiles.h"
+#include "platform/api/ProgramTexts.h"
 #include "platform/api/StringList.h"
 
 class RegistryHive;
 class ProfileReader;
 
-// What the user is told when the drive holds no installation of any edition.
-inline constexpr std::string_view kNoVersionFound =
-    "Error: No se Encontro ninguna version de Skarrow WC";
+// What the user is told when the drive holds no installation of any edition: kNoVersionFound,
+// with the program's other texts.
 
 // Finds the installed editions of a table, in steps that the caller runs one at a time (the
 // launcher from its message loop, a test one after the other): from the edition keys when all

@@ -13,16 +13,6 @@
 bool DetectionDone = false;
 TLauncher* Launcher = nullptr;
 
-std::string SearchProgressText(std::uint64_t folders) {
-  std::string digits = std::to_string(folders);
-  // Thousands are set apart by full stops, as Spanish writes them.
-  for (std::size_t at = digits.size(); at > 3; at -= 3) {
-    digits.insert(at - 3, 1, '.');
-  }
-  // "leída(s)" with its Windows-1252 í.
-  return digits + (folders == 1 ? " carpeta le\355da" : " carpetas le\355das");
-}
-
 TLauncher::TLauncher(TApplication& application, Machine& machine, LauncherStart start)
     : TForm(application), machine_(machine), start_(start) {
   CreateLayout();
@@ -163,8 +153,7 @@ void TLauncher::StartAsked(Edition edition) {
   }
   // A search that found nothing at all has said so already.
   if (!messageShown_) {
-    ShowMessage(std::string("Error: No se Encontro Skarrow WC ") +
-                std::string(ProfileOf(edition).subkeyName));
+    ShowMessage(EditionNotFoundText(ProfileOf(edition).subkeyName));
   }
   outcome_ = StartOutcome::NotInstalled;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "editions/EditionProfiles.h"
+#include "platform/api/ProgramTexts.h"
 #include "platform/seams/Machine.h"
 #include "platform/toolkit/widgets/Toolkit.h"
 
@@ -108,9 +109,6 @@ class TLauncher : public TForm {
   bool messageShown_ = false;
   std::unique_ptr<DetectionPresenter> detection_;
 };
-
-// The banner's count of a long search: "12.345 carpetas leídas" (Windows-1252).
-std::string SearchProgressText(std::uint64_t folders);
 
 // The launcher window of this run, the application's main window.
 extern TLauncher* Launcher;
