@@ -95,6 +95,8 @@ class RegistryHive {
   // or not refused at all.
   virtual std::optional<std::string> HeldBy() const { return std::nullopt; }
   // Called again and again while a write waits for another program (a registry whose writes
-  // never wait ignores it), so that the windows keep answering meanwhile; empty: nothing.
+  // never wait ignores it), so that the windows keep answering meanwhile; empty: nothing. It may
+  // raise (EAbort) to give the wait up: the write is then not made, and the failure goes on to
+  // the writer.
   virtual void WhileWaiting(std::function<void()> keepAnswering) { (void)keepAnswering; }
 };

@@ -454,6 +454,8 @@ TApplication::ModalScope::~ModalScope() {
 void TApplication::Guarded(const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const EAbort&) {
+    // Given up at the user's word: nothing to tell.
   } catch (const std::exception& failure) {
     ShowException(failure);
   }
