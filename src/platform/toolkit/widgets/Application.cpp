@@ -311,35 +311,41 @@ TForm* TApplication::FormOf(const HostEvent& event) const {
 }
 
 void TApplication::HandleEvent(const HostEvent& event) {
+  if (Admit(event)) {
+    Dispatch(event);
+  }
+}
+
+bool TApplication::Admit(const HostEvent& event) {
   switch (event.kind) {
     case HostEventKind::Quit:
       terminated_ = true;
-      return;
+      return false;
     case HostEventKind::NoMoreEvents:
       exhausted_ = true;
-      return;
+      return false;
     case HostEventKind::Restored:
       Restored();
-      return;
+      return false;
     case HostEventKind::Minimized:
       MinimizedOutside();
-      return;
+      return false;
     case HostEventKind::KeyPress:
       if (event.key == HostKey::F4 && (event.modifiers & kHostAlt) != 0) {
         // Alt+F4 is the system's close of the window, on every host.
         HostEvent close = event;
         close.kind = HostEventKind::CloseRequest;
         HandleEvent(close);
-        return;
+        return false;
       }
       if (quitPosted_) {
-        return;
+        return false;
       }
       lastInputWasKey_ = true;
       break;
     case HostEventKind::PointerPress:
       if (quitPosted_) {
-        return;
+        return false;
       }
       lastInputWasKey_ = false;
       break;
@@ -352,12 +358,16 @@ void TApplication::HandleEvent(const HostEvent& event) {
       // A quit request goes before the user's input, as on Windows: a second click already
       // waiting must not start the client twice.
       if (quitPosted_) {
-        return;
+        return false;
       }
       break;
     default:
       break;
   }
+  return true;
+}
+
+void TApplication::Dispatch(const HostEvent& event) {
   TForm* form = FormOf(event);
   if (form == nullptr) {
     return;
