@@ -1,11 +1,8 @@
 #pragma once
 
-#include <chrono>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +11,7 @@
 #include "platform/seams/WindowHost.h"
 #include "platform/toolkit/drawing/Bitmap.h"
 #include "platform/toolkit/drawing/Types.h"
+#include "platform/toolkit/widgets/LoopTasks.h"
 
 class FontSource;
 class TForm;
@@ -162,12 +160,6 @@ class TApplication : public TObject {
   };
   // The one message loop: runs until `done` says so (or, not waiting, once nothing waits).
   void Pump(const std::function<bool()>& done, PumpRules rules);
-  // Runs the tasks posted so far; true when there was one.
-  bool RunPosted();
-  bool RunIdle();
-  // The time until the next timer is due, and the timers that are.
-  unsigned UntilNextTimer() const;
-  void RunDueTimers();
   // One event from the host: admitted, then dispatched to its form.
   void HandleEvent(const HostEvent& event);
   // What the application itself takes of an event (the quit request, the host running dry, a
@@ -202,16 +194,5 @@ class TApplication : public TObject {
   std::vector<TForm*> waitingForRestore_;  // in the order they were shown
   bool lastInputWasKey_ = false;
   int busy_ = 0;
-  // Posted from any thread.
-  std::mutex postedMutex_;
-  std::deque<std::function<void()>> posted_;
-  std::deque<std::function<void()>> idle_;
-  struct Timer {
-    unsigned id = 0;
-    std::chrono::milliseconds interval{0};
-    std::chrono::steady_clock::time_point due;
-    std::function<void()> tick;
-  };
-  std::vector<Timer> timers_;
-  unsigned lastTimer_ = 0;
+  LoopTasks tasks_;
 };
