@@ -8,7 +8,9 @@
 #   scripts/release.sh [--check]
 #
 #   --check  also checks the artefacts: the package's files and metadata (dpkg-deb), lintian
-#            without errors, and the zip's files, the programs stripped; nothing is installed
+#            without errors or warnings, the zip's files, the programs stripped, and that every
+#            size README.md states is the built one within 5 % (scripts/readme-figures.sh writes
+#            them anew); nothing is installed
 #   --help   print this help and end
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -107,5 +109,18 @@ for exe in duarelle.exe duarelle-find.exe; do
     fail "$exe in the zip is not stripped"
   fi
 done
-[ $status -eq 0 ] && echo "Release artefacts checked: package files, lintian without errors or warnings, zip files, stripped programs."
+# Every size the README states is the one built, within 5 % (scripts/readme-figures.sh writes
+# them anew).
+# shellcheck source=lib/figures.sh
+source scripts/lib/figures.sh
+while read -r name built; do
+  stated=$(figures_stated "$name")
+  [ -n "$stated" ] || fail "the README states no size for $name (mark <!--$name-->)"
+  for value in $stated; do
+    if ! awk -v s="$value" -v b="$built" 'BEGIN { d = (s - b) / b; exit !(d <= 0.05 && d >= -0.05) }'; then
+      fail "the README says $value MB for $name, the build is $(figures_rounded "$built") MB (scripts/readme-figures.sh writes the figures anew)"
+    fi
+  done
+done < <(figures_sizes "$deb" "$out/$zip_name.zip")
+[ $status -eq 0 ] && echo "Release artefacts checked: package files, lintian without errors or warnings, zip files, stripped programs, the README's sizes."
 exit $status

@@ -10,6 +10,9 @@
 //
 // Windows hands out handles, not the lowest free numbers, and its C run-time keeps descriptors
 // 0 to 2 for the standard handles whether they exist or not: nothing to do there.
+//
+// Returns the descriptors it found closed, bit `fd` for each, so that a program whose output is
+// its answer can tell that nobody will read it.
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -18,12 +21,14 @@
 #include <cerrno>
 #endif
 
-inline void OpenClosedStandardDescriptors() {
+inline unsigned OpenClosedStandardDescriptors() {
+  unsigned closed = 0;
 #ifndef _WIN32
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
       continue;
     }
+    closed |= 1u << fd;
     // The lower ones are open by now, so this takes `fd` itself. Not close-on-exec: a program
     // started from here gets it as its own.
     const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
@@ -32,4 +37,5 @@ inline void OpenClosedStandardDescriptors() {
     }
   }
 #endif
+  return closed;
 }

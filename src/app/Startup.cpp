@@ -13,7 +13,8 @@
 #endif
 
 #include "editions/Activation.h"
-#include "editions/KeyPaths.h"
+#include "editions/EditionImport.h"
+#include "editions/EditionKey.h"
 #include "editions/VersionSync.h"
 #include "editions/WriteRecord.h"
 #include "platform/api/Registry.h"
@@ -58,12 +59,17 @@ void ShowStartupFailure(WindowHost& host, TApplication* application,
 }
 
 // While the application lives, a registry write that waits for another program keeps its
-// windows answering the system.
+// windows answering the system. A close meanwhile gives the wait up: the write is not made, and
+// what was to follow it (the client's start after a click) does not happen.
 class AnsweringWhileRegistryWaits {
  public:
   AnsweringWhileRegistryWaits(RegistryHive& registry, TApplication& application)
       : registry_(registry) {
-    registry_.WhileWaiting([&application] { application.HandleSystemMessages(); });
+    registry_.WhileWaiting([&application] {
+      if (!application.HandleSystemMessages()) {
+        throw EAbort();
+      }
+    });
   }
   ~AnsweringWhileRegistryWaits() { registry_.WhileWaiting(nullptr); }
   AnsweringWhileRegistryWaits(const AnsweringWhileRegistryWaits&) = delete;
@@ -84,14 +90,15 @@ struct WindowReferences {
   }
 };
 
-bool BothEditionKeysExist(RegistryHive& hive) {
+// Whether every edition key is sound, as detection takes them: a key that is missing, damaged or
+// short of a value is searched for and mended first, as a start of the launcher does.
+bool EveryEditionKeySound(RegistryHive& hive) {
   TRegistry registry(hive);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   for (Edition edition : AllEditions) {
-    if (!registry.OpenKey(EditionsKeyPath + EditionSuffix(edition), false)) {
+    if (!SoundEditionKey(registry, EditionKeyPath(edition))) {
       return false;
     }
-    registry.CloseKey();
   }
   return true;
 }
@@ -114,6 +121,7 @@ int StartRecordedEdition(Machine& machine, TApplication& application, Edition ed
 int ExitCodeOf(StartOutcome outcome) {
   switch (outcome) {
     case StartOutcome::Failed:
+    case StartOutcome::Closed:
       return ExitCode::Failure;
     case StartOutcome::NotInstalled:
       return ExitCode::NotInstalled;
@@ -148,7 +156,7 @@ int RunDuarelle(Machine& machine, const StartRequest& request) {
     ShowStartupFailure(machine.windows, application.get(), failure);
     return ExitCode::Failure;
   }
-  if (request.mode == StartMode::Edition && BothEditionKeysExist(machine.registry)) {
+  if (request.mode == StartMode::Edition && EveryEditionKeySound(machine.registry)) {
     return StartRecordedEdition(machine, *application, request.edition);
   }
   const AnsweringWhileRegistryWaits answering(machine.registry, *application);

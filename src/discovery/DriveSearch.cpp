@@ -1,16 +1,18 @@
 #include "discovery/DriveSearch.h"
 
+#include <utility>
+
 #include "discovery/InstallationFile.h"
 
-DriveSearch::DriveSearch(FileSystem& drive, TStringList& found)
-    : thread_([this, &drive, &found] { Run(drive, found); }) {}
+DriveSearch::DriveSearch(FileSystem& drive, TStringList& found, std::function<void()> ended)
+    : thread_([this, &drive, &found, ended = std::move(ended)] { Run(drive, found, ended); }) {}
 
 DriveSearch::~DriveSearch() {
   Cancel();
   thread_.join();
 }
 
-void DriveSearch::Run(FileSystem& drive, TStringList& found) {
+void DriveSearch::Run(FileSystem& drive, TStringList& found, const std::function<void()>& ended) {
   try {
     FindFiles(drive, "C:\\", InstallationFileName, found, true, SearchReaderRange(drive),
               &control_);
@@ -18,9 +20,14 @@ void DriveSearch::Run(FileSystem& drive, TStringList& found) {
     // Raised on the thread that waits, not here where nothing could show it.
     failure_ = std::current_exception();
   }
-  const std::lock_guard lock(mutex_);
-  ended_ = true;
-  endedChanged_.notify_all();
+  {
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+    endedChanged_.notify_all();
+  }
+  if (ended) {
+    ended();
+  }
 }
 
 std::uint64_t DriveSearch::FoldersRead() const {

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -18,8 +19,10 @@ class TStringList;
 // holds the search's result.
 class DriveSearch {
  public:
-  // Starts searching drive C: for the client's INI files into `found`.
-  DriveSearch(FileSystem& drive, TStringList& found);
+  // Starts searching drive C: for the client's INI files into `found`. `ended`, when given,
+  // runs on the search's own thread once the search has ended (cancelled or failed too), when
+  // Ended() is already true: it may only hand the news on (post it to the caller's thread).
+  DriveSearch(FileSystem& drive, TStringList& found, std::function<void()> ended = {});
   // A search still running is cancelled; returns once its threads are done.
   ~DriveSearch();
   DriveSearch(const DriveSearch&) = delete;
@@ -36,7 +39,7 @@ class DriveSearch {
   void Cancel();
 
  private:
-  void Run(FileSystem& drive, TStringList& found);
+  void Run(FileSystem& drive, TStringList& found, const std::function<void()>& ended);
 
   SearchControl control_;
   mutable std::mutex mutex_;

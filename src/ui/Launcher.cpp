@@ -1,45 +1,31 @@
 #include "ui/Launcher.h"
 
-#include <chrono>
 #include <exception>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "discovery/DriveSearch.h"
 #include "editions/Activation.h"
 #include "ui/About.h"
+#include "ui/DetectionPresenter.h"
 #include "ui/WindowMoves.h"
 
 bool DetectionDone = false;
 TLauncher* Launcher = nullptr;
 
-namespace {
-
-// A search that ends within this time is never waited for with the window answering: it looks
-// exactly as when nothing else ran meanwhile.
-constexpr std::chrono::milliseconds kQuietSearch{50};
-// The count shows once the search has run this long, and changes at most this often.
-constexpr std::chrono::milliseconds kProgressAfter{1000};
-constexpr std::chrono::milliseconds kProgressEvery{250};
-
-}  // namespace
-
-std::string SearchProgressText(std::uint64_t folders) {
-  std::string digits = std::to_string(folders);
-  // Thousands are set apart by full stops, as Spanish writes them.
-  for (std::size_t at = digits.size(); at > 3; at -= 3) {
-    digits.insert(at - 3, 1, '.');
-  }
-  // "leída(s)" with its Windows-1252 í.
-  return digits + (folders == 1 ? " carpeta le\355da" : " carpetas le\355das");
-}
-
 TLauncher::TLauncher(TApplication& application, Machine& machine, LauncherStart start)
     : TForm(application), machine_(machine), start_(start) {
   CreateLayout();
   CreateFocusOrder();
+  detection_ = std::make_unique<DetectionPresenter>(
+      machine_, start_.searchAgain,
+      DetectionPresenter::Window{*this, *Versiones, *Progreso, Detecting,
+                                 [this](Edition edition) { ShowChoice(edition); },
+                                 [this](std::string_view text) { ShowMessage(text); }},
+      [this](std::exception_ptr failure) { DetectionEnded(std::move(failure)); });
 }
+
+TLauncher::~TLauncher() = default;
 
 void TLauncher::CreateFocusOrder() {
   // The focus look of each is the look the pointer gives it over it.
@@ -124,71 +110,42 @@ void TLauncher::AcercaClick(TObject*) {
 }
 
 void TLauncher::FormActivate(TObject*) {
-  if (DetectionDone) {
-    return;
-  }
-  DetectionDone = true;
+  // Later activations find it started.
+  detection_->Start();
+}
+
+void TLauncher::DetectionEnded(std::exception_ptr failure) {
   if (!start_.edition) {
-    Detect();
+    if (failure) {
+      std::rethrow_exception(failure);
+    }
     return;
   }
   // Asked for one edition: the run ends here whatever happens, a failure shown first; a close
-  // during the search ends it as Salir does.
+  // during the search ends it as Salir does, with nothing started.
   try {
-    Detect();
-    if (!Application().Ending()) {
+    if (failure) {
+      std::rethrow_exception(failure);
+    }
+    if (Application().Ending()) {
+      outcome_ = StartOutcome::Closed;
+    } else {
       StartAsked(*start_.edition);
     }
-  } catch (const std::exception& failure) {
-    Application().ShowException(failure);
-    outcome_ = StartOutcome::Failed;
+  } catch (const EAbort&) {
+    // Closed while the start waited for the registry: nothing was written or started.
+    outcome_ = StartOutcome::Closed;
+  } catch (const std::exception& shown) {
+    // A failure that comes of the edition not being installed (the client's key names it, and
+    // the version check finds no key of it) is said as that, not as a failed start.
+    if (detection_->NotFound(*start_.edition)) {
+      StartAsked(*start_.edition);
+    } else {
+      Application().ShowException(shown);
+      outcome_ = StartOutcome::Failed;
+    }
   }
   Close();
-}
-
-void TLauncher::Detect() {
-  Versiones->Show();
-  // Until detection ends, whatever ends it (a failure too): keys wait and the banner is up.
-  struct DetectionScope {
-    TLauncher& launcher;
-    explicit DetectionScope(TLauncher& detecting) : launcher(detecting) {
-      launcher.Detecting = true;
-    }
-    ~DetectionScope() {
-      launcher.Detecting = false;
-      launcher.Progreso->Hide();
-      launcher.Versiones->Hide();
-    }
-    DetectionScope(const DetectionScope&) = delete;
-    DetectionScope& operator=(const DetectionScope&) = delete;
-  } detection(*this);
-  DetectEditions(machine_.registry, machine_.drive, machine_.profiles, *this, machine_.notes,
-                 start_.searchAgain);
-}
-
-bool TLauncher::AwaitSearch(DriveSearch& search) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  if (search.WaitFor(kQuietSearch)) {
-    return true;
-  }
-  Clock::time_point shown{};
-  return Application().HandleSystemMessagesUntil([&] {
-    if (search.Ended()) {
-      return true;
-    }
-    const Clock::time_point now = Clock::now();
-    if (now - start >= kProgressAfter && now - shown >= kProgressEvery) {
-      shown = now;
-      Progreso->SetCaption(SearchProgressText(search.FoldersRead()));
-      Progreso->Show();
-    }
-    return false;
-  });
-}
-
-bool TLauncher::MayGoOn() {
-  return Application().HandleSystemMessages();
 }
 
 void TLauncher::StartAsked(Edition edition) {
@@ -199,14 +156,9 @@ void TLauncher::StartAsked(Edition edition) {
   }
   // A search that found nothing at all has said so already.
   if (!messageShown_) {
-    ShowMessage(std::string("Error: No se Encontro Skarrow WC ") +
-                std::string(ProfileOf(edition).subkeyName));
+    ShowMessage(EditionNotFoundText(ProfileOf(edition).subkeyName));
   }
   outcome_ = StartOutcome::NotInstalled;
-}
-
-void TLauncher::PaintNow() {
-  Repaint();
 }
 
 void TLauncher::ShowChoice(Edition edition) {

@@ -2,16 +2,21 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "discovery/EditionDetection.h"
+#include "editions/EditionProfiles.h"
+#include "platform/api/ProgramTexts.h"
 #include "platform/seams/Machine.h"
 #include "platform/toolkit/widgets/Toolkit.h"
 
-// Whether the installed editions were looked for in this run; set once, at the first
-// activation of the launcher window.
+class DetectionPresenter;
+
+// Whether the installed editions have been looked for in this run: set when the launcher
+// window's detection begins, after its first activation. A record only; nothing waits on it.
 extern bool DetectionDone;
 
 // How this run uses the launcher window.
@@ -29,13 +34,15 @@ enum class StartOutcome {
   Started,       // the edition was made current and its client started
   Failed,        // a failure was shown in the error box
   NotInstalled,  // the detection did not find the edition
+  Closed,        // the window was closed before the edition could be started
 };
 
 // The main window: one choice per installed edition, its own minimize and close buttons, the
 // "Salir" and "Acerca de..." labels, and credit labels that drag it.
-class TLauncher : public TForm, private DetectionView {
+class TLauncher : public TForm {
  public:
   TLauncher(TApplication& application, Machine& machine, LauncherStart start = {});
+  ~TLauncher() override;
 
   StartOutcome Outcome() const { return outcome_; }
 
@@ -89,26 +96,19 @@ class TLauncher : public TForm, private DetectionView {
   void CreateChoices();
   // The keyboard: the choices, "Salir" and "Acerca de..." in that order.
   void CreateFocusOrder();
-  // Looks for the installed editions with the banner up.
-  void Detect();
+  // Detection has ended, by `failure` where one ended it.
+  void DetectionEnded(std::exception_ptr failure);
   // Starts the edition the command line asked for, where detection offered it.
   void StartAsked(Edition edition);
-
-  // What detection drives.
-  void PaintNow() override;
-  bool AwaitSearch(DriveSearch& search) override;
-  bool MayGoOn() override;
-  void ShowChoice(Edition edition) override;
-  void ShowMessage(std::string_view text) override;
+  void ShowChoice(Edition edition);
+  void ShowMessage(std::string_view text);
 
   Machine& machine_;
   LauncherStart start_;
   StartOutcome outcome_ = StartOutcome::None;
   bool messageShown_ = false;
+  std::unique_ptr<DetectionPresenter> detection_;
 };
-
-// The banner's count of a long search: "12.345 carpetas leídas" (Windows-1252).
-std::string SearchProgressText(std::uint64_t folders);
 
 // The launcher window of this run, the application's main window.
 extern TLauncher* Launcher;

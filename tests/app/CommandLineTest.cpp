@@ -114,6 +114,7 @@ struct NotFoundCase {
   const char* name;
   std::vector<Edition> installed;
   std::vector<std::string> boxes;
+  Edition client = Edition::Internacional;  // the edition the client's key names
 };
 
 void PrintTo(const NotFoundCase& c, std::ostream* out) {
@@ -123,7 +124,7 @@ void PrintTo(const NotFoundCase& c, std::ostream* out) {
 class EditionNotFound : public EditionRun, public ::testing::WithParamInterface<NotFoundCase> {};
 
 TEST_P(EditionNotFound, IsSaidOnceAndEndsTheRun) {
-  keys.PutActiveKey(ProfileOf(Edition::Internacional).buddyHost, 400);
+  keys.PutActiveKey(ProfileOf(GetParam().client).buddyHost, 400);
   for (const Edition edition : GetParam().installed) {
     PutClientIni(files, edition == Edition::Latino ? kLatinoFolder : kInterFolder, edition);
   }
@@ -141,7 +142,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Duarelle|none|Error: No se Encontro ninguna version de Skarrow WC"}},
         NotFoundCase{"OnlyTheOther",
                      {Edition::Internacional},
-                     {"Duarelle|none|Error: No se Encontro Skarrow WC Latino"}}),
+                     {"Duarelle|none|Error: No se Encontro Skarrow WC Latino"}},
+        // The client's key names the edition asked for: its version cannot be looked at.
+        NotFoundCase{"OnlyTheOtherWhileTheClientNamesIt",
+                     {Edition::Internacional},
+                     {"Duarelle|none|Error: No se Encontro Skarrow WC Latino"},
+                     Edition::Latino}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(EditionRun, FailedDetectionIsShownAndEndsTheRun) {
@@ -153,6 +159,53 @@ TEST_F(EditionRun, FailedDetectionIsShownAndEndsTheRun) {
   EXPECT_TRUE(programs.Started().empty());
   EXPECT_TRUE(host.Windows().empty());
 }
+
+struct DamagedCase {
+  const char* name;
+  Edition damaged;
+  void (*damage)(MemoryHive& hive, const std::string& key);
+};
+
+void PrintTo(const DamagedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EditionWithADamagedKey : public EditionRun,
+                               public ::testing::WithParamInterface<DamagedCase> {};
+
+// A damaged or partial key is searched for and mended as a plain start does, then the edition
+// starts: the run is not locked out by a key an earlier crash or an edit left short.
+TEST_P(EditionWithADamagedKey, IsSearchedForMendedAndStarted) {
+  BothEditionsInstalled();
+  PutClientIni(files, kLatinoFolder, Edition::Latino);
+  PutClientIni(files, kInterFolder, Edition::Internacional);
+  const std::string key = EditionKeys::KeyOf(GetParam().damaged);
+  GetParam().damage(keys.hive, key);
+  EXPECT_EQ(RunDuarelle(machine, EditionRequest(Edition::Latino)), ExitCode::Success);
+  EXPECT_TRUE(DetectionDone) << "the window's detection searched";
+  EXPECT_EQ(programs.Started(),
+            std::vector<std::string>{"\"" + kLatinoFolder + "KelLauncher.exe\""});
+  EXPECT_EQ(keys.hive.ValueNames(key).size(), 8u);
+  EXPECT_EQ(keys.hive.Value(key, "Location")->type, RegType::Sz);
+  EXPECT_EQ(keys.hive.Value(key, "Version")->type, RegType::Dword);
+  EXPECT_TRUE(host.MessageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EditionWithADamagedKey,
+    ::testing::Values(DamagedCase{"AskedWithoutVersion", Edition::Latino,
+                                  [](MemoryHive& hive, const std::string& key) {
+                                    hive.RemoveValue(key, "Version");
+                                  }},
+                      DamagedCase{"AskedWithAnIntegerLocation", Edition::Latino,
+                                  [](MemoryHive& hive, const std::string& key) {
+                                    hive.PutInteger(key, "Location", 1);
+                                  }},
+                      DamagedCase{"OtherWithoutBuddyIP", Edition::Internacional,
+                                  [](MemoryHive& hive, const std::string& key) {
+                                    hive.RemoveValue(key, "BuddyIP");
+                                  }}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(EditionRun, SearchAgainRecordsAMovedInstallationAndKeepsTheEditionNotFound) {
   BothEditionsInstalled();

@@ -2,9 +2,11 @@
 // and Win32. Pointer input is the user's (real input where the host has a system under it).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conformance/WindowHostBackend.h"
@@ -217,6 +219,31 @@ TEST_P(WindowHostConformance, QuitComesBehindInputAlreadyWaiting) {
     event = host->WaitEvent();
   } while (event.kind != Kind::Quit && event.kind != Kind::NoMoreEvents);
   EXPECT_EQ(event.kind, Kind::Quit);
+}
+
+// Work done on another thread is brought to the program's thread by a wake: asked for before a
+// wait or during it, from the program's thread or another, the wait ends with it.
+TEST_P(WindowHostConformance, AWakeEndsAWaitFromAnyThread) {
+  auto window = Shown(40, 40, 100, 80);
+  Drain({});
+  // Events of the window may come first; a wait that runs out of patience fails the test.
+  const auto woken = [this] {
+    HostEvent event;
+    while (host->WaitEventFor(event, 30000)) {
+      if (event.kind == Kind::Wake) {
+        return event.window == nullptr;
+      }
+    }
+    return false;
+  };
+  host->Wake();
+  EXPECT_TRUE(woken()) << "asked for before the wait";
+  std::thread other([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    host->Wake();
+  });
+  EXPECT_TRUE(woken()) << "asked for from another thread during the wait";
+  other.join();
 }
 
 TEST_P(WindowHostConformance, ACloseRequestIsReportedAndTheWindowStays) {

@@ -8,24 +8,13 @@
 #include <vector>
 
 #include "discovery/EditionDetection.h"
+#include "doubles/RecordedDetection.h"
 #include "editions/EditionFixture.h"
 #include "editions/EditionKey.h"
 #include "platform/memory/MemoryFileSystem.h"
 #include "platform/rules/FileProfileReader.h"
 
 namespace {
-
-class RecordingView : public DetectionView {
- public:
-  void PaintNow() override { events.push_back("paint"); }
-  void ShowChoice(Edition edition) override {
-    events.push_back("show " + std::string(ProfileOf(edition).subkeyName));
-  }
-  void ShowMessage(std::string_view text) override {
-    events.push_back("message " + std::string(text));
-  }
-  std::vector<std::string> events;
-};
 
 const char* const kLatinoFolder = "C:\\Juegos\\Latino\\";
 const char* const kInterFolder = "C:\\Juegos\\Inter\\";
@@ -42,14 +31,14 @@ class DamagedEditionKey : public testing::Test, protected EditionFixture {
   }
   // Runs detection; the failure it raised, if any, is the last event.
   std::vector<std::string> Detect(MemoryFileSystem& drive) {
-    RecordingView view;
     FileProfileReader profiles{drive};
+    RecordedDetection detection(hive, drive, profiles);
     try {
-      DetectEditions(hive, drive, profiles, view);
+      detection.Run();
     } catch (const ERegistryException& failure) {
-      view.events.push_back("failure " + failure.Message());
+      detection.events.push_back("failure " + failure.Message());
     }
-    return view.events;
+    return detection.events;
   }
   std::string Location(Edition edition) {
     const auto value = hive.Value(KeyOf(edition), "Location");
@@ -245,15 +234,20 @@ TEST_F(DamagedEditionKey, AVersionCheckThatStillFailsAfterTheReimportIsReported)
   }
 }
 
-// A missing key of the client's edition, unlike a damaged one, still stops detection at the
-// version check, as it always has.
-TEST_F(DamagedEditionKey, AMissingKeyOfTheClientsEditionStillStopsDetection) {
+// A missing key of the client's edition, found after another edition's file, is imported before
+// the version check reads it; where its file is not found at all, the check stops detection, as
+// it always has.
+TEST_F(DamagedEditionKey, AMissingKeyOfTheClientsEditionStopsDetectionOnlyWhereItIsNotFound) {
   MemoryFileSystem drive;
   PutActiveKey(ProfileOf(Edition::Internacional).buddyHost, 400);
   AddFile(drive, Edition::Latino);
-  AddFile(drive, Edition::Internacional);
   EXPECT_EQ(Detect(drive),
             (std::vector<std::string>{"paint", "failure Failed to get data for 'Version'"}));
+  hive = MemoryHive();
+  PutActiveKey(ProfileOf(Edition::Internacional).buddyHost, 400);
+  AddFile(drive, Edition::Internacional);
+  EXPECT_EQ(Detect(drive),
+            (std::vector<std::string>{"paint", "show Latino", "show Internacional"}));
 }
 
 }  // namespace

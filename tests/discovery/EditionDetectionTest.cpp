@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "discovery/EditionDetection.h"
+#include "doubles/RecordedDetection.h"
 #include "editions/Activation.h"
 #include "editions/EditionFixture.h"
 #include "platform/memory/MemoryFileSystem.h"
 #include "platform/rules/FileProfileReader.h"
-#include "platform/seams/MachineNotes.h"
 
 namespace {
 
@@ -18,20 +21,6 @@ using namespace std::string_literals;
 const EditionProfile& kLatino = ProfileOf(Edition::Latino);
 const EditionProfile& kInter = ProfileOf(Edition::Internacional);
 
-// What detection did to the window and told the machine's notes, in order.
-class RecordingView : public DetectionView, public MachineNotes {
- public:
-  void NoInstallationFound() override { events.push_back("no installation"); }
-  void PaintNow() override { events.push_back("paint"); }
-  void ShowChoice(Edition edition) override {
-    events.push_back("show " + std::string(ProfileOf(edition).subkeyName));
-  }
-  void ShowMessage(std::string_view text) override {
-    events.push_back("message " + std::string(text));
-  }
-  std::vector<std::string> events;
-};
-
 std::string IniFor(std::string_view brokerHost, std::string_view extra = "") {
   return "[KelLauncher]\r\nIp=" + std::string(brokerHost) + "\r\n" + std::string(extra);
 }
@@ -39,9 +28,10 @@ std::string IniFor(std::string_view brokerHost, std::string_view extra = "") {
 class Detection : public testing::Test, protected EditionFixture {
  protected:
   std::vector<std::string> Detect() {
-    RecordingView view;
-    DetectEditions(hive, drive, profiles, view, &view);
-    return view.events;
+    RecordedDetection detection(hive, drive, profiles);
+    detection.notes = true;
+    detection.Run();
+    return detection.events;
   }
   std::string Text(Edition edition, std::string_view name) {
     const auto value = hive.Value(KeyOf(edition), name);
@@ -126,11 +116,11 @@ TEST_F(Detection, AnEditionWhoseKeyExistedIsShownOnlyWhenItsFileIsFound) {
       files.AddFile("C:\\A\\KelLauncher.INI", IniFor(kLatino.brokerHost));
     files.AddFile("C:\\B\\KelLauncher.INI", IniFor(kInter.brokerHost));
     FileProfileReader reader(files);
-    RecordingView view;
+    RecordedDetection detection(hive, files, reader);
 
-    DetectEditions(hive, files, reader, view);
+    detection.Run();
 
-    EXPECT_EQ(view.events, c.events) << c.what;
+    EXPECT_EQ(detection.events, c.events) << c.what;
     EXPECT_EQ(WritesBelow(Edition::Latino), 0u) << c.what;
     EXPECT_EQ(WritesBelow(Edition::Internacional), 9u) << c.what;  // 8 values, then raised once
     EXPECT_EQ(VersionOf(KeyOf(Edition::Internacional)), 405) << c.what;
@@ -178,16 +168,41 @@ TEST_F(Detection, ASearchAgainNeverLowersARecordedVersion) {
     c.recorded(hive, KeyOf(Edition::Latino));
     PutEditionKey(Edition::Internacional, "C:\\Juegos\\Inter\\", 400);
     PutActiveKey(kInter.buddyHost, 400);
-    RecordingView view;
+    RecordedDetection detection(hive, drive, profiles);
+    detection.notes = true;
+    detection.searchAgain = true;
 
-    DetectEditions(hive, drive, profiles, view, &view, true);
+    detection.Run();
 
-    EXPECT_EQ(view.events,
+    EXPECT_EQ(detection.events,
               (std::vector<std::string>{"paint", "show Latino", "show Internacional"}));
     EXPECT_EQ(VersionOf(KeyOf(Edition::Latino)), c.expected);
     EXPECT_EQ(VersionOf(KeyOf(Edition::Internacional)), 400);
     ActivateEdition(hive, Edition::Latino);
     EXPECT_EQ(VersionOf(ActiveKeyPath), c.expected);
+  }
+}
+
+// A file larger than any installation file is passed over unread, whatever it begins with, so
+// that no file can hold the window up; one of the largest size taken is read as any other.
+TEST_F(Detection, AFileLargerThanAnyInstallationFileIsPassedOverUnread) {
+  for (const std::uint64_t size : {kLargestInstallationFile, kLargestInstallationFile + 1}) {
+    SCOPED_TRACE(size);
+    hive = MemoryHive();
+    MemoryFileSystem files;
+    std::string text = IniFor(kLatino.brokerHost);
+    text.resize(size, ' ');
+    files.AddFile("C:\\A\\KelLauncher.INI", text);
+    files.AddFile("C:\\B\\KelLauncher.INI", IniFor(kInter.brokerHost));
+    FileProfileReader reader(files);
+    RecordedDetection detection(hive, files, reader);
+
+    detection.Run();
+
+    const bool read = size <= kLargestInstallationFile;
+    EXPECT_EQ(detection.shown, read ? (std::vector<std::string>{"Latino", "Internacional"})
+                                    : std::vector<std::string>{"Internacional"});
+    EXPECT_EQ(hive.KeyExists(KeyOf(Edition::Latino)), read);
   }
 }
 
@@ -217,29 +232,89 @@ TEST_F(Detection, AKeyWithoutFullAccessCountsAsMissing) {
   hive.RefuseFullAccess(KeyOf(Edition::Latino));
   drive.AddFile("C:\\A\\KelLauncher.INI", IniFor(kLatino.brokerHost));
 
-  RecordingView view;
+  RecordedDetection detection(hive, drive, profiles);
   // The drive is searched, and the import cannot open the key it means to write.
-  EXPECT_EQ(FailureOf([&] { DetectEditions(hive, drive, profiles, view); }),
-            "Failed to set data for 'Location'");
-  EXPECT_EQ(view.events, std::vector<std::string>{"paint"});
+  EXPECT_EQ(FailureOf([&] { detection.Run(); }), "Failed to set data for 'Location'");
+  EXPECT_EQ(detection.events, std::vector<std::string>{"paint"});
   EXPECT_EQ(hive.Value(KeyOf(Edition::Latino), "Location")->data, "C:\\L\\\0"s);
 }
 
-TEST_F(Detection, AFailedSynchronisationStopsDetectionAndTheNextRunRecovers) {
-  PutActiveKey(kInter.buddyHost, 410);
-  drive.AddFile("C:\\A\\KelLauncher.INI", IniFor(kLatino.brokerHost));
-  drive.AddFile("C:\\B\\KelLauncher.INI", IniFor(kInter.brokerHost));
+// A first start finds every edition installed, in whichever order the search finds their files,
+// and leaves the keys a second start would: the version check after the imports waits until the
+// client's own edition is imported. Where that edition is not installed at all, the check fails
+// as it always has, with nothing offered.
+TEST_F(Detection, AFirstStartOffersWhatItFindsInAnyOrderAndASecondStartChangesNothing) {
+  const std::vector<std::vector<Edition>> orders = {
+      {Edition::Latino, Edition::Internacional},
+      {Edition::Internacional, Edition::Latino},
+      {Edition::Latino},
+      {Edition::Internacional},
+  };
+  const std::vector<std::optional<Edition>> clients = {Edition::Latino, Edition::Internacional,
+                                                       std::nullopt};
+  const std::vector<std::optional<Edition>> recorded = {std::nullopt, Edition::Latino,
+                                                        Edition::Internacional};
+  const auto name = [](Edition edition) { return std::string(ProfileOf(edition).subkeyName); };
+  // Every value of both edition keys, as text.
+  const auto keys = [this, &name] {
+    std::string all;
+    for (Edition edition : AllEditions) {
+      for (const std::string& value : hive.ValueNames(KeyOf(edition)))
+        all += name(edition) + "\\" + value + "=" + hive.Value(KeyOf(edition), value)->data + ";";
+    }
+    return all;
+  };
+  for (const std::vector<Edition>& order : orders) {
+    for (const std::optional<Edition>& client : clients) {
+      for (const std::optional<Edition>& key : recorded) {
+        std::string what;
+        for (Edition edition : order)
+          what += name(edition) + " ";
+        what += "found, client " + (client ? name(*client) : "none") + ", key " +
+                (key ? name(*key) : "none");
+        const auto setUp = [&](MemoryFileSystem& files) {
+          hive = MemoryHive();
+          if (client)
+            PutActiveKey(ProfileOf(*client).buddyHost, 431);
+          if (key)
+            PutEditionKey(*key, "C:\\Old\\", 425);
+          // Folders in the search's order: depth first, each folder's own files last.
+          std::string folder = "C:\\";
+          for (auto edition = order.rbegin(); edition != order.rend(); ++edition) {
+            files.AddFile(folder + "KelLauncher.INI", IniFor(ProfileOf(*edition).brokerHost));
+            folder += "Sub\\";
+          }
+        };
+        MemoryFileSystem files;
+        setUp(files);
+        FileProfileReader reader(files);
+        RecordedDetection first(hive, files, reader);
+        const std::string failure = FailureOf([&] { first.Run(); });
 
-  RecordingView first;
-  EXPECT_EQ(FailureOf([&] { DetectEditions(hive, drive, profiles, first); }),
-            "Failed to get data for 'Version'");
-  EXPECT_EQ(first.events, std::vector<std::string>{"paint"});
-  EXPECT_EQ(hive.ValueNames(KeyOf(Edition::Latino)).size(), 8u);
-  EXPECT_FALSE(hive.KeyExists(KeyOf(Edition::Internacional)));
-
-  EXPECT_EQ(Detect(), (std::vector<std::string>{"paint", "show Latino", "show Internacional"}));
-  EXPECT_EQ(VersionOf(KeyOf(Edition::Internacional)), 410);
-  EXPECT_EQ(VersionOf(KeyOf(Edition::Latino)), 427);
+        const bool clientInstalled = !client || *client == key ||
+                                     std::find(order.begin(), order.end(), *client) != order.end();
+        const bool imports = std::find_if(order.begin(), order.end(),
+                                          [&](Edition e) { return e != key; }) != order.end();
+        if (!clientInstalled && imports) {
+          EXPECT_EQ(failure, "Failed to get data for 'Version'") << what;
+          EXPECT_EQ(first.shown, std::vector<std::string>{}) << what;
+          continue;
+        }
+        EXPECT_EQ(failure, "(no failure)") << what;
+        std::vector<std::string> offered;
+        for (Edition edition : order)
+          offered.push_back(name(edition));
+        EXPECT_EQ(first.shown, offered) << what;
+        const std::string afterFirst = keys();
+        RecordedDetection second(hive, files, reader);
+        EXPECT_EQ(FailureOf([&] { second.Run(); }), "(no failure)") << what;
+        EXPECT_EQ(keys(), afterFirst) << what;
+        if (client && *client != key && imports) {
+          EXPECT_EQ(VersionOf(KeyOf(*client)), 431) << what;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(Detection, AnEditionKeyThatCannotBeCreatedFailsOnItsFirstValue) {
@@ -247,10 +322,9 @@ TEST_F(Detection, AnEditionKeyThatCannotBeCreatedFailsOnItsFirstValue) {
   drive.AddFile("C:\\A\\KelLauncher.INI", IniFor(kLatino.brokerHost));
   drive.AddFile("C:\\B\\KelLauncher.INI", IniFor(kInter.brokerHost));
 
-  RecordingView view;
-  EXPECT_EQ(FailureOf([&] { DetectEditions(hive, drive, profiles, view); }),
-            "Failed to set data for 'Location'");
-  EXPECT_EQ(view.events, std::vector<std::string>{"paint"});
+  RecordedDetection detection(hive, drive, profiles);
+  EXPECT_EQ(FailureOf([&] { detection.Run(); }), "Failed to set data for 'Location'");
+  EXPECT_EQ(detection.events, std::vector<std::string>{"paint"});
   EXPECT_FALSE(hive.KeyExists(KeyOf(Edition::Internacional)));  // the later file is not examined
 }
 

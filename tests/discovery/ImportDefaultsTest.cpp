@@ -7,18 +7,12 @@
 #include <string>
 
 #include "discovery/EditionDetection.h"
+#include "doubles/RecordedDetection.h"
 #include "editions/EditionFixture.h"
 #include "platform/memory/MemoryFileSystem.h"
 #include "platform/rules/FileProfileReader.h"
 
 namespace {
-
-class SilentView : public DetectionView {
- public:
-  void PaintNow() override {}
-  void ShowChoice(Edition) override {}
-  void ShowMessage(std::string_view) override {}
-};
 
 struct Address {
   const char* name;  // the INI key and the registry value
@@ -59,8 +53,7 @@ TEST_P(ImportDefaults, EachMissingAddressGetsItsOwnDefault) {
     MemoryFileSystem drive;
     drive.AddFile("C:\\Juegos\\KelLauncher.INI", IniWithout(edition, missing.name));
     FileProfileReader profiles{drive};
-    SilentView view;
-    DetectEditions(hive, drive, profiles, view);
+    RecordedDetection(hive, drive, profiles).Run();
 
     for (const Address& address : kAddresses) {
       const std::string expected = address.name == std::string_view(missing.name)

@@ -12,6 +12,7 @@
 
 #include "ClientValues.h"
 #include "discovery/EditionDetection.h"
+#include "doubles/RecordedDetection.h"
 #include "editions/Activation.h"
 #include "editions/EditionFixture.h"
 #include "editions/EditionKey.h"
@@ -58,13 +59,6 @@ class DyingHive : public RegistryHive {
   RegistryHive& inner_;
   int killAt_;
   int writes_ = 0;
-};
-
-class SilentView : public DetectionView {
- public:
-  void PaintNow() override {}
-  void ShowChoice(Edition) override {}
-  void ShowMessage(std::string_view) override {}
 };
 
 // An installation: its folder and a tag that its addresses carry.
@@ -194,10 +188,7 @@ TEST_F(InterruptedWrite, AClickKilledAtAnyWriteLeavesTheClientKeyWhollyOneEditio
         hive.PutString(ActiveKeyPath, "Url_Signup", "client's own");
       },
       [](RegistryHive& registry) { ActivateEdition(registry, Edition::Internacional); },
-      [&](RegistryHive& registry) {
-        SilentView view;
-        DetectEditions(registry, drive, profiles, view);
-      },
+      [&](RegistryHive& registry) { RecordedDetection(registry, drive, profiles).Run(); },
       [&](int killedAt) {
         EXPECT_TRUE(ClientWhollyOneEdition());
         EXPECT_EQ(hive.Value(ActiveKeyPath, "Url_Signup"), TextData("client's own"));
@@ -242,13 +233,11 @@ TEST_F(InterruptedWrite, ImportsKilledAtAnyWriteLeaveEveryEditionKeyWholeAtTheNe
             PutImported(key, ProfileOf(key.edition).versionAtDetection);
         },
         [&](RegistryHive& registry) {
-          SilentView view;
-          DetectEditions(registry, files, reader, view, nullptr, c.searchAgain);
+          RecordedDetection detection(registry, files, reader);
+          detection.searchAgain = c.searchAgain;
+          detection.Run();
         },
-        [&](RegistryHive& registry) {
-          SilentView view;
-          DetectEditions(registry, files, reader, view);
-        },
+        [&](RegistryHive& registry) { RecordedDetection(registry, files, reader).Run(); },
         [&](int) {
           for (const Edition edition : AllEditions)
             EXPECT_TRUE(EditionKeyWholeOrMissing(edition, sources))

@@ -9,6 +9,7 @@
 
 #include "ClientValues.h"
 #include "discovery/EditionDetection.h"
+#include "doubles/RecordedDetection.h"
 #include "editions/Activation.h"
 #include "editions/EditionFixture.h"
 #include "platform/memory/MemoryFileSystem.h"
@@ -36,16 +37,6 @@ constexpr std::array<EditionProfile, 3> kThreeEditions{
 };
 static_assert(WellFormedEditions(kThreeEditions));
 
-class ChoicesShown : public DetectionView {
- public:
-  void PaintNow() override {}
-  void ShowChoice(Edition edition) override {
-    shown.emplace_back(ProfileOf(edition, kThreeEditions).subkeyName);
-  }
-  void ShowMessage(std::string_view text) override { shown.emplace_back(text); }
-  std::vector<std::string> shown;
-};
-
 class ThirdEdition : public testing::Test, protected EditionFixture {
  protected:
   void SetUp() override {
@@ -65,9 +56,10 @@ class ThirdEdition : public testing::Test, protected EditionFixture {
     return value ? value->data.substr(0, value->data.find('\0')) : "(none)";
   }
   std::vector<std::string> Detect(FileSystem& searched) {
-    ChoicesShown view;
-    DetectEditions(hive, searched, profiles, view, nullptr, false, kThreeEditions);
-    return view.shown;
+    RecordedDetection detection(hive, searched, profiles);
+    detection.table = kThreeEditions;
+    detection.Run();
+    return detection.shown;
   }
 
   MemoryFileSystem drive;
@@ -103,9 +95,9 @@ TEST_F(ThirdEdition, IsDetectedImportedSyncedActivatedAndStarted) {
 
 TEST_F(ThirdEdition, TheProgramsOwnTableDoesNotKnowIt) {
   // Its file is passed over, and nothing stands in for its row.
-  ChoicesShown view;
-  DetectEditions(hive, drive, profiles, view);
-  EXPECT_EQ(view.shown, (std::vector<std::string>{"Latino", "Internacional"}));
+  RecordedDetection detection(hive, drive, profiles);
+  detection.Run();
+  EXPECT_EQ(detection.shown, (std::vector<std::string>{"Latino", "Internacional"}));
   EXPECT_FALSE(hive.KeyExists(KeyOf(kOriental)));
   EXPECT_THROW(ProfileOf(kOriental), std::out_of_range);
   EXPECT_THROW(ActivateEdition(hive, kOriental), std::out_of_range);

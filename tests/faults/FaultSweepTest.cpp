@@ -387,14 +387,14 @@ const Scenario kScenarios[] = {
      std::nullopt,
      Joined({ImportWrites("Latino"), ImportWrites("Latino")})},
     {"NothingFound", {}, {}, kLatino, 427, std::nullopt, {}},
-    // The client names the edition imported second: raising its version fails after the first.
-    {"SynchronisationFailsAfterTheFirstImport",
+    // The client names the edition imported second: its version is looked at once it is.
+    {"ClientsEditionImportedSecond",
      {kLatino, kInter},
      {},
      kInter,
      400,
      std::nullopt,
-     ImportWrites("Latino")},
+     Joined({ImportWrites("Latino"), ImportWrites("Internacional")})},
     {"ClickWithBothKeys",
      {kLatino, kInter},
      {kLatino, kInter},

@@ -102,15 +102,15 @@ check_busy_count_and_clicks() {
   click_at "$id" $acerca_x $acerca_y
   click_at "$id" $salir_x $salir_y
   # The clicks are in the launcher's queue before a ping sent after them: once the ping is
-  # answered, they have been taken.
+  # answered, they have been taken. (One probe: the next would be due after the second.)
   expect "the clicks were taken (a ping sent after them is answered)" \
-    "$ping_window" "$id" 0.001 1000 30000
+    "$ping_window" "$id" 1 1000 30000
   expect "\"Salir\" and \"Acerca de...\" do nothing during the search" searching
   # Had "Salir" been acted on, the program would have ended with nothing recorded; had
   # "Acerca de..." been, or been kept for later, About would be open when the search is over.
   expect "the search ends with both editions found" wait_until 120 registry_has "$root" 'SkarWC\Internacional]'
   expect "the banner is gone after the search" wait_until 10 banner_gone
-  expect "the launcher is taking events again" "$ping_window" "$id" 0.001 1000 30000
+  expect "the launcher is taking events again" "$ping_window" "$id" 1 1000 30000
   expect "no About window came up" test "$(windows_named_count About)" = 0
   expect "the program still runs" kill -0 "$app_pid"
 }

@@ -40,6 +40,15 @@ expect() {
 
 expect 0 "Usage: duarelle" -- "$duarelle" --help
 expect 0 "duarelle 1." -- "$duarelle" --version
+# An answer nobody can read is said on standard error and is no success (without a display, so
+# that no message box stands in for the closed output).
+got=0
+env -u DISPLAY "$wine" "$duarelle" --version >&- 2>"$scratch/err" || got=$?
+if [ "$got" -ne 1 ] || ! grep -qF "cannot write the answer" "$scratch/err"; then
+  echo "FAIL: --version to a closed output ended with $got, saying:" >&2
+  cat "$scratch/err" >&2
+  status=1
+fi
 expect 2 "unknown option '--bogus'" -- "$duarelle" --bogus
 expect 2 "unknown edition 'brasil'" -- "$duarelle" --edition brasil
 expect 0 "usage: duarelle-find" -- "$find_tool" --help

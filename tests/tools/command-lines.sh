@@ -42,6 +42,21 @@ expect() {
 
 expect 0 out "Usage: duarelle" -- "$duarelle" --help
 expect 0 out "duarelle 1." -- "$duarelle" --version
+# An answer nobody can read is said on standard error and is no success: a closed output, and
+# one that refuses it.
+for output in closed full; do
+  got=0
+  if [ $output = closed ]; then
+    "$duarelle" --version >&- 2>err || got=$?
+  else
+    "$duarelle" --version >/dev/full 2>err || got=$?
+  fi
+  if [ "$got" -ne 1 ] || ! grep -qF "cannot write the answer" err; then
+    echo "FAIL: --version to a $output output ended with $got, saying:" >&2
+    cat err >&2
+    status=1
+  fi
+done
 expect 2 err "unknown option '--bogus'" -- "$duarelle" --bogus
 expect 2 err "unknown edition 'brasil'" -- "$duarelle" --edition brasil
 expect 2 err "Usage: duarelle" -- "$duarelle" drive

@@ -4,16 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <ostream>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "platform/memory/GatedFileSystem.h"
 #include "ui/UiFixture.h"
 
 namespace {
@@ -21,66 +20,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // How long a test waits for what it expects before it gives up; never a judged time.
 constexpr std::chrono::seconds kPatience{30};
-
-// Drive C: in front of the machine's, read on one thread at a time, that holds back the opening
-// of every folder after the first `GateAt()` until the test lets it go on.
-class GatedDrive : public FileSystem {
- public:
-  explicit GatedDrive(FileSystem& inner) : inner_(inner) {}
-
-  // The folders are the inner drive's own, so that it opens each through the one above.
-  std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
-                                           std::string_view path, bool throughLink) override {
-    {
-      std::unique_lock lock(mutex_);
-      ++listings_;
-      if (!changed_.wait_for(lock, kPatience, [this] { return listings_ <= gateAt_; })) {
-        timedOut_ = true;
-      }
-    }
-    if (delay_.count() > 0) {
-      std::this_thread::sleep_for(delay_);
-    }
-    return inner_.OpenFolder(parent, name, path, throughLink);
-  }
-  std::unique_ptr<ByteStream> OpenRead(std::string_view path) override {
-    if (OnOpenRead) {
-      OnOpenRead(path);
-    }
-    return inner_.OpenRead(path);
-  }
-
-  // Runs on the thread that reads a file (the INI files are read after the search).
-  std::function<void(std::string_view)> OnOpenRead;
-
-  // Lets the listings go on up to the `count`-th.
-  void SetGate(std::uint64_t count) {
-    const std::lock_guard lock(mutex_);
-    gateAt_ = count;
-    changed_.notify_all();
-  }
-  void Open() { SetGate(UINT64_MAX); }
-  // Every listing takes this long (a slow disk).
-  void SetDelay(std::chrono::milliseconds delay) { delay_ = delay; }
-  std::uint64_t Listings() const {
-    const std::lock_guard lock(mutex_);
-    return listings_;
-  }
-  // True when a listing was held back for longer than the test's patience.
-  bool TimedOut() const {
-    const std::lock_guard lock(mutex_);
-    return timedOut_;
-  }
-
- private:
-  FileSystem& inner_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::uint64_t listings_ = 0;
-  std::uint64_t gateAt_ = UINT64_MAX;
-  bool timedOut_ = false;
-  std::chrono::milliseconds delay_{0};
-};
 
 class DetectionBusy : public UiTest {
  protected:
@@ -130,7 +69,9 @@ class DetectionBusy : public UiTest {
 
   bool LatinoKeyWritten() const { return keys.hive.KeyExists(EditionKeys::KeyOf(Edition::Latino)); }
 
-  GatedDrive drive{files};
+  // Drive C: in front of the machine's, read on one thread at a time, that holds back the
+  // opening of every folder after the gate until the test lets it go on.
+  GatedFileSystem drive{files};
   FileProfileReader gatedProfiles{drive};
   Machine gated{hive, drive, gatedProfiles, programs, host, fonts};
 };
@@ -257,6 +198,45 @@ TEST_F(DetectionBusy, TheWindowAnswersTheSystemAndActsOnNoControlMeanwhile) {
   EXPECT_TRUE(programs.Started().empty());
 }
 
+// The window moves by its title and by each credit line while the drive is searched, as at rest.
+TEST_F(DetectionBusy, EveryLineThatDragsTheWindowDragsItWhileSearching) {
+  drive.SetGate(1);
+  const std::vector<std::pair<const char*, TLabel* TLauncher::*>> lines = {
+      {"title", &TLauncher::Label1},
+      {"motto", &TLauncher::Label2},
+      {"author's name", &TLauncher::Label3},
+      {"author's address", &TLauncher::Label4},
+  };
+  std::size_t line = 0;
+  std::vector<int> drags;
+  host.OnTimedWait = [&] {
+    if (host.Pending() != 0) {
+      return;
+    }
+    if (line > 0) {
+      drags.push_back(WindowOf(Launcher)->DragMoveCount());
+    }
+    if (line == lines.size()) {
+      drive.Open();
+      ++line;
+      return;
+    }
+    if (line < lines.size()) {
+      TLabel* label = Launcher->*lines[line].second;
+      Press(Launcher, label);
+      Release(Launcher, label);
+      ++line;
+    }
+  };
+  StartThroughGate();
+  EXPECT_FALSE(drive.TimedOut());
+  ASSERT_EQ(drags.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(drags[i], static_cast<int>(i) + 1) << "by the " << lines[i].first;
+  }
+  EXPECT_TRUE(Launcher->SKLatino->Visible()) << "the search ran to its end";
+}
+
 struct CloseCase {
   const char* name;
   void (*close)(DetectionBusy& test);
@@ -299,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 }}),
     [](const ::testing::TestParamInfo<CloseCase>& param) { return param.param.name; });
 
+// A run that started nothing does not end as one that did.
 TEST_F(DetectionBusy, ACloseWhileAnAskedEditionIsLookedForEndsTheRunAsSalirDoes) {
   for (int i = 0; i < 2000; ++i) {
     files.AddFolder("C:\\Lento\\" + std::to_string(i) + "\\");
@@ -308,7 +289,7 @@ TEST_F(DetectionBusy, ACloseWhileAnAskedEditionIsLookedForEndsTheRunAsSalirDoes)
   StartRequest request;
   request.mode = StartMode::Edition;
   request.edition = Edition::Latino;
-  EXPECT_EQ(RunDuarelle(gated, request), ExitCode::Success);
+  EXPECT_EQ(RunDuarelle(gated, request), ExitCode::Failure);
   EXPECT_LT(drive.Listings(), 1000u) << "the search was not cancelled";
   EXPECT_FALSE(LatinoKeyWritten());
   EXPECT_TRUE(host.MessageBoxes().empty());

@@ -3,8 +3,10 @@
 // display. Nothing is written at start-up but the choice of a prefix found: the data folder is
 // made by the first registry write.
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -90,7 +92,7 @@ std::optional<int> AnswerWithoutMachine(const StartRequest& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  OpenClosedStandardDescriptors();
+  const unsigned closed = OpenClosedStandardDescriptors();
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   std::string optionProblem;
   const PrefixOptions prefixOptions = TakePrefixOptions(arguments, optionProblem);
@@ -100,7 +102,17 @@ int main(int argc, char** argv) {
     request.problem = optionProblem;
   }
   if (const std::optional<int> answered = AnswerWithoutMachine(request)) {
-    return std::fflush(stdout) == 0 ? *answered : ExitCode::Failure;
+    // An answer that nobody can read is no success: a closed output, or one that refused it.
+    const bool toOutput = request.mode == StartMode::Help || request.mode == StartMode::Version;
+    if (toOutput && (closed & 2u) != 0) {
+      Say("cannot write the answer: standard output is closed");
+      return ExitCode::Failure;
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+      Say(std::string("cannot write the answer to standard output: ") + std::strerror(errno));
+      return ExitCode::Failure;
+    }
+    return *answered;
   }
   const DataRoot root = DataRoot::FromEnvironment();
   const PrefixMemory memory{root.Root() / "wine-prefix"};

@@ -49,9 +49,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const StartRequest request = ParseCommandLine(Arguments());
   switch (request.mode) {
     case StartMode::Help:
-      return TellUser(UsageText(), false) ? ExitCode::Success : ExitCode::Failure;
     case StartMode::Version:
-      return TellUser(VersionText() + "\n", false) ? ExitCode::Success : ExitCode::Failure;
+      if (!TellUser(request.mode == StartMode::Help ? UsageText() : VersionText() + "\n", false)) {
+        // An answer that nobody can read is no success, and is said where it can be.
+        TellUser("duarelle: cannot write the answer to standard output\n", true);
+        return ExitCode::Failure;
+      }
+      return ExitCode::Success;
     case StartMode::Refused:
       TellUser("duarelle: " + request.problem + "\n\n" + UsageText(), true);
       return ExitCode::Usage;

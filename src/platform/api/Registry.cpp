@@ -1,19 +1,17 @@
 #include "platform/api/Registry.h"
 
+#include "platform/api/ProgramTexts.h"
+
 namespace {
 
-ERegistryException Failure(const char* what, std::string_view name) {
-  return ERegistryException(std::string(what) + " '" + std::string(name) + "'");
-}
-
 ERegistryException GetDataFailure(std::string_view name) {
-  return Failure("Failed to get data for", name);
+  return ERegistryException(RegistryGetDataFailureText(name));
 }
 ERegistryException SetDataFailure(std::string_view name) {
-  return Failure("Failed to set data for", name);
+  return ERegistryException(RegistrySetDataFailureText(name));
 }
 ERegistryException InvalidTypeFailure(std::string_view name) {
-  return Failure("Invalid data type for", name);
+  return ERegistryException(RegistryInvalidTypeText(name));
 }
 
 std::string_view TrimBackslashes(std::string_view path) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 HeadlessNativeWindow::HeadlessNativeWindow(HeadlessWindowHost& host, const HostWindowParams& params)
     : host_(host),
@@ -14,6 +13,18 @@ HeadlessNativeWindow::HeadlessNativeWindow(HeadlessWindowHost& host, const HostW
 
 HeadlessNativeWindow::~HeadlessNativeWindow() {
   host_.Forget(this);
+}
+
+bool HeadlessNativeWindow::RequestDefaultAction(int index) {
+  if (accessible_ == nullptr || !accessible_->CanDoDefaultAction(index)) {
+    return false;
+  }
+  HostEvent event;
+  event.kind = HostEventKind::DefaultAction;
+  event.window = this;
+  event.x = index;
+  host_.Queue(event);
+  return true;
 }
 
 void HeadlessNativeWindow::SetBounds(int left, int top, int clientWidth, int clientHeight) {
@@ -82,9 +93,20 @@ void HeadlessWindowHost::Forget(HeadlessNativeWindow* window) {
   std::erase_if(queue_, [window](const HostEvent& event) { return event.window == window; });
 }
 
+bool HeadlessWindowHost::TakeWake(HostEvent& event) {
+  const std::lock_guard lock(wakeMutex_);
+  if (!wakePending_) {
+    return false;
+  }
+  wakePending_ = false;
+  event = HostEvent{};
+  event.kind = HostEventKind::Wake;
+  return true;
+}
+
 bool HeadlessWindowHost::PollEvent(HostEvent& event) {
   if (queue_.empty()) {
-    return false;
+    return TakeWake(event);
   }
   event = queue_.front();
   queue_.pop_front();
@@ -109,8 +131,17 @@ bool HeadlessWindowHost::WaitEventFor(HostEvent& event, unsigned timeoutMs) {
   if (PollEvent(event)) {
     return true;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
-  return false;
+  {
+    std::unique_lock lock(wakeMutex_);
+    woken_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return wakePending_; });
+  }
+  return TakeWake(event);
+}
+
+void HeadlessWindowHost::Wake() {
+  const std::lock_guard lock(wakeMutex_);
+  wakePending_ = true;
+  woken_.notify_all();
 }
 
 void HeadlessWindowHost::PostQuit() {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/seams/WindowHost.h"
@@ -28,6 +31,21 @@ class HeadlessNativeWindow : public NativeWindow {
   void CapturePointer() override { captured_ = true; }
   void ReleasePointer() override { captured_ = false; }
   void DragMove() override;
+  void SetAccessible(AccessibleWindow* tree) override { accessible_ = tree; }
+  bool AccessibilityActive() const override { return true; }
+  void AccessibleChanged(const std::vector<AccessibleEvent>& events) override {
+    accessibleEvents_.insert(accessibleEvents_.end(), events.begin(), events.end());
+  }
+
+  // The window's accessible tree as a screen reader would see it; null when the form is gone.
+  AccessibleWindow* Accessible() const { return accessible_; }
+  // The accessibility events reported so far, and taking them.
+  std::vector<AccessibleEvent> TakeAccessibleEvents() {
+    return std::exchange(accessibleEvents_, {});
+  }
+  // A screen reader asks for an object's default action: queued for the loop as a host does, or
+  // refused (false) where the tree says it would not be done now.
+  bool RequestDefaultAction(int index);
 
   const HostWindowParams& Params() const { return params_; }
   bool Visible() const { return visible_; }
@@ -61,6 +79,8 @@ class HeadlessNativeWindow : public NativeWindow {
   int presentedHeight_ = 0;
   int presentCount_ = 0;
   int dragMoves_ = 0;
+  AccessibleWindow* accessible_ = nullptr;
+  std::vector<AccessibleEvent> accessibleEvents_;
 };
 
 struct RecordedMessageBox {
@@ -90,9 +110,12 @@ class HeadlessWindowHost : public WindowHost {
   HostEvent WaitEvent() override;
   bool PollEvent(HostEvent& event) override;
   // With an empty queue: asks OnTimedWait once, then, when the queue is still empty, sleeps for
-  // the time given and reports nothing (the program's other threads go on meanwhile).
+  // the time given (less when woken) and reports nothing (the program's other threads go on
+  // meanwhile).
   bool WaitEventFor(HostEvent& event, unsigned timeoutMs) override;
   void PostQuit() override;
+  // A wake is reported once the queue is empty: behind the events already injected.
+  void Wake() override;
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;
 
@@ -154,7 +177,14 @@ class HeadlessWindowHost : public WindowHost {
   std::vector<HostScreen> screens_;
   unsigned capabilities_ = kHostPlacesWindows | kHostReportsRestore | kHostNativeMessageBoxes;
   bool minimized_ = false;
+  // Whether the next event is a wake, when nothing else is queued.
+  bool TakeWake(HostEvent& event);
+
   std::deque<HostEvent> queue_;
+  // Asked for from any thread.
+  std::mutex wakeMutex_;
+  std::condition_variable woken_;
+  bool wakePending_ = false;
   std::uint32_t clock_ = 100000;
   std::vector<HeadlessNativeWindow*> windows_;
   HeadlessNativeWindow* focused_ = nullptr;

@@ -36,13 +36,45 @@ std::string Folded(const WineKeyPath& path) {
   return Utf8FromUtf16(joined);
 }
 
-bool PathBefore(const WineKeyPath& a, const WineKeyPath& b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    if (!SameWineName(a[i], b[i]))
-      return WineNameBefore(a[i], b[i]);
+// Whether the key `a` comes before `b` in Wine's order (each a Folded path): name by name.
+bool FoldedBefore(std::string_view a, std::string_view b) {
+  while (true) {
+    const std::size_t cutA = a.find('\\');
+    const std::size_t cutB = b.find('\\');
+    const std::string_view nameA = a.substr(0, cutA);
+    const std::string_view nameB = b.substr(0, cutB);
+    if (nameA != nameB)
+      return nameA < nameB;
+    if (cutA == std::string_view::npos || cutB == std::string_view::npos)
+      return cutA == std::string_view::npos && cutB != std::string_view::npos;
+    a.remove_prefix(cutA + 1);
+    b.remove_prefix(cutB + 1);
   }
-  return a.size() < b.size();
+}
+
+// The folded path of a key line's text when it needs no reading of escapes: ASCII, and every
+// backslash one of the doubled ones that set names apart. Nothing otherwise.
+std::optional<std::string> PlainFolded(std::string_view written) {
+  std::string folded;
+  folded.reserve(written.size());
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const char c = written[i];
+    if (static_cast<unsigned char>(c) >= 0x80)
+      return std::nullopt;
+    if (c == '\\') {
+      if (i + 1 >= written.size() || written[i + 1] != '\\')
+        return std::nullopt;
+      ++i;
+      // Empty names (doubled separators, outer ones) are dropped, as when the path is read.
+      if (!folded.empty() && folded.back() != '\\')
+        folded += '\\';
+      continue;
+    }
+    folded += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  if (!folded.empty() && folded.back() == '\\')
+    folded.pop_back();
+  return folded;
 }
 
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
@@ -319,10 +351,13 @@ WinePrefixHive::Snapshot ScanWineRegistry(std::string text, const std::string& f
     file.arch = arch;
     archSeen = true;
   };
-  events.key = [&](const WineKeyPath& path, std::size_t offset, std::size_t line) {
+  events.keyText = [&](std::string_view written, std::size_t offset, std::size_t line) {
     if (!file.sections.empty())
       file.sections.back().end = offset;
-    WinePrefixHive::Section section{path, Folded(path), offset, offset, line};
+    std::optional<std::string> folded = PlainFolded(written);
+    if (!folded)
+      folded = Folded(ParseWineKeyName(written, fileName + ", line " + std::to_string(line)));
+    WinePrefixHive::Section section{std::move(*folded), offset, offset, line};
     // A key written twice is read from its first section; it is never rewritten (see Find).
     if (!file.byPath.emplace(section.folded, file.sections.size()).second)
       file.byPath[section.folded] = static_cast<std::size_t>(-1);
@@ -434,6 +469,20 @@ const std::vector<WineRegValue>& WinePrefixHive::ValuesOf(Snapshot& file, std::s
   return file.parsed[section] = std::move(values);
 }
 
+bool WinePrefixHive::IsLink(const Snapshot& file, std::size_t section) const {
+  const Section& key = file.sections[section];
+  bool link = false;
+  WineRegEvents events;
+  events.other = [&link](std::string_view line, std::size_t, std::size_t) {
+    link = link || line == "#link";
+  };
+  WineRegReader reader =
+      WineRegReader::KeyLines(File().string(), std::move(events), key.begin, key.line);
+  reader.Feed(std::string_view(file.text).substr(key.begin, key.end - key.begin));
+  reader.Finish();
+  return link;
+}
+
 std::optional<RegistryValue> WinePrefixHive::Query(const std::string& path, std::string_view name) {
   Snapshot& file = Current();
   const WineKeyPath keyPath = FileKeyPath(path);
@@ -531,6 +580,17 @@ bool WinePrefixHive::WriteFile(const WineKeyPath& path, bool create,
   }
   if (!found && !create && !Exists(file, path))
     return false;
+  // A key Wine shares between views is a link to another: its lines are not where its values
+  // live, so nothing is written at or below one.
+  for (std::size_t depth = 1; depth <= path.size(); ++depth) {
+    const WineKeyPath above(path.begin(), path.begin() + static_cast<std::ptrdiff_t>(depth));
+    const std::optional<std::size_t> section = Find(file, above);
+    if (section && *section != static_cast<std::size_t>(-1) && IsLink(file, *section)) {
+      std::fprintf(stderr, "duarelle: %s: the key %s is a link Wine keeps; nothing was written\n",
+                   File().c_str(), Folded(above).c_str());
+      return false;
+    }
+  }
   const auto [seconds, ticks] = Now();
   const std::string stamped = WineRegKeyLines(path, seconds, ticks);
   std::vector<WineRegValue> expected;  // every value of the key once written
@@ -624,7 +684,7 @@ bool WinePrefixHive::WriteFile(const WineKeyPath& path, bool create,
     }
     section += "\n";
     for (const Section& other : file.sections) {
-      if (PathBefore(path, other.path)) {
+      if (FoldedBefore(Folded(path), other.folded)) {
         begin = end = other.begin;
         break;
       }

@@ -59,8 +59,7 @@ class WinePrefixHive : public RegistryHive {
 
   // The file as last read: its text and where each key's lines are.
   struct Section {
-    WineKeyPath path;
-    std::string folded;  // the path in upper case, for finding it
+    std::string folded;  // the key's path in upper case, names set apart by '\', for finding it
     std::size_t begin = 0;
     std::size_t end = 0;
     std::size_t line = 0;
@@ -83,6 +82,8 @@ class WinePrefixHive : public RegistryHive {
   std::optional<std::size_t> Find(const Snapshot& file, const WineKeyPath& path) const;
   bool Exists(const Snapshot& file, const WineKeyPath& path) const;
   const std::vector<WineRegValue>& ValuesOf(Snapshot& file, std::size_t section);
+  // Whether the key is one of the links by which Wine shares a key between views (#link).
+  bool IsLink(const Snapshot& file, std::size_t section) const;
   std::optional<RegistryValue> Query(const std::string& path, std::string_view name);
   bool Write(std::string_view path, bool create, const std::vector<WineRegValue>& values);
   bool WriteFile(const WineKeyPath& path, bool create, const std::vector<WineRegValue>& values);

@@ -580,7 +580,10 @@ void WineRegReader::Line(std::string_view line, std::size_t begin, std::size_t e
   }
   if (line.starts_with('#'))
     return other();
-  const std::string where = fileName_ + ", line " + std::to_string(number);
+  // The parsers name no place; a refusal is given this line's (made only then: most lines pass).
+  const auto placed = [&](const RegistryFileError& refused) {
+    refuse(refused.Message().substr(2));
+  };
   if (line.starts_with('[')) {
     if (!archSeen_)
       refuse("a key before the #arch line");
@@ -589,8 +592,17 @@ void WineRegReader::Line(std::string_view line, std::size_t begin, std::size_t e
       close += line[close] == '\\' ? 2 : 1;
     if (close >= line.size())
       refuse("a key line without its ']'");
-    const WineKeyPath path = ParseWineKeyName(line.substr(1, close - 1), where);
     inKey_ = true;
+    if (events_.keyText && !keyLinesOnly_) {
+      full_ = events_.keyText(line.substr(1, close - 1), begin, number);
+      return;
+    }
+    WineKeyPath path;
+    try {
+      path = ParseWineKeyName(line.substr(1, close - 1), "");
+    } catch (const RegistryFileError& refused) {
+      placed(refused);
+    }
     full_ = keyLinesOnly_ || (events_.key && events_.key(path, begin, number));
     if (keyLinesOnly_ && events_.key)
       events_.key(path, begin, number);
@@ -600,7 +612,12 @@ void WineRegReader::Line(std::string_view line, std::size_t begin, std::size_t e
     return;
   if (!line.starts_with('"') && !line.starts_with('@'))
     refuse("a line that is neither a key, a value nor a comment");
-  WineRegValue value = ParseWineValueLine(line, where);
+  WineRegValue value;
+  try {
+    value = ParseWineValueLine(line, "");
+  } catch (const RegistryFileError& refused) {
+    placed(refused);
+  }
   if (events_.value)
     events_.value(std::move(value), begin, end);
 }

@@ -35,6 +35,9 @@ struct WineRegEvents {
   // A key line starting at `offset`. Returns whether that key's lines must be read in full: a
   // line there that cannot be read is then refused instead of passed over.
   std::function<bool(const WineKeyPath& path, std::size_t offset, std::size_t line)> key;
+  // When set, called for a key line instead of `key`, with the text between its brackets as it
+  // is written (not read for its escapes: that is then the caller's business).
+  std::function<bool(std::string_view written, std::size_t offset, std::size_t line)> keyText;
   // A value of a key read in full, with the range of its lines.
   std::function<void(WineRegValue value, std::size_t begin, std::size_t end)> value;
   // Any other line of a key read in full (its #time, #class and #link lines, comments, blanks).

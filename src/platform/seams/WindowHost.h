@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/seams/Accessibility.h"
+
 // The narrow seam between the portable toolkit and one system's windows. A host only makes and
 // moves native top-level windows, shows finished pixels and reports raw input; every decision
 // about controls, capture routing, clicks and activation is the toolkit's.
@@ -86,9 +88,11 @@ enum class HostEventKind {
   Restored,        // the user restored the minimized application (window is null)
   Minimized,       // the user or the system minimized the application (window is null)
   Quit,            // the quit request posted by PostQuit (window is null)
+  Wake,            // a wait was ended by Wake (window is null); it carries nothing else
   NoMoreEvents,    // the host will never report anything again: every loop must end
   DpiChanged,      // dpi; x, y, width, height: the outer rectangle the system suggested,
                    // which the host has given the window already
+  DefaultAction,   // x: the accessible object whose default action a screen reader asked for
 };
 
 struct HostEvent {
@@ -146,6 +150,15 @@ class NativeWindow {
   // Runs the system's interactive window move for the button held now; returns when the move
   // has ended. The release that ends the move is not reported as an event.
   virtual void DragMove() = 0;
+
+  // The window's accessible tree, kept by the toolkit; null once the window's form is going.
+  // A host without an accessibility interface ignores it.
+  virtual void SetAccessible(AccessibleWindow* /*tree*/) {}
+  // True while a screen reader may be listening: only then does the toolkit compare the tree
+  // with what it announced and report the changes.
+  virtual bool AccessibilityActive() const { return false; }
+  // What changed in the tree since the last report, for the system's accessibility events.
+  virtual void AccessibleChanged(const std::vector<AccessibleEvent>& /*events*/) {}
 };
 
 class WindowHost {
@@ -178,6 +191,10 @@ class WindowHost {
   virtual bool WaitEventFor(HostEvent& event, unsigned timeoutMs) = 0;
   // Queues a Quit event behind those already waiting.
   virtual void PostQuit() = 0;
+  // Ends a wait of the program's thread, or the next one, with a Wake event. Safe from any
+  // thread: it is how work finished elsewhere is brought to the program's attention. Wakes
+  // asked for before one is reported may come as one.
+  virtual void Wake() = 0;
   // Shows the system's own modal message box with one OK button and returns true once it was
   // closed; returns false at once when the host has none (kHostNativeMessageBoxes is not set).
   virtual bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,

@@ -16,6 +16,9 @@ namespace {
 
 constexpr char kApplicationClass[] = "DuarelleApplication";
 constexpr UINT kFocusLastPopup = WM_APP + 1;
+// Posted to the application window by Wake, from any thread; a window's posted message is
+// delivered by every loop that takes messages, the system's own modal ones too.
+constexpr UINT kWake = WM_APP + 2;
 
 }  // namespace
 
@@ -178,6 +181,9 @@ bool Win32WindowHost::HandleApplicationMessage(unsigned message, std::uintptr_t 
                                                std::intptr_t lParam, std::intptr_t& result) {
   result = 0;
   switch (message) {
+    case kWake:
+      Queue({HostEventKind::Wake});
+      return true;
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
         case SC_RESTORE:
@@ -228,8 +234,10 @@ bool Win32WindowHost::HandleApplicationMessage(unsigned message, std::uintptr_t 
 }
 
 void Win32WindowHost::Queue(const HostEvent& event) {
-  // Activation reports the focus twice (WM_ACTIVATE, then WM_SETFOCUS): once is enough.
-  const bool once = event.kind == HostEventKind::FocusIn || event.kind == HostEventKind::Expose;
+  // Activation reports the focus twice (WM_ACTIVATE, then WM_SETFOCUS): once is enough; so are
+  // two wakes in a row.
+  const bool once = event.kind == HostEventKind::FocusIn || event.kind == HostEventKind::Expose ||
+                    event.kind == HostEventKind::Wake;
   if (once && !events_.empty() && events_.back().kind == event.kind &&
       events_.back().window == event.window)
     return;
@@ -298,6 +306,10 @@ void Win32WindowHost::PostQuit() {
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
     Dispatch(message);
   Queue({HostEventKind::Quit});
+}
+
+void Win32WindowHost::Wake() {
+  PostMessageA(application_, kWake, 0, 0);
 }
 
 bool Win32WindowHost::ShowNativeMessageBox(NativeWindow* owner, const std::string& text,

@@ -43,6 +43,7 @@ class Win32WindowHost : public WindowHost, private Win32WindowOwner {
   bool PollEvent(HostEvent& event) override;
   bool WaitEventFor(HostEvent& event, unsigned timeoutMs) override;
   void PostQuit() override;
+  void Wake() override;
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;
 

@@ -40,14 +40,28 @@ void X11EventQueue::PostQuit() {
   Push(HostEventKind::Quit);
 }
 
+void X11EventQueue::Wake() {
+  if (wakeWrite_ >= 0 && write(wakeWrite_, "w", 1) == 1) {
+    return;
+  }
+  // Without the pipe the program's thread is the only one there is to ask.
+  Push(HostEventKind::Wake);
+}
+
 bool X11EventQueue::TakeWakes() {
   if (wakeRead_ < 0) {
     return false;
   }
   char bytes[64];
   const ssize_t count = read(wakeRead_, bytes, sizeof bytes);
+  bool woken = false;
   for (ssize_t i = 0; i < count; ++i) {
-    Push(HostEventKind::Quit);
+    if (bytes[i] == 'q') {
+      Push(HostEventKind::Quit);
+    } else if (!woken) {
+      woken = true;
+      Push(HostEventKind::Wake);
+    }
   }
   return count > 0;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Internal to the X11 host: the events waiting for the program, and a pipe that wakes a wait on
-// the X connection for a quit request posted meanwhile (from a signal handler or another thread
-// too: the write is all it does).
+// the X connection for a quit request or a wake posted meanwhile (from a signal handler or
+// another thread too: the write is all it does).
 
 #include <deque>
 
@@ -26,7 +26,10 @@ class X11EventQueue {
   void PostQuit();
   // The end of the pipe to poll for reading, or -1 when there is none.
   int WakeFd() const { return wakeRead_; }
-  // Queues a Quit for each request written to the pipe; true when there was one.
+  // Asks for a Wake; a poll of WakeFd() ends for it.
+  void Wake();
+  // Queues a Quit for each quit request written to the pipe and one Wake for the wakes among
+  // them, in the order they came; true when there was one.
   bool TakeWakes();
 
   // Forgets the releases of a button already taken from the server (the end of a move).

@@ -266,3 +266,7 @@ bool X11WindowHost::WaitEventFor(HostEvent& event, unsigned timeoutMs) {
 void X11WindowHost::PostQuit() {
   queue_.PostQuit();
 }
+
+void X11WindowHost::Wake() {
+  queue_.Wake();
+}

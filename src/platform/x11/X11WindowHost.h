@@ -44,6 +44,7 @@ class X11WindowHost : public WindowHost, private X11WindowLookup, private X11Win
   bool PollEvent(HostEvent& event) override;
   bool WaitEventFor(HostEvent& event, unsigned timeoutMs) override;
   void PostQuit() override;
+  void Wake() override;
   bool ShowNativeMessageBox(NativeWindow* owner, const std::string& text,
                             const std::string& caption, HostMessageIcon icon) override;
 

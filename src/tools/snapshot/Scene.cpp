@@ -1,12 +1,9 @@
 #include "tools/snapshot/Scene.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "app/Startup.h"
@@ -14,6 +11,7 @@
 #include "editions/memory/ClientIni.h"
 #include "editions/memory/EditionKeys.h"
 #include "platform/fonts/folder/FolderFonts.h"
+#include "platform/memory/GatedFileSystem.h"
 #include "platform/memory/machine/MemoryMachine.h"
 #include "platform/toolkit/drawing/Canvas.h"
 #include "ui/About.h"
@@ -29,54 +27,15 @@ std::string FolderOf(Edition edition) {
 // The ground around the windows where a picture shows more than one.
 constexpr TColor kDesktop = 0x3A6EA5;
 
-// Drive C: that can hold back the folders opened after the first few until let go, so that the
-// search stands still (at a known count of folders read) while the picture is taken on the
-// program's thread. It is read on one thread at a time.
-class HoldingDrive : public FileSystem {
- public:
-  explicit HoldingDrive(FileSystem& inner) : inner_(inner) {}
-
-  // The folders are the inner drive's own, so that it opens each through the one above.
-  std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
-                                           std::string_view path, bool throughLink) override {
-    {
-      std::unique_lock lock(mutex_);
-      if (++listings_ > held_) {
-        // Let go by the program's thread, or after a while should the picture never be taken.
-        released_.wait_for(lock, std::chrono::seconds(30), [this] { return listings_ <= held_; });
-      }
-    }
-    return inner_.OpenFolder(parent, name, path, throughLink);
-  }
-  // Holds back every listing after the first `count`.
-  void HoldAfter(std::uint64_t count) {
-    const std::lock_guard lock(mutex_);
-    held_ = count;
-  }
-  void LetGo() {
-    const std::lock_guard lock(mutex_);
-    held_ = UINT64_MAX;
-    released_.notify_all();
-  }
-  std::unique_ptr<ByteStream> OpenRead(std::string_view path) override {
-    return inner_.OpenRead(path);
-  }
-
- private:
-  FileSystem& inner_;
-  std::mutex mutex_;
-  std::condition_variable released_;
-  std::uint64_t listings_ = 0;
-  std::uint64_t held_ = UINT64_MAX;
-};
-
 // A whole machine in memory around the program, on a screen of 1024 x 768 pixels at 96 dpi,
 // or as many more as a denser screen of the same size has.
 struct Bench {
   explicit Bench(int dpi) : memory(ProjectFonts(), ScreenAtDpi(dpi)) {}
 
   MemoryMachine memory;
-  HoldingDrive drive{memory.files};
+  // Holds back the folders opened after the first few until let go, so that the search stands
+  // still (at a known count of folders read) while the picture is taken on the program's thread.
+  GatedFileSystem drive{memory.files};
   Machine machine = memory.Through(drive);
   EditionKeys keys{memory.hive};
 
@@ -144,11 +103,11 @@ const SceneEntry kScenes[] = {
        // Neither edition is known yet: the drive is searched under the banner.
        PutClientIni(bench.memory.files, FolderOf(Edition::Latino), Edition::Latino);
        // Held at its first listing, the search keeps the banner up until the picture is taken.
-       bench.drive.HoldAfter(0);
+       bench.drive.SetGate(0);
        bench.memory.host.OnTimedWait = [&bench] {
          if (!bench.picture) {
            bench.CaptureLauncher();
-           bench.drive.LetGo();
+           bench.drive.Open();
          }
        };
      }},
@@ -160,11 +119,11 @@ const SceneEntry kScenes[] = {
          bench.memory.files.AddFolder("C:\\Datos\\" + std::to_string(i / 100) + "\\" +
                                       std::to_string(i % 100) + "\\");
        }
-       bench.drive.HoldAfter(12345);
+       bench.drive.SetGate(12345);
        bench.memory.host.OnTimedWait = [&bench] {
          if (!bench.picture && Launcher->Progreso->Visible()) {
            bench.CaptureLauncher();
-           bench.drive.LetGo();
+           bench.drive.Open();
          }
        };
      }},

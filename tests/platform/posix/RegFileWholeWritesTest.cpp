@@ -22,6 +22,7 @@
 
 #include "ClientValues.h"
 #include "discovery/EditionDetection.h"
+#include "doubles/RecordedDetection.h"
 #include "editions/Activation.h"
 #include "editions/EditionProfiles.h"
 #include "editions/KeyPaths.h"
@@ -39,13 +40,6 @@ namespace {
 std::string Text(std::string_view text) {
   return std::string(text) + '\0';
 }
-
-class SilentView : public DetectionView {
- public:
-  void PaintNow() override {}
-  void ShowChoice(Edition) override {}
-  void ShowMessage(std::string_view) override {}
-};
 
 // A child process that dies with the test and runs `body` until it is killed.
 template <typename Body>
@@ -180,8 +174,7 @@ TEST_F(RegFileWholeWrites, AFirstRunKilledAtAnyMomentLeavesEachEditionKeyAbsentO
         RegFileHive hive(File());
         PosixFileSystem drive(Drive().string());
         FileProfileReader profiles(drive);
-        SilentView view;
-        DetectEditions(hive, drive, profiles, view);
+        RecordedDetection(hive, drive, profiles).Run();
       }
     });
     std::this_thread::sleep_for(

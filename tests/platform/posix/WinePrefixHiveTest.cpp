@@ -133,6 +133,9 @@ TEST(WinePrefixHive, AFileItCannotReadIsRefusedAndLeftAsItIs) {
       "WINE REGISTRY Version 2\n#arch=arm64\n",
       Prefix("win64", client + "\"IP\"=hex:zz\n"),          // in the key it would write
       Prefix("win64", client + "\"IP\"=\"a\"\n" + client),  // the key twice
+      // A key Wine shares between views, on the way to the one written.
+      Prefix("win64", "\n[Software\\\\Wow6432Node\\\\Kelvora] 1\n#link\n"
+                      "\"SymbolicLinkValue\"=hex(6):5c,00\n"),
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);

@@ -114,11 +114,20 @@ TEST(WinePrefixStart, WhatWineWouldLeaveSilentIsToldBeforeTheStart) {
     c.make(scene);
     const std::optional<std::string> problem =
         scene.Starter().Problem(scene.Game() / "KelLauncher.exe");
+    // The check a choice makes before it writes anything gives the same verdict.
+    std::string checked = "(passes)";
+    try {
+      scene.Starter().CheckStartable("C:\\Juegos\\Skarrow WC Latino\\KelLauncher.exe");
+    } catch (const EProgramStartError& failure) {
+      checked = failure.Message();
+    }
     if (*c.problem == '\0') {
       EXPECT_EQ(problem, std::nullopt);
+      EXPECT_EQ(checked, "(passes)");
     } else {
       ASSERT_TRUE(problem);
       EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+      EXPECT_NE(checked.find(c.problem), std::string::npos) << checked;
     }
   }
   const WineScene scene;

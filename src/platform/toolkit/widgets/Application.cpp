@@ -6,6 +6,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/toolkit/access/AccessibleTree.h"
 #include "platform/toolkit/drawing/TextEngine.h"
 #include "platform/toolkit/widgets/Form.h"
 #include "platform/toolkit/widgets/MessageBoxForm.h"
@@ -82,42 +83,150 @@ void TApplication::Run() {
 }
 
 void TApplication::ProcessMessages() {
-  PaintPending();
-  HostEvent event;
-  while (!terminated_ && host_.PollEvent(event)) {
-    Guarded([&] { HandleEvent(event); });
-  }
-  PaintPending();
-}
-
-bool TApplication::HandleSystemMessagesUntil(const std::function<bool()>& done, unsigned pollMs) {
-  const BusyScope busy(*this);
-  while (!Ending()) {
-    if (done()) {
-      return true;
-    }
-    PaintPending();
-    HostEvent event;
-    if (host_.WaitEventFor(event, pollMs)) {
-      Guarded([&] { HandleEvent(event); });
-    }
-  }
-  return false;
+  Pump([this] { return terminated_; }, {.wait = false, .tasks = true});
 }
 
 bool TApplication::HandleSystemMessages() {
   const BusyScope busy(*this);
-  PaintPending();
-  HostEvent event;
-  while (!Ending() && host_.PollEvent(event)) {
-    Guarded([&] { HandleEvent(event); });
-  }
-  PaintPending();
+  Pump([this] { return Ending(); }, {.wait = false, .tasks = false});
   return !Ending();
+}
+
+void TApplication::LoopUntil(const std::function<bool()>& done) {
+  Pump([&] { return terminated_ || exhausted_ || done(); }, {.wait = true, .tasks = true});
+}
+
+void TApplication::Pump(const std::function<bool()>& done, PumpRules rules) {
+  const auto dispatch = [this](const HostEvent& event) { Guarded([&] { HandleEvent(event); }); };
+  while (!done()) {
+    if (rules.tasks && RunPosted()) {
+      continue;
+    }
+    PaintPending();
+    HostEvent event;
+    if (host_.PollEvent(event)) {
+      dispatch(event);
+      continue;
+    }
+    if (rules.tasks && RunIdle()) {
+      continue;
+    }
+    if (!rules.wait) {
+      break;
+    }
+    if (rules.tasks && !timers_.empty()) {
+      if (host_.WaitEventFor(event, UntilNextTimer())) {
+        dispatch(event);
+      }
+      RunDueTimers();
+    } else {
+      dispatch(host_.WaitEvent());
+    }
+  }
+  if (!rules.wait) {
+    PaintPending();
+  }
+}
+
+void TApplication::Post(std::function<void()> task) {
+  {
+    const std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(task));
+  }
+  host_.Wake();
+}
+
+void TApplication::PostIdle(std::function<void()> task) {
+  idle_.push_back(std::move(task));
+}
+
+bool TApplication::RunPosted() {
+  std::deque<std::function<void()>> due;
+  {
+    const std::lock_guard lock(postedMutex_);
+    due.swap(posted_);
+  }
+  if (due.empty()) {
+    return false;
+  }
+  while (!due.empty()) {
+    const std::function<void()> task = std::move(due.front());
+    due.pop_front();
+    Guarded(task);
+    if (terminated_) {
+      break;
+    }
+  }
+  if (!due.empty()) {
+    // The loop ends: what is left waits, in its order, for a loop that may still come.
+    const std::lock_guard lock(postedMutex_);
+    posted_.insert(posted_.begin(), std::make_move_iterator(due.begin()),
+                   std::make_move_iterator(due.end()));
+  }
+  return true;
+}
+
+bool TApplication::RunIdle() {
+  if (idle_.empty()) {
+    return false;
+  }
+  const std::function<void()> task = std::move(idle_.front());
+  idle_.pop_front();
+  Guarded(task);
+  return true;
+}
+
+unsigned TApplication::SetTimer(unsigned intervalMs, std::function<void()> tick) {
+  Timer& timer = timers_.emplace_back();
+  timer.id = ++lastTimer_;
+  timer.interval = std::chrono::milliseconds(intervalMs);
+  timer.due = std::chrono::steady_clock::now() + timer.interval;
+  timer.tick = std::move(tick);
+  return timer.id;
+}
+
+void TApplication::KillTimer(unsigned timer) {
+  std::erase_if(timers_, [timer](const Timer& each) { return each.id == timer; });
+}
+
+unsigned TApplication::UntilNextTimer() const {
+  const auto now = std::chrono::steady_clock::now();
+  auto next = timers_.front().due;
+  for (const Timer& timer : timers_) {
+    next = std::min(next, timer.due);
+  }
+  if (next <= now) {
+    return 0;
+  }
+  return static_cast<unsigned>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+}
+
+void TApplication::RunDueTimers() {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<unsigned> due;
+  for (const Timer& timer : timers_) {
+    if (timer.due <= now) {
+      due.push_back(timer.id);
+    }
+  }
+  // A tick may set or kill timers: each is looked up again before it runs.
+  for (unsigned id : due) {
+    const auto timer = std::find_if(timers_.begin(), timers_.end(),
+                                    [id](const Timer& each) { return each.id == id; });
+    if (timer == timers_.end()) {
+      continue;
+    }
+    timer->due = now + timer->interval;
+    const std::function<void()> tick = timer->tick;
+    Guarded(tick);
+  }
 }
 
 void TApplication::Terminate() {
   quitPosted_ = true;
+  if (OnQuitRequest) {
+    OnQuitRequest();
+  }
   host_.PostQuit();
 }
 
@@ -173,18 +282,18 @@ void TApplication::Restored() {
   }
 }
 
-void TApplication::LoopUntil(const std::function<bool()>& done) {
-  while (!terminated_ && !exhausted_ && !done()) {
-    PaintPending();
-    const HostEvent event = host_.WaitEvent();
-    Guarded([&] { HandleEvent(event); });
-  }
-}
-
 void TApplication::PaintPending() {
   for (TForm* form : forms_) {
     if (form->NeedsPaint()) {
       form->Repaint();
+    }
+    // Whatever the handlers changed is announced once they are done, as it is painted.
+    NativeWindow* native = form->Handle();
+    if (native != nullptr && native->AccessibilityActive()) {
+      const std::vector<AccessibleEvent> changes = form->Accessible().TakeChanges();
+      if (!changes.empty()) {
+        native->AccessibleChanged(changes);
+      }
     }
   }
 }
@@ -239,6 +348,7 @@ void TApplication::HandleEvent(const HostEvent& event) {
     case HostEventKind::KeyRelease:
     case HostEventKind::FocusIn:
     case HostEventKind::CloseRequest:
+    case HostEventKind::DefaultAction:
       // A quit request goes before the user's input, as on Windows: a second click already
       // waiting must not start the client twice.
       if (quitPosted_) {
@@ -283,6 +393,10 @@ void TApplication::HandleEvent(const HostEvent& event) {
       break;
     case HostEventKind::Expose:
       form->Invalidate();
+      break;
+    case HostEventKind::DefaultAction:
+      // A screen reader's click: refused where a click is (busy, behind a modal window).
+      form->Accessible().DoDefaultAction(event.x);
       break;
     case HostEventKind::DpiChanged:
       // Moved to a screen of another density: laid out anew for it where it is now (the host
@@ -340,6 +454,8 @@ TApplication::ModalScope::~ModalScope() {
 void TApplication::Guarded(const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const EAbort&) {
+    // Given up at the user's word: nothing to tell.
   } catch (const std::exception& failure) {
     ShowException(failure);
   }

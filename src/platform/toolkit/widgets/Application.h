@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,20 +49,46 @@ class TApplication : public TObject {
   // Shows the main form as the start-up show state asks (minimized: nothing is shown until
   // the user restores the application) and runs the message loop until the quit request.
   void Run();
-  // Handles the events already waiting, then returns.
+  // Handles the events already waiting and the tasks posted, then returns.
   void ProcessMessages();
 
-  // Keeps the windows answering the system while the program is busy on other threads, until
-  // `done` returns true; `done` is asked at least every `pollMs`. Meanwhile the windows repaint,
-  // move, minimize and restore, answer the system's liveness probes, and take a close as usual;
-  // keys and the pointer are dropped, but for controls that act while busy. Returns false when
-  // the program is to end (its main form was closed, or the quit request came) before `done`
-  // said so. A modal window or message box shown meanwhile is served as usual.
-  bool HandleSystemMessagesUntil(const std::function<bool()>& done, unsigned pollMs = 25);
-  // The same for the events already waiting, without waiting for more.
+  // Runs `task` on the application's thread, from its message loop, before the next event is
+  // taken; tasks run in the order they were posted. Safe from any thread: from another one it
+  // wakes the loop.
+  void Post(std::function<void()> task);
+  // Runs `task` from the message loop once no event is waiting (after those waiting now);
+  // on the application's thread only.
+  void PostIdle(std::function<void()> task);
+  // Runs `tick` from the message loop every `intervalMs` or a little later, until KillTimer.
+  // Returns the timer's number (never 0).
+  unsigned SetTimer(unsigned intervalMs, std::function<void()> tick);
+  void KillTimer(unsigned timer);
+  // Runs when the quit request is posted, before the loops take it.
+  std::function<void()> OnQuitRequest;
+
+  // Keeps the windows answering the system while the program waits for something that must
+  // block its thread, for the events already waiting. Meanwhile the windows repaint, move,
+  // minimize and restore, answer the system's liveness probes, and take a close as usual; keys
+  // and the pointer are dropped, but for controls that act while busy; posted tasks and timers
+  // wait. Returns false when the program is to end (its main form was closed, or the quit
+  // request came). A modal window or message box shown meanwhile is served as usual.
   bool HandleSystemMessages();
-  // True while HandleSystemMessagesUntil or HandleSystemMessages runs (outside a modal showing).
+  // True while HandleSystemMessages runs or a BusyScope lives (outside a modal showing).
   bool Busy() const { return busy_ > 0; }
+  // Busy for its lifetime: the program works on while the loop runs, and no control but those
+  // that act while busy takes the user's input.
+  class BusyScope {
+   public:
+    explicit BusyScope(TApplication& application) : application_(application) {
+      ++application_.busy_;
+    }
+    ~BusyScope() { --application_.busy_; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    TApplication& application_;
+  };
   // Posts the quit request; the loops end when they take it.
   void Terminate();
   bool Terminated() const { return terminated_; }
@@ -90,7 +119,8 @@ class TApplication : public TObject {
   int ScreenDpi() const;
   TextEngine& Text() const { return *text_; }
 
-  // Runs an event handler; a failure it raises is shown in the standard error box.
+  // Runs an event handler; a failure it raises is shown in the standard error box, but for
+  // EAbort, which ends it without a word.
   void Guarded(const std::function<void()>& handler);
 
  private:
@@ -100,6 +130,19 @@ class TApplication : public TObject {
   void Unregister(TForm& form);
   // Runs the loop until `done` says so, the quit request is taken or the host runs dry.
   void LoopUntil(const std::function<bool()>& done);
+  // What the message loop may do.
+  struct PumpRules {
+    bool wait = true;   // waits for events; else ends once none is waiting
+    bool tasks = true;  // runs posted tasks and timers
+  };
+  // The one message loop: runs until `done` says so (or, not waiting, once nothing waits).
+  void Pump(const std::function<bool()>& done, PumpRules rules);
+  // Runs the tasks posted so far; true when there was one.
+  bool RunPosted();
+  bool RunIdle();
+  // The time until the next timer is due, and the timers that are.
+  unsigned UntilNextTimer() const;
+  void RunDueTimers();
   void HandleEvent(const HostEvent& event);
   void PaintPending();
   TForm* FormOf(const HostEvent& event) const;
@@ -115,19 +158,6 @@ class TApplication : public TObject {
   // While the application is minimized a form that is shown waits for the restore to come on
   // screen, on every host; true when it waits.
   bool WaitForRestore(TForm& form);
-  // Busy for its lifetime.
-  class BusyScope {
-   public:
-    explicit BusyScope(TApplication& application) : application_(application) {
-      ++application_.busy_;
-    }
-    ~BusyScope() { --application_.busy_; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-   private:
-    TApplication& application_;
-  };
   // While a modal form or a message box is up: every other form is disabled; at the end, also
   // by a failure, they are enabled again and the focus goes back to the form that had it.
   class ModalScope {
@@ -163,4 +193,16 @@ class TApplication : public TObject {
   std::vector<TForm*> waitingForRestore_;  // in the order they were shown
   bool lastInputWasKey_ = false;
   int busy_ = 0;
+  // Posted from any thread.
+  std::mutex postedMutex_;
+  std::deque<std::function<void()>> posted_;
+  std::deque<std::function<void()>> idle_;
+  struct Timer {
+    unsigned id = 0;
+    std::chrono::milliseconds interval{0};
+    std::chrono::steady_clock::time_point due;
+    std::function<void()> tick;
+  };
+  std::vector<Timer> timers_;
+  unsigned lastTimer_ = 0;
 };

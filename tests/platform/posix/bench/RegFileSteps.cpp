@@ -13,6 +13,7 @@
 #include <string>
 
 #include "discovery/EditionDetection.h"
+#include "doubles/RecordedDetection.h"
 #include "editions/Activation.h"
 #include "editions/EditionProfiles.h"
 #include "editions/KeyPaths.h"
@@ -24,15 +25,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class SilentView : public DetectionView {
- public:
-  void PaintNow() override {}
-  void ShowChoice(Edition) override {}
-  void ShowMessage(std::string_view text) override {
-    std::printf("message: %.*s\n", static_cast<int>(text.size()), text.data());
-  }
-};
 
 int Setup(const fs::path& dir) {
   RegFileHive hive(dir / "registry.reg");
@@ -68,8 +60,7 @@ int main(int argc, char** argv) {
     if (what == "first-run") {
       PosixFileSystem drive((dir / "drive_c").string());
       FileProfileReader profiles(drive);
-      SilentView view;
-      DetectEditions(hive, drive, profiles, view);
+      RecordedDetection(hive, drive, profiles).Run();
       return 0;
     }
     if (what == "load") {
