@@ -59,12 +59,17 @@ void ShowStartupFailure(WindowHost& host, TApplication* application,
 }
 
 // While the application lives, a registry write that waits for another program keeps its
-// windows answering the system.
+// windows answering the system. A close meanwhile gives the wait up: the write is not made, and
+// what was to follow it (the client's start after a click) does not happen.
 class AnsweringWhileRegistryWaits {
  public:
   AnsweringWhileRegistryWaits(RegistryHive& registry, TApplication& application)
       : registry_(registry) {
-    registry_.WhileWaiting([&application] { application.HandleSystemMessages(); });
+    registry_.WhileWaiting([&application] {
+      if (!application.HandleSystemMessages()) {
+        throw EAbort();
+      }
+    });
   }
   ~AnsweringWhileRegistryWaits() { registry_.WhileWaiting(nullptr); }
   AnsweringWhileRegistryWaits(const AnsweringWhileRegistryWaits&) = delete;

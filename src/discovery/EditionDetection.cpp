@@ -1,6 +1,7 @@
 #include "discovery/EditionDetection.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,10 +14,12 @@
 #include "editions/WriteRecord.h"
 #include "platform/api/IniFile.h"
 #include "platform/api/Registry.h"
+#include "platform/seams/FileSystem.h"
 
-EditionDetection::EditionDetection(RegistryHive& registry, ProfileReader& profiles,
-                                   bool searchAgain, Editions table)
+EditionDetection::EditionDetection(RegistryHive& registry, FileSystem& drive,
+                                   ProfileReader& profiles, bool searchAgain, Editions table)
     : hive_(registry),
+      drive_(drive),
       profiles_(profiles),
       searchAgain_(searchAgain),
       table_(table),
@@ -75,6 +78,21 @@ void EditionDetection::SyncVersionsOrDefer() {
   }
 }
 
+bool EditionDetection::TooLarge(const std::string& path) const {
+  const std::unique_ptr<ByteStream> stream = drive_.OpenRead(path);
+  if (!stream)
+    return false;  // the profile reader finds it unreadable as well
+  if (const std::optional<FileVersion> version = stream->Version())
+    return version->size > kLargestInstallationFile;
+  // No size told: counted, never further than the bound.
+  std::uint64_t size = 0;
+  char block[64 * 1024];
+  for (std::size_t count;
+       size <= kLargestInstallationFile && (count = stream->Read(block, sizeof block)) > 0;)
+    size += count;
+  return size > kLargestInstallationFile;
+}
+
 bool EditionDetection::ClientEditionImported() {
   TRegistry registry(hive_);
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -85,7 +103,8 @@ bool EditionDetection::ClientEditionImported() {
 std::vector<Edition> EditionDetection::ExamineNext() {
   const std::string& path = found_[next_++];
   const TIniFile ini(profiles_, path);
-  const std::optional<Edition> edition = EditionOfFile(ini, table_).edition;
+  const std::optional<Edition> edition =
+      TooLarge(path) ? std::nullopt : EditionOfFile(ini, table_).edition;
   if (edition) {
     seen_[IndexOf(*edition)] = true;
     if (!present_[IndexOf(*edition)]) {

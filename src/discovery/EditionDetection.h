@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <string>
@@ -11,8 +12,13 @@
 #include "platform/api/ProgramTexts.h"
 #include "platform/api/StringList.h"
 
+class FileSystem;
 class RegistryHive;
 class ProfileReader;
+
+// An installation file larger than this is passed over without being read: the client's own is
+// a few kilobytes, and reading a huge one (gigabytes, sparse) would hold the window up.
+inline constexpr std::uint64_t kLargestInstallationFile = 1024 * 1024;
 
 // What the user is told when the drive holds no installation of any edition: kNoVersionFound,
 // with the program's other texts.
@@ -28,8 +34,8 @@ class ProfileReader;
 // kept.
 class EditionDetection {
  public:
-  EditionDetection(RegistryHive& registry, ProfileReader& profiles, bool searchAgain = false,
-                   Editions table = EditionTable);
+  EditionDetection(RegistryHive& registry, FileSystem& drive, ProfileReader& profiles,
+                   bool searchAgain = false, Editions table = EditionTable);
 
   // Reads the edition keys. Where every one is sound (and not searching again) the versions are
   // brought up to the client's: every edition is offered, which is returned, and no search is
@@ -61,7 +67,11 @@ class EditionDetection {
   // The version check failed: detection ends; the choices to show before its failure.
   std::vector<Edition> FailedCheck(bool ofThisFile);
 
+  // Whether the file at `path` is larger than kLargestInstallationFile (or cannot be opened).
+  bool TooLarge(const std::string& path) const;
+
   RegistryHive& hive_;
+  FileSystem& drive_;
   ProfileReader& profiles_;
   bool searchAgain_;
   Editions table_;

@@ -26,7 +26,7 @@ DetectionPresenter::DetectionPresenter(Machine& machine, bool searchAgain, Windo
     : machine_(machine),
       window_(std::move(window)),
       ended_(std::move(ended)),
-      detection_(machine.registry, machine.profiles, searchAgain),
+      detection_(machine.registry, machine.drive, machine.profiles, searchAgain),
       self_(std::make_shared<DetectionPresenter*>(this)) {}
 
 DetectionPresenter::~DetectionPresenter() {

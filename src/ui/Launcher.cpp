@@ -132,6 +132,9 @@ void TLauncher::DetectionEnded(std::exception_ptr failure) {
     } else {
       StartAsked(*start_.edition);
     }
+  } catch (const EAbort&) {
+    // Closed while the start waited for the registry: nothing was written or started.
+    outcome_ = StartOutcome::Closed;
   } catch (const std::exception& shown) {
     // A failure that comes of the edition not being installed (the client's key names it, and
     // the version check finds no key of it) is said as that, not as a failed start.

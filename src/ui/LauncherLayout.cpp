@@ -205,6 +205,8 @@ void TLauncher::CreateLayout() {
 
   Image2 = AddPicture(*this, kAuthorPicture);
   Versiones = AddPicture(*this, kSearchingBanner);
+  // The banner's words, for a screen reader.
+  Versiones->SetAccessibleText("Buscando Versiones");
 
   Label2 = AddLabel(*this, kMotto);
   Label2->OnMouseDown = std::bind_front(&TLauncher::Label1MouseDown, this);

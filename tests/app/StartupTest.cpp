@@ -63,12 +63,17 @@ class WaitingHive : public RegistryHive {
     if (keepAnswering_ && Launcher != nullptr) {
       HeadlessNativeWindow* window = MemoryMachine::WindowOf(Launcher);
       host_.Expose(window);
+      if (OnWait) {
+        OnWait();
+      }
       const int before = window->PresentCount();
       keepAnswering_();
       paintedWhileWaiting += window->PresentCount() - before;
     }
     return inner_.WriteValues(root, path, create, values);
   }
+  // What the user does while a write waits: it runs before the windows are kept answering.
+  std::function<void()> OnWait;
   void WhileWaiting(std::function<void()> keepAnswering) override {
     keepAnswering_ = std::move(keepAnswering);
   }
@@ -89,6 +94,47 @@ TEST_F(Startup, AWriteThatWaitsKeepsTheWindowsAnswering) {
   EXPECT_EQ(RunDuarelle(onWaitingRegistry), 0);
   EXPECT_GE(waiting.paintedWhileWaiting, 1);
   EXPECT_EQ(programs.Started().size(), 1u);
+}
+
+// What the user does while a click's write waits for another program is not acted on: a key,
+// another click on a choice. Only the window's frame answers, and a close gives the click up.
+TEST_F(Startup, InputWhileAClickWaitsForTheRegistryStartsNothingMore) {
+  BothEditionsInstalled();
+  WaitingHive waiting(hive, host);
+  Machine onWaitingRegistry{waiting, files, profiles, programs, host, fonts};
+  // Tab puts the focus on the first choice; Enter clicks it.
+  Then([this] { host.Key(WindowOf(Launcher), HostKey::Tab); });
+  Then([this, &waiting] {
+    waiting.OnWait = [this, &waiting] {
+      waiting.OnWait = nullptr;
+      host.Key(WindowOf(Launcher), HostKey::Enter);
+      Click(Launcher, Launcher->SKInter);
+    };
+    host.Key(WindowOf(Launcher), HostKey::Enter);
+  });
+  EXPECT_EQ(RunDuarelle(onWaitingRegistry), 0);
+  EXPECT_EQ(programs.Started(),
+            std::vector<std::string>{"\"" + kLatinoFolder + "KelLauncher.exe\""});
+  EXPECT_EQ(keys.hive.Value(ActiveKeyPath, "Location"),
+            keys.hive.Value(EditionKeys::KeyOf(Edition::Latino), "Location"));
+}
+
+TEST_F(Startup, ACloseWhileAClickWaitsForTheRegistryGivesTheClickUp) {
+  BothEditionsInstalled();
+  const auto locationBefore = keys.hive.Value(ActiveKeyPath, "Location");
+  const auto buddyBefore = keys.hive.Value(ActiveKeyPath, "BuddyIP");
+  WaitingHive waiting(hive, host);
+  Machine onWaitingRegistry{waiting, files, profiles, programs, host, fonts};
+  Then([this, &waiting] {
+    waiting.OnWait = [this] { host.CloseRequest(WindowOf(Launcher)); };
+    Click(Launcher, Launcher->SKInter);
+  });
+  // Ended as "Salir" ends it: nothing written, nothing started, nothing to tell.
+  EXPECT_EQ(RunDuarelle(onWaitingRegistry), ExitCode::Success);
+  EXPECT_TRUE(programs.Started().empty());
+  EXPECT_EQ(keys.hive.Value(ActiveKeyPath, "Location"), locationBefore);
+  EXPECT_EQ(keys.hive.Value(ActiveKeyPath, "BuddyIP"), buddyBefore);
+  EXPECT_TRUE(host.MessageBoxes().empty());
 }
 
 struct ClickCase {

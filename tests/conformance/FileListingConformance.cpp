@@ -157,15 +157,6 @@ TEST_P(FileListingConformance, ARefusedFolderCannotBeReadButStillShowsInItsParen
   EXPECT_EQ(*seen, "refused; closed in its parent");
 }
 
-TEST_P(FileListingConformance, EntriesComeInTheBackendsOwnOrder) {
-  if (!GetParam().insertionOrder)
-    GTEST_SKIP() << "the backend's order is not the order of making";
-  for (const char* name : {"zeta", "Alpha", "mid", "beta"})
-    tree->File(name);
-  EXPECT_EQ(Names(Read(tree->Drive(), tree->At(""))),
-            (std::vector<std::string>{".", "..", "zeta", "Alpha", "mid", "beta"}));
-}
-
 TEST_P(FileListingConformance, AFolderBelowOpensThroughTheFolderAbove) {
   tree->Folder("sub");
   tree->File("sub\\inner.txt");
@@ -252,13 +243,22 @@ TEST_P(FileListingConformance, TwoFileSystemsSharingAnIndexHoldTwoFolders) {
   EXPECT_EQ(Names(Read(drive, tree->At("B\\Game\\"))), (std::vector<std::string>{".", ".."}));
 }
 
-TEST_P(FileListingConformance, EntriesComeInNtfsOrderWhereTheBackendSorts) {
-  if (!GetParam().ntfsOrder)
-    GTEST_SKIP() << "the backend does not sort";
-  for (const char* name : {"b", "_x", "Z", "a1", "A", "~", "e\xE9", "E"})
-    tree->File(name);
-  EXPECT_EQ(Names(Read(tree->Drive(), tree->At(""))),
-            (std::vector<std::string>{".", "..", "A", "a1", "b", "E", "e\xE9", "Z", "_x", "~"}));
+// Each backend promises one order: the order of making (the memory drive) or NTFS order (the
+// Linux drive, and Wine's); a real Windows volume lists in its file system's own order.
+TEST_P(FileListingConformance, EntriesComeInTheOrderTheBackendPromises) {
+  if (GetParam().insertionOrder) {
+    for (const char* name : {"zeta", "Alpha", "mid", "beta"})
+      tree->File(name);
+    EXPECT_EQ(Names(Read(tree->Drive(), tree->At(""))),
+              (std::vector<std::string>{".", "..", "zeta", "Alpha", "mid", "beta"}));
+  } else if (GetParam().ntfsOrder) {
+    for (const char* name : {"b", "_x", "Z", "a1", "A", "~", "e\xE9", "E"})
+      tree->File(name);
+    EXPECT_EQ(Names(Read(tree->Drive(), tree->At(""))),
+              (std::vector<std::string>{".", "..", "A", "a1", "b", "E", "e\xE9", "Z", "_x", "~"}));
+  } else {
+    GTEST_SKIP() << "the volume's file system gives its own order";
+  }
 }
 
 TEST_P(FileListingConformance, FilesOpenForReadingByTheirWindowsPath) {

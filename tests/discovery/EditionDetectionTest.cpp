@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -179,6 +180,29 @@ TEST_F(Detection, ASearchAgainNeverLowersARecordedVersion) {
     EXPECT_EQ(VersionOf(KeyOf(Edition::Internacional)), 400);
     ActivateEdition(hive, Edition::Latino);
     EXPECT_EQ(VersionOf(ActiveKeyPath), c.expected);
+  }
+}
+
+// A file larger than any installation file is passed over unread, whatever it begins with, so
+// that no file can hold the window up; one of the largest size taken is read as any other.
+TEST_F(Detection, AFileLargerThanAnyInstallationFileIsPassedOverUnread) {
+  for (const std::uint64_t size : {kLargestInstallationFile, kLargestInstallationFile + 1}) {
+    SCOPED_TRACE(size);
+    hive = MemoryHive();
+    MemoryFileSystem files;
+    std::string text = IniFor(kLatino.brokerHost);
+    text.resize(size, ' ');
+    files.AddFile("C:\\A\\KelLauncher.INI", text);
+    files.AddFile("C:\\B\\KelLauncher.INI", IniFor(kInter.brokerHost));
+    FileProfileReader reader(files);
+    RecordedDetection detection(hive, files, reader);
+
+    detection.Run();
+
+    const bool read = size <= kLargestInstallationFile;
+    EXPECT_EQ(detection.shown, read ? (std::vector<std::string>{"Latino", "Internacional"})
+                                    : std::vector<std::string>{"Internacional"});
+    EXPECT_EQ(hive.KeyExists(KeyOf(Edition::Latino)), read);
   }
 }
 

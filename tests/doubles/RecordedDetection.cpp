@@ -9,7 +9,7 @@ void RecordedDetection::Run() {
     events.push_back("show " + name);
     shown.push_back(name);
   };
-  EditionDetection detection(registry, profiles, searchAgain, table);
+  EditionDetection detection(registry, drive, profiles, searchAgain, table);
   for (Edition edition : detection.ReadKeys()) {
     show(edition);
   }

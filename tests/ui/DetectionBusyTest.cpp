@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -195,6 +196,45 @@ TEST_F(DetectionBusy, TheWindowAnswersTheSystemAndActsOnNoControlMeanwhile) {
   EXPECT_TRUE(LatinoKeyWritten());
   EXPECT_TRUE(Launcher->SKLatino->Visible());
   EXPECT_TRUE(programs.Started().empty());
+}
+
+// The window moves by its title and by each credit line while the drive is searched, as at rest.
+TEST_F(DetectionBusy, EveryLineThatDragsTheWindowDragsItWhileSearching) {
+  drive.SetGate(1);
+  const std::vector<std::pair<const char*, TLabel* TLauncher::*>> lines = {
+      {"title", &TLauncher::Label1},
+      {"motto", &TLauncher::Label2},
+      {"author's name", &TLauncher::Label3},
+      {"author's address", &TLauncher::Label4},
+  };
+  std::size_t line = 0;
+  std::vector<int> drags;
+  host.OnTimedWait = [&] {
+    if (host.Pending() != 0) {
+      return;
+    }
+    if (line > 0) {
+      drags.push_back(WindowOf(Launcher)->DragMoveCount());
+    }
+    if (line == lines.size()) {
+      drive.Open();
+      ++line;
+      return;
+    }
+    if (line < lines.size()) {
+      TLabel* label = Launcher->*lines[line].second;
+      Press(Launcher, label);
+      Release(Launcher, label);
+      ++line;
+    }
+  };
+  StartThroughGate();
+  EXPECT_FALSE(drive.TimedOut());
+  ASSERT_EQ(drags.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(drags[i], static_cast<int>(i) + 1) << "by the " << lines[i].first;
+  }
+  EXPECT_TRUE(Launcher->SKLatino->Visible()) << "the search ran to its end";
 }
 
 struct CloseCase {

@@ -15,6 +15,18 @@ HeadlessNativeWindow::~HeadlessNativeWindow() {
   host_.Forget(this);
 }
 
+bool HeadlessNativeWindow::RequestDefaultAction(int index) {
+  if (accessible_ == nullptr || !accessible_->CanDoDefaultAction(index)) {
+    return false;
+  }
+  HostEvent event;
+  event.kind = HostEventKind::DefaultAction;
+  event.window = this;
+  event.x = index;
+  host_.Queue(event);
+  return true;
+}
+
 void HeadlessNativeWindow::SetBounds(int left, int top, int clientWidth, int clientHeight) {
   left_ = left;
   top_ = top;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/seams/WindowHost.h"
@@ -30,6 +31,21 @@ class HeadlessNativeWindow : public NativeWindow {
   void CapturePointer() override { captured_ = true; }
   void ReleasePointer() override { captured_ = false; }
   void DragMove() override;
+  void SetAccessible(AccessibleWindow* tree) override { accessible_ = tree; }
+  bool AccessibilityActive() const override { return true; }
+  void AccessibleChanged(const std::vector<AccessibleEvent>& events) override {
+    accessibleEvents_.insert(accessibleEvents_.end(), events.begin(), events.end());
+  }
+
+  // The window's accessible tree as a screen reader would see it; null when the form is gone.
+  AccessibleWindow* Accessible() const { return accessible_; }
+  // The accessibility events reported so far, and taking them.
+  std::vector<AccessibleEvent> TakeAccessibleEvents() {
+    return std::exchange(accessibleEvents_, {});
+  }
+  // A screen reader asks for an object's default action: queued for the loop as a host does, or
+  // refused (false) where the tree says it would not be done now.
+  bool RequestDefaultAction(int index);
 
   const HostWindowParams& Params() const { return params_; }
   bool Visible() const { return visible_; }
@@ -63,6 +79,8 @@ class HeadlessNativeWindow : public NativeWindow {
   int presentedHeight_ = 0;
   int presentCount_ = 0;
   int dragMoves_ = 0;
+  AccessibleWindow* accessible_ = nullptr;
+  std::vector<AccessibleEvent> accessibleEvents_;
 };
 
 struct RecordedMessageBox {

@@ -138,7 +138,15 @@ std::optional<int> RunAndWait(const std::vector<std::string>& argv,
       return std::nullopt;
     }
     if (keepAnswering && now - answered >= std::chrono::milliseconds(50)) {
-      keepAnswering();
+      try {
+        keepAnswering();
+      } catch (...) {
+        // Given up by the window (a close): the program already running is let finish, so
+        // that what it writes is whole, and reaped; the writer hears of the give-up.
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        throw;
+      }
       answered = Clock::now();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

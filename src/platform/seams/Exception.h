@@ -14,3 +14,10 @@ class Exception : public std::exception {
  private:
   std::string message_;
 };
+
+// Ends what the program was doing without a word: the user asked for it (closed the window
+// while a write waited for another program). No error box shows it.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception("Operation aborted") {}
+};

@@ -73,6 +73,8 @@ class RegistryHive {
                                                  bool create,
                                                  const std::vector<NamedValue>& values);
   // Called again and again while a write waits for another program (a registry whose writes
-  // never wait ignores it), so that the windows keep answering meanwhile; empty: nothing.
+  // never wait ignores it), so that the windows keep answering meanwhile; empty: nothing. It may
+  // raise (EAbort) to give the wait up: the write is then not made, and the failure goes on to
+  // the writer.
   virtual void WhileWaiting(std::function<void()> keepAnswering) { (void)keepAnswering; }
 };

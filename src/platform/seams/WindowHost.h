@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/seams/Accessibility.h"
+
 // The narrow seam between the portable toolkit and one system's windows. A host only makes and
 // moves native top-level windows, shows finished pixels and reports raw input; every decision
 // about controls, capture routing, clicks and activation is the toolkit's.
@@ -90,6 +92,7 @@ enum class HostEventKind {
   NoMoreEvents,    // the host will never report anything again: every loop must end
   DpiChanged,      // dpi; x, y, width, height: the outer rectangle the system suggested,
                    // which the host has given the window already
+  DefaultAction,   // x: the accessible object whose default action a screen reader asked for
 };
 
 struct HostEvent {
@@ -147,6 +150,15 @@ class NativeWindow {
   // Runs the system's interactive window move for the button held now; returns when the move
   // has ended. The release that ends the move is not reported as an event.
   virtual void DragMove() = 0;
+
+  // The window's accessible tree, kept by the toolkit; null once the window's form is going.
+  // A host without an accessibility interface ignores it.
+  virtual void SetAccessible(AccessibleWindow* /*tree*/) {}
+  // True while a screen reader may be listening: only then does the toolkit compare the tree
+  // with what it announced and report the changes.
+  virtual bool AccessibilityActive() const { return false; }
+  // What changed in the tree since the last report, for the system's accessibility events.
+  virtual void AccessibleChanged(const std::vector<AccessibleEvent>& /*events*/) {}
 };
 
 class WindowHost {

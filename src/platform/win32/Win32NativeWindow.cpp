@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/win32/Win32Dpi.h"
+#include "platform/win32/access/Win32Accessibility.h"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -107,6 +108,7 @@ Win32NativeWindow::Win32NativeWindow(Win32WindowOwner& host, const HostWindowPar
 }
 
 Win32NativeWindow::~Win32NativeWindow() {
+  accessibility_.reset();
   host_.Forget(*this);
   if (handle_) {
     HWND handle = handle_;
@@ -366,6 +368,8 @@ bool Win32NativeWindow::HandleMessage(unsigned message, std::uintptr_t wParam, s
       if (lParam != 0)
         TakeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return true;
+    case WM_GETOBJECT:
+      return accessibility_ != nullptr && accessibility_->Answer(wParam, lParam, result);
     case WM_ERASEBKGND:
       result = 1;  // WM_PAINT covers every pixel
       return true;
@@ -381,5 +385,22 @@ bool Win32NativeWindow::HandleMessage(unsigned message, std::uintptr_t wParam, s
     }
     default:
       return false;
+  }
+}
+
+void Win32NativeWindow::SetAccessible(AccessibleWindow* tree) {
+  accessibility_.reset();
+  if (tree != nullptr) {
+    accessibility_ = std::make_unique<Win32Accessibility>(handle_, *tree, [this](int index) {
+      HostEvent event{HostEventKind::DefaultAction, this};
+      event.x = index;
+      host_.Queue(event);
+    });
+  }
+}
+
+void Win32NativeWindow::AccessibleChanged(const std::vector<AccessibleEvent>& events) {
+  if (accessibility_ != nullptr) {
+    accessibility_->Announce(events);
   }
 }

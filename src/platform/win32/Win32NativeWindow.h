@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/seams/WindowHost.h"
@@ -8,6 +9,7 @@
 struct HDC__;
 struct HWND__;
 struct tagRECT;
+class Win32Accessibility;
 class Win32NativeWindow;
 
 // What a window tells the host it belongs to (the host implements it), so that the window needs
@@ -44,6 +46,9 @@ class Win32NativeWindow : public NativeWindow {
   void CapturePointer() override;
   void ReleasePointer() override;
   void DragMove() override;
+  void SetAccessible(AccessibleWindow* tree) override;
+  bool AccessibilityActive() const override { return accessibility_ != nullptr; }
+  void AccessibleChanged(const std::vector<AccessibleEvent>& events) override;
 
   HWND__* Handle() const { return handle_; }
   bool IsMainWindow() const { return isMain_; }
@@ -73,6 +78,7 @@ class Win32NativeWindow : public NativeWindow {
   bool stretch_ = false;  // the window has the size of a new density, the pixels not yet
   unsigned long long firstMappedAt_ = 0;  // tick count when the window was first put on screen
   std::vector<std::uint32_t> pixels_;
+  std::unique_ptr<Win32Accessibility> accessibility_;
   int pixelsWidth_ = 0;
   int pixelsHeight_ = 0;
 };

@@ -54,4 +54,34 @@ TEST_F(RegFileLockWait, AClickWhileAnotherProgramHoldsTheLockIsRefusedAndWritesN
   EXPECT_EQ(FileText(), before);
 }
 
+// The window's hook gives the wait up (the user closed the window): the writer hears of it,
+// nothing is written, and the launcher holds nothing afterwards.
+TEST_F(RegFileLockWait, AWaitGivenUpByItsHookWritesNothingAndHoldsNothing) {
+  {
+    auto hive = FreshHive();
+    TRegistry registry(*hive);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    registry.WriteValues(ActiveKeyPath, true, {{"Location", TextData("C:\\Antes\\")}});
+  }
+  const std::string before = FileText();
+  auto hive = FreshHive();
+  {
+    const LockHolder holder(folder.Path());
+    ASSERT_TRUE(holder.Held()) << "the other process did not get the lock within 10 s";
+    hive->SetWait({[] { throw EAbort(); }, std::chrono::seconds(30)});
+    TRegistry registry(*hive);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_THROW(
+        registry.WriteValues(ActiveKeyPath, true, {{"Location", TextData("C:\\Latino\\")}}),
+        EAbort);
+    EXPECT_EQ(FileText(), before);
+  }
+  // The other program is gone: the next write takes the lock at once.
+  hive->SetWait({nullptr, std::chrono::milliseconds(300)});
+  TRegistry registry(*hive);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  registry.WriteValues(ActiveKeyPath, true, {{"Location", TextData("C:\\Latino\\")}});
+  EXPECT_EQ(Get(*hive, ActiveKeyPath, "Location"), (RegistryValue{RegType::Sz, "C:\\Latino\\\0"s}));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <malloc.h>
 #endif
 
+#include "platform/toolkit/access/AccessibleTree.h"
 #include "platform/toolkit/drawing/TextEngine.h"
 #include "platform/toolkit/widgets/Form.h"
 #include "platform/toolkit/widgets/MessageBoxForm.h"
@@ -286,6 +287,14 @@ void TApplication::PaintPending() {
     if (form->NeedsPaint()) {
       form->Repaint();
     }
+    // Whatever the handlers changed is announced once they are done, as it is painted.
+    NativeWindow* native = form->Handle();
+    if (native != nullptr && native->AccessibilityActive()) {
+      const std::vector<AccessibleEvent> changes = form->Accessible().TakeChanges();
+      if (!changes.empty()) {
+        native->AccessibleChanged(changes);
+      }
+    }
   }
 }
 
@@ -339,6 +348,7 @@ void TApplication::HandleEvent(const HostEvent& event) {
     case HostEventKind::KeyRelease:
     case HostEventKind::FocusIn:
     case HostEventKind::CloseRequest:
+    case HostEventKind::DefaultAction:
       // A quit request goes before the user's input, as on Windows: a second click already
       // waiting must not start the client twice.
       if (quitPosted_) {
@@ -383,6 +393,10 @@ void TApplication::HandleEvent(const HostEvent& event) {
       break;
     case HostEventKind::Expose:
       form->Invalidate();
+      break;
+    case HostEventKind::DefaultAction:
+      // A screen reader's click: refused where a click is (busy, behind a modal window).
+      form->Accessible().DoDefaultAction(event.x);
       break;
     case HostEventKind::DpiChanged:
       // Moved to a screen of another density: laid out anew for it where it is now (the host
@@ -440,6 +454,8 @@ TApplication::ModalScope::~ModalScope() {
 void TApplication::Guarded(const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const EAbort&) {
+    // Given up at the user's word: nothing to tell.
   } catch (const std::exception& failure) {
     ShowException(failure);
   }

@@ -119,7 +119,8 @@ class TApplication : public TObject {
   int ScreenDpi() const;
   TextEngine& Text() const { return *text_; }
 
-  // Runs an event handler; a failure it raises is shown in the standard error box.
+  // Runs an event handler; a failure it raises is shown in the standard error box, but for
+  // EAbort, which ends it without a word.
   void Guarded(const std::function<void()>& handler);
 
  private:

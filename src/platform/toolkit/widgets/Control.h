@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/toolkit/drawing/Types.h"
 
@@ -57,6 +59,12 @@ class TControl : public TObject {
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
 
+  // What a screen reader reads for the control, or nothing where the control is not one of the
+  // window's accessible objects (a picture that only decorates): the text set here, else what
+  // the control shows (a label's caption).
+  virtual std::optional<std::string> AccessibleText() const { return accessibleText_; }
+  void SetAccessibleText(std::string text) { accessibleText_ = std::move(text); }
+
   // Draws the control; the canvas origin is the control's top-left, clipped to its box.
   virtual void Paint(TCanvas& canvas) const = 0;
 
@@ -76,4 +84,5 @@ class TControl : public TObject {
   int height_ = 0;
   bool visible_ = true;
   bool actsWhileBusy_ = false;
+  std::optional<std::string> accessibleText_;
 };

@@ -34,6 +34,7 @@ class TFocusStops {
 
   // `initial` is the stop focused at each Reset, -1 (or out of range) for none.
   void Set(std::vector<TFocusStop> stops, int initial);
+  const std::vector<TFocusStop>& Stops() const { return stops_; }
   // The focused control, or null (none, or the focused one is hidden).
   TControl* FocusedControl() const;
   bool Shown() const { return shown_; }

@@ -3,13 +3,17 @@
 #include <algorithm>
 
 #include "platform/seams/WindowHost.h"
+#include "platform/toolkit/access/AccessibleTree.h"
 #include "platform/toolkit/drawing/Canvas.h"
 #include "platform/toolkit/drawing/Dpi.h"
 #include "platform/toolkit/widgets/Application.h"
 #include "platform/toolkit/widgets/FormPlacement.h"
 #include "platform/toolkit/widgets/KeyCodes.h"
 
-TForm::TForm(TApplication& application) : application_(application), dpi_(application.ScreenDpi()) {
+TForm::TForm(TApplication& application)
+    : application_(application),
+      accessible_(std::make_unique<AccessibleTree>(*this)),
+      dpi_(application.ScreenDpi()) {
   font_.OnChange = [this] { Invalidate(); };
   application_.Register(*this);
 }
@@ -17,6 +21,9 @@ TForm::TForm(TApplication& application) : application_(application), dpi_(applic
 TForm::~TForm() {
   // Controls go before the native window, and the application forgets the form first.
   application_.Unregister(*this);
+  if (native_) {
+    native_->SetAccessible(nullptr);
+  }
   controls_.clear();
   native_.reset();
 }
@@ -137,6 +144,7 @@ void TForm::EnsureNative() {
   }
   native_ = application_.Host().CreateNativeWindow(params);
   native_->SetInputEnabled(enabled_);
+  native_->SetAccessible(accessible_.get());
 }
 
 HostScreen TForm::PrimaryScreen() const {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/seams/Accessibility.h"
 #include "platform/toolkit/drawing/Bitmap.h"
 #include "platform/toolkit/drawing/Font.h"
 #include "platform/toolkit/drawing/Types.h"
@@ -14,6 +15,7 @@
 #include "platform/toolkit/widgets/FocusStops.h"
 #include "platform/toolkit/widgets/PointerModel.h"
 
+class AccessibleTree;
 class TApplication;
 class TCanvas;
 class NativeWindow;
@@ -30,6 +32,8 @@ class TForm : public TObject {
   TApplication& Application() const { return application_; }
   std::string Name;
   std::string Caption;
+  // What the window is to a screen reader.
+  AccessibleRole WindowRole = AccessibleRole::Window;
 
   // Creates a control owned by the form; creation order is drawing order, bottom to top.
   template <class T, class... Args>
@@ -98,6 +102,7 @@ class TForm : public TObject {
   // first Tab or arrow goes to the first or last).
   void SetFocusStops(std::vector<TFocusStop> stops, int initial = -1);
   TNotifyEvent OnCancel;
+  const std::vector<TFocusStop>& FocusStops() const { return focus_.Stops(); }
   // The focused control, or null (none, or the focused one is hidden).
   TControl* FocusedControl() const { return focus_.FocusedControl(); }
   bool FocusShown() const { return focus_.Shown(); }
@@ -122,6 +127,8 @@ class TForm : public TObject {
 
   // The native window; null before the first showing.
   NativeWindow* Handle() const { return native_.get(); }
+  // The window's accessible tree, which its native window shows the system.
+  AccessibleTree& Accessible() const { return *accessible_; }
 
  private:
   bool HostKnowsPosition() const;
@@ -143,6 +150,7 @@ class TForm : public TObject {
   TApplication& application_;
   std::vector<std::unique_ptr<TControl>> controls_;
   std::unique_ptr<NativeWindow> native_;
+  std::unique_ptr<AccessibleTree> accessible_;
   int dpi_ = 96;
   int layoutWidth_ = 0;  // the client size in layout units
   int layoutHeight_ = 0;

@@ -30,6 +30,10 @@ class TLabel : public TControl {
   void SetColor(TColor color);
 
   void SetBounds(int left, int top, int width, int height) override;
+  std::optional<std::string> AccessibleText() const override {
+    std::optional<std::string> stated = TControl::AccessibleText();
+    return stated ? stated : caption_;
+  }
   void Paint(TCanvas& canvas) const override;
 
  private:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ class BoxFrame : public TControl {
 class BoxButton : public TControl {
  public:
   BoxButton(TForm& owner, std::string caption) : TControl(owner), caption_(std::move(caption)) {}
+
+  std::optional<std::string> AccessibleText() const override { return caption_; }
 
   void SetPushed(bool pushed) {
     if (pushed_ != pushed) {
@@ -161,6 +164,7 @@ class MessageBoxForm : public TForm {
                  HostMessageIcon icon)
       : TForm(application) {
     Caption = caption;
+    WindowRole = AccessibleRole::Dialog;
     SetPosition(poScreenCenter);
     BoxFrame* frame = CreateControl<BoxFrame>(caption);
     frame->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int Y) {
