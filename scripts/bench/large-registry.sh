@@ -2,10 +2,12 @@
 # The launcher on a large registry.reg: how fast the file is read and how much memory that takes,
 # how many rewrites of the whole file a first run and a click make, and how soon the window is up.
 # The file holds the two edition keys, the client's key and KEYS other keys of about 100 bytes
-# each (740,000 by default: about 100 MB), as another program's leftovers would.
+# each (740,000 by default: about 100 MB), as another program's leftovers would; or, with
+# VALUE_MB, one key instead with one REG_BINARY value of that many megabytes (10^6 bytes), its hex
+# wrapped as the registry editor writes it.
 #
-# Usage: scripts/bench/large-registry.sh [BUILD] [KEYS] [RUNS]
-#        (default build/linux, 740000 keys, 3 runs; figures are medians)
+# Usage: scripts/bench/large-registry.sh [BUILD] [KEYS] [RUNS] [VALUE_MB]
+#        (default build/linux, 740000 keys, 3 runs, no large value; figures are medians)
 # Needs the build's duarelle and tests/platform/posix/regfile-steps, and for the window xvfb and xdotool
 # (scripts/install-deps.sh test); the memory figure needs GNU time (/usr/bin/time), the counts
 # strace, each skipped with a word where missing.
@@ -14,11 +16,12 @@ cd "$(dirname "$0")/../.."
 # shellcheck source=../lib/usage.sh
 source scripts/lib/usage.sh
 usage_positional "$@"
-[ $# -le 3 ] || usage_refuse "three arguments at most"
+[ $# -le 4 ] || usage_refuse "four arguments at most"
 
 build=${1:-build/linux}
 keys=${2:-740000}
 runs=${3:-3}
+value_mb=${4:-}
 program=$build/duarelle
 steps=$build/tests/platform/posix/regfile-steps
 for tool in "$program" "$steps"; do
@@ -42,24 +45,40 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 machine=$work/machine
 "$steps" "$machine" setup
 "$steps" "$machine" first-run
-awk -v keys="$keys" 'BEGIN {
-  for (i = 0; i < keys; i++)
-    printf "[HKEY_LOCAL_MACHINE\\Software\\Otro Programa\\Claves\\Clave %07d]\r\n\"Carpeta\"=\"C:\\\\Datos\\\\Carpeta %07d\\\\\"\r\n\"Numero\"=dword:%08x\r\n\r\n", i, i, i
-}' >>"$machine/registry.reg"
+if [ -n "$value_mb" ]; then
+  # 25 bytes to a line: "  " and 25 times "xx," make 77 columns, the backslash the 78th.
+  {
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Otro Programa\\Datos]\r\n"Imagen"=hex:\\\r\n'
+    head -c "$((value_mb * 1000000))" /dev/urandom | od -An -v -tx1 -w25 |
+      awk 'NR > 1 { print previous ",\\\r" } { gsub(/^ /, ""); gsub(/ /, ","); previous = "  " $0 }
+           END { print previous "\r"; print "\r" }'
+  } >>"$machine/registry.reg"
+  what="one REG_BINARY value of $value_mb MB besides the launcher's keys"
+else
+  awk -v keys="$keys" 'BEGIN {
+    for (i = 0; i < keys; i++)
+      printf "[HKEY_LOCAL_MACHINE\\Software\\Otro Programa\\Claves\\Clave %07d]\r\n\"Carpeta\"=\"C:\\\\Datos\\\\Carpeta %07d\\\\\"\r\n\"Numero\"=dword:%08x\r\n\r\n", i, i, i
+  }' >>"$machine/registry.reg"
+  what="$keys keys besides the launcher's"
+fi
 size=$(stat -c %s "$machine/registry.reg")
-awk -v keys="$keys" -v size="$size" \
-  'BEGIN { printf "registry.reg: %d keys besides the launcher'"'"'s, %.1f MB\n", keys, size / 1e6 }'
+awk -v what="$what" -v size="$size" 'BEGIN { printf "registry.reg: %s, %.1f MB\n", what, size / 1e6 }'
 
 timed=()
 [ -x /usr/bin/time ] && timed=(/usr/bin/time -f '%M' -o "$work/rss")
 for run in $(seq "$runs"); do
-  "${timed[@]}" "$steps" "$machine" load | awk '{ print $(NF-1) }' >>"$work/speed"
+  "${timed[@]}" "$steps" "$machine" load >"$work/load"
+  awk '{ print $(NF-1) }' "$work/load" >>"$work/speed"
+  awk '{ print $5 }' "$work/load" >>"$work/seconds"
   [ ! -f "$work/rss" ] || cat "$work/rss" >>"$work/rss-all"
 done
-printf 'reading: %s MB/s (median of %d)\n' "$(median <"$work/speed")" "$runs"
+printf 'reading: %s s, %s MB/s (medians of %d)\n' "$(median <"$work/seconds")" \
+  "$(median <"$work/speed")" "$runs"
 if [ -s "$work/rss-all" ]; then
-  median <"$work/rss-all" | awk -v size="$size" \
-    '{ printf "peak memory of that: %d MiB, %.2f x the file\n", $1 / 1024, $1 * 1024 / size }'
+  median <"$work/rss-all" | awk -v size="$size" -v value="${value_mb:-0}" \
+    '{ printf "peak memory of that: %d MiB, %.2f x the file", $1 / 1024, $1 * 1024 / size
+       if (value > 0) printf ", %.2f x the value", $1 * 1024 / (value * 1e6)
+       print "" }'
 else
   echo "peak memory: skipped (no GNU time at /usr/bin/time; Debian package time)"
 fi

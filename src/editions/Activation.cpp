@@ -1,6 +1,7 @@
 #include "editions/Activation.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -27,21 +28,28 @@ std::vector<NamedValue> CopyClientValues(
   source.OpenKey(EditionKeyPath(edition, table), false);
   active.OpenKey(ActiveKeyPath, false);
 
-  // Every value is read before any is written, so a failed read never leaves the client's key
-  // half overwritten. A client key that cannot be written fails on the first value, Location,
+  // They are read in one step, from one state of the registry, so that an import by another
+  // launcher meanwhile never gives the client a key made of two versions of the edition's. Each
+  // is checked before any is written, so a failed read never leaves the client's key half
+  // overwritten. A client key that cannot be written fails on the first value, Location,
   // whatever the edition key holds after it.
+  std::vector<std::string> names;
+  for (const EditionKeyValue* value : CopiedValues)
+    names.emplace_back(value->name);
+  const std::vector<std::optional<RegistryValue>> read = source.ReadValues(names);
   std::vector<NamedValue> copied;
-  copied.reserve(CopiedValues.size());
-  for (const EditionKeyValue* value : CopiedValues) {
-    RegistryValue data = value->type == RegType::Dword
-                             ? IntegerData(source.ReadInteger(value->name))
-                             : TextData(source.ReadString(value->name));
+  copied.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
+    RegistryValue data = CopiedValues[i]->type == RegType::Dword
+                             ? IntegerData(IntegerOf(name, read[i]))
+                             : TextData(TextOf(name, read[i]));
     if (copied.empty()) {
       if (!active.HasCurrentKey())
-        active.WriteString(value->name, ShownValue(data));  // fails: there is no key to write
+        active.WriteString(name, ShownValue(data));  // fails: there is no key to write
       active.CloseKey();
     }
-    copied.push_back({std::string(value->name), std::move(data)});
+    copied.push_back({name, std::move(data)});
   }
   if (check)
     check(copied);

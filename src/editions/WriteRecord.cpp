@@ -63,6 +63,8 @@ void PutRecord(RegistryHive& hive, const RegistryValue& record, std::string_view
   launcher.SetRootKey(HKEY_LOCAL_MACHINE);
   try {
     launcher.WriteValues(EditionsKeyPath, false, {{std::string(WriteRecordName), record}});
+  } catch (const ERegistryBusy&) {
+    throw;  // another program holds the registry: that is what the user is told
   } catch (const ERegistryException&) {
     launcher.CloseKey();
     launcher.WriteString(firstValue, "");  // raises: no key is open

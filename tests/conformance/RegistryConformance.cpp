@@ -201,3 +201,23 @@ TEST_P(RegistryConformance, WriteValuesStoresTheSetWholeOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(RegistryConformance, ReadValuesGivesTheNamedValuesInOrderAndNothingForAMissingKey) {
+  Put("IP", RegType::Sz, "broker\0"s);
+  Put("Version", RegType::Dword, "\xab\x01\0\0"s);
+  const std::optional<RegistryHive::ValueSet> read =
+      hive->ReadValues(RegistryRoot::LocalMachine, base, {"version", "Missing", "IP"});
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, (RegistryHive::ValueSet{RegistryValue{RegType::Dword, "\xab\x01\0\0"s},
+                                           std::nullopt, RegistryValue{RegType::Sz, "broker\0"s}}));
+  EXPECT_FALSE(hive->ReadValues(RegistryRoot::LocalMachine, base + "\\Missing", {"IP"}));
+
+  TRegistry registry = Opened();
+  EXPECT_EQ(registry.ReadValues({"IP"}), (RegistryHive::ValueSet{TextData("broker")}));
+  registry.CloseKey();
+  EXPECT_EQ(registry.ReadValues({"IP", "Version"}), RegistryHive::ValueSet(2));
+}
+
+}  // namespace

@@ -40,6 +40,12 @@ class FaultyHive : public RegistryHive {
     return inner_.WriteValues(root, path, create, values);
   }
 
+  std::optional<ValueSet> ReadValues(RegistryRoot root, std::string_view path,
+                                     const std::vector<std::string>& names) override {
+    return inner_.ReadValues(root, path, names);
+  }
+  std::optional<std::string> HeldBy() const override { return inner_.HeldBy(); }
+
   int OpenKeys() const { return keys_.open; }
 
  private:

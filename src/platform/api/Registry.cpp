@@ -76,10 +76,7 @@ void TRegistry::CloseKey() {
   currentPath_.clear();
 }
 
-std::string TRegistry::ReadString(std::string_view name) const {
-  if (!key_)
-    return {};
-  const std::optional<RegistryValue> value = key_->QueryValue(name);
+std::string TextOf(std::string_view name, const std::optional<RegistryValue>& value) {
   if (!value || value->data.empty())
     return {};
   if (value->type != RegType::Sz && value->type != RegType::ExpandSz) {
@@ -89,10 +86,7 @@ std::string TRegistry::ReadString(std::string_view name) const {
   return data.substr(0, data.find('\0'));
 }
 
-std::int32_t TRegistry::ReadInteger(std::string_view name) const {
-  if (!key_)
-    throw GetDataFailure(name);
-  const std::optional<RegistryValue> value = key_->QueryValue(name);
+std::int32_t IntegerOf(std::string_view name, const std::optional<RegistryValue>& value) {
   // The data must fit the 4 bytes of an integer before its type is looked at.
   if (!value || value->data.size() > 4)
     throw GetDataFailure(name);
@@ -105,14 +99,50 @@ std::int32_t TRegistry::ReadInteger(std::string_view name) const {
   return static_cast<std::int32_t>(number);
 }
 
-void TRegistry::WriteString(std::string_view name, std::string_view value) {
-  if (!key_ || !key_->SetValue(name, TextData(value)))
+std::string TRegistry::ReadString(std::string_view name) const {
+  if (!key_)
+    return {};
+  return TextOf(name, key_->QueryValue(name));
+}
+
+std::int32_t TRegistry::ReadInteger(std::string_view name) const {
+  if (!key_)
+    throw GetDataFailure(name);
+  return IntegerOf(name, key_->QueryValue(name));
+}
+
+std::vector<std::optional<RegistryValue>> TRegistry::ReadValues(
+    const std::vector<std::string>& names) const {
+  std::optional<RegistryHive::ValueSet> values;
+  if (key_)
+    values = hive_.ReadValues(root_, currentPath_, names);
+  if (!values)
+    values.emplace(names.size());
+  return std::move(*values);
+}
+
+void TRegistry::FailWrite(std::string_view name) const {
+  const std::optional<std::string> holder = hive_.HeldBy();
+  if (!holder)
     throw SetDataFailure(name);
+  throw ERegistryBusy("The game's settings are in use by another program" +
+                      (holder->empty() ? std::string() : ", " + *holder) +
+                      ", so nothing was changed. Close that program or wait until it has "
+                      "finished, then try again.");
+}
+
+void TRegistry::WriteString(std::string_view name, std::string_view value) {
+  if (!key_)
+    throw SetDataFailure(name);
+  if (!key_->SetValue(name, TextData(value)))
+    FailWrite(name);
 }
 
 void TRegistry::WriteInteger(std::string_view name, std::int32_t value) {
-  if (!key_ || !key_->SetValue(name, IntegerData(value)))
+  if (!key_)
     throw SetDataFailure(name);
+  if (!key_->SetValue(name, IntegerData(value)))
+    FailWrite(name);
 }
 
 void TRegistry::WriteValues(std::string_view path, bool canCreate,
@@ -122,7 +152,7 @@ void TRegistry::WriteValues(std::string_view path, bool canCreate,
   const std::optional<std::size_t> refused =
       hive_.WriteValues(root_, FullPath(path), canCreate, values);
   if (refused)
-    throw SetDataFailure(values[*refused < values.size() ? *refused : 0].name);
+    FailWrite(values[*refused < values.size() ? *refused : 0].name);
 }
 
 std::optional<RegistryValue> TRegistry::GetData(std::string_view name) const {

@@ -26,9 +26,19 @@ class ERegistryException : public Exception {
   using Exception::Exception;
 };
 
+// A write refused because another program held the registry for longer than a write waits.
+class ERegistryBusy : public ERegistryException {
+ public:
+  using ERegistryException::ERegistryException;
+};
+
 // A value as WriteString and WriteInteger store it: REG_SZ with its NUL, REG_DWORD of 4 bytes.
 RegistryValue TextData(std::string_view text);
 RegistryValue IntegerData(std::int32_t number);
+
+// A value as ReadString and ReadInteger give it (and fail for it), `name` being its name.
+std::string TextOf(std::string_view name, const std::optional<RegistryValue>& value);
+std::int32_t IntegerOf(std::string_view name, const std::optional<RegistryValue>& value);
 
 // The registry accessor: one current key at a time, below a root key.
 // Destroying it closes the key that is still open.
@@ -67,6 +77,10 @@ class TRegistry {
   // back as it was; false when no key is open or the write is refused.
   std::optional<RegistryValue> GetData(std::string_view name) const;
   bool PutData(std::string_view name, const RegistryValue& value);
+  // The values of the current key named in `names`, in that order, read as one whole: no write
+  // of another launcher lands between two of them. All missing when no key is open or it has
+  // gone meanwhile.
+  std::vector<std::optional<RegistryValue>> ReadValues(const std::vector<std::string>& names) const;
   // Stores `values` in the key at `path` (counted as OpenKey counts it) as one whole, the key
   // made first when it is missing and `canCreate`; the current key stays as it is. When the
   // registry refuses, nothing is written and this fails as WriteString does, with the name of
@@ -75,6 +89,9 @@ class TRegistry {
 
  private:
   std::string FullPath(std::string_view path) const;
+  // Fails a refused write of `name`: as the registry says, or with ERegistryBusy when another
+  // program held the registry.
+  [[noreturn]] void FailWrite(std::string_view name) const;
 
   RegistryHive& hive_;
   RegistryRoot root_ = RegistryRoot::CurrentUser;

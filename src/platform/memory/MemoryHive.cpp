@@ -140,6 +140,19 @@ std::optional<std::size_t> MemoryHive::WriteValues(RegistryRoot root, std::strin
   return std::nullopt;
 }
 
+std::optional<RegistryHive::ValueSet> MemoryHive::ReadValues(
+    RegistryRoot root, std::string_view path, const std::vector<std::string>& names) {
+  ++openCount_;
+  const Node* node = Find(root, path);
+  if (!node || (root == RegistryRoot::LocalMachine && Refused(refuseFullAccess_, path)))
+    return std::nullopt;
+  ValueSet values;
+  values.reserve(names.size());
+  for (const std::string& name : names)
+    values.push_back(Value(path, name, root));
+  return values;
+}
+
 bool MemoryHive::Write(RegistryRoot root, const std::string& path, std::string_view name,
                        const RegistryValue& value) {
   Node* node = Find(root, path);

@@ -25,6 +25,10 @@ class MemoryHive : public RegistryHive {
   std::optional<std::size_t> WriteValues(RegistryRoot root, std::string_view path, bool create,
                                          const std::vector<NamedValue>& values) override;
 
+  // Whole, as everything here is; counted as an open.
+  std::optional<ValueSet> ReadValues(RegistryRoot root, std::string_view path,
+                                     const std::vector<std::string>& names) override;
+
   // Direct access for setting up and checking a machine, bypassing every refusal.
   void CreateKey(std::string_view path, RegistryRoot root = RegistryRoot::LocalMachine);
   void PutValue(std::string_view path, std::string_view name, RegistryValue value,
@@ -48,7 +52,7 @@ class MemoryHive : public RegistryHive {
 
   // Every value stored through the hive's seam, as "path\name", in order.
   const std::vector<std::string>& WriteLog() const { return writeLog_; }
-  // How many times a key was asked for through OpenKey, whatever the outcome.
+  // How many times a key was asked for through OpenKey or ReadValues, whatever the outcome.
   int OpenCount() const { return openCount_; }
 
  private:

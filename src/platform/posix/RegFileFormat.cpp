@@ -46,9 +46,37 @@ void AppendHex(std::string& out, std::uint32_t number, int digits) {
     out += kDigits[(number >> shift) & 0xF];
 }
 
-std::string HexData(std::string_view head, const std::string& data) {
-  std::string out(head);
-  std::size_t column = out.size();
+// The text is handed on in pieces of about this size, so that it is never held whole.
+constexpr std::size_t kPieceSize = 1 << 20;
+
+// Text on its way to `put`, handed on in pieces as it grows.
+class PieceWriter {
+ public:
+  explicit PieceWriter(const std::function<bool(std::string_view)>& put) : put_(put) {
+    out_.reserve(kPieceSize + 4096);
+  }
+  std::string& Text() { return out_; }
+  // Hands on what is there once it makes a piece; false once `put` is.
+  bool Flush(bool all = false) {
+    if (failed_ || out_.empty() || (!all && out_.size() < kPieceSize))
+      return !failed_;
+    failed_ = !put_(out_);
+    out_.clear();
+    return !failed_;
+  }
+
+ private:
+  const std::function<bool(std::string_view)>& put_;
+  std::string out_;
+  bool failed_ = false;
+};
+
+// Hex bytes after `head`, wrapped as the registry editor wraps them; a long value is handed on
+// as it is made.
+bool AppendHex(PieceWriter& writer, std::string_view head, const std::string& data) {
+  std::string& out = writer.Text();
+  out += head;
+  std::size_t column = head.size();
   for (std::size_t i = 0; i < data.size(); ++i) {
     const std::size_t width = i + 1 < data.size() ? 3 : 2;
     if (column + width > kHexWidth) {
@@ -56,69 +84,92 @@ std::string HexData(std::string_view head, const std::string& data) {
       out += kLineEnd;
       out += "  ";
       column = 2;
+      if (!writer.Flush())
+        return false;
     }
     AppendHex(out, static_cast<unsigned char>(data[i]), 2);
     if (i + 1 < data.size())
       out += ',';
     column += width;
   }
-  return out;
+  return true;
 }
 
-std::string ValueLine(const std::string& name, const RegistryValue& value) {
+bool AppendValue(PieceWriter& writer, const std::string& name, const RegistryValue& value) {
   std::string head = name.empty() ? "@=" : Quoted(name) + "=";
+  std::string& out = writer.Text();
   if (QuotableText(value)) {
-    return head + Quoted(std::string_view(value.data).substr(0, value.data.size() - 1));
+    out += head;
+    out += Quoted(std::string_view(value.data).substr(0, value.data.size() - 1));
+    return true;
   }
   if (value.type == RegType::Dword && value.data.size() == 4) {
     std::uint32_t number = 0;
     for (std::size_t i = 0; i < 4; ++i) {
       number |= std::uint32_t{static_cast<unsigned char>(value.data[i])} << (8 * i);
     }
-    head += "dword:";
-    AppendHex(head, number, 8);
-    return head;
+    out += head;
+    out += "dword:";
+    AppendHex(out, number, 8);
+    return true;
   }
   if (value.type == RegType::Binary)
-    return HexData(head + "hex:", value.data);
+    return AppendHex(writer, head + "hex:", value.data);
   head += "hex(";
   std::string type;
   AppendHex(type, value.type, 8);
   type.erase(0, std::min(type.find_first_not_of('0'), type.size() - 1));
-  return HexData(head + type + "):", value.data);
+  return AppendHex(writer, head + type + "):", value.data);
 }
 
-// The text is handed on in pieces of about this size, so that it is never held whole.
-constexpr std::size_t kPieceSize = 1 << 20;
+void AppendLines(std::string& out, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    out += line;
+    out += kLineEnd;
+  }
+}
 
 // Recurses once per level: the tree is never deeper than kMaxKeyDepth.
-bool AppendKey(std::string& out, const RegFileKey& key, std::string& path, bool isRoot,
-               const std::function<bool(std::string_view)>& put) {
+bool AppendKey(PieceWriter& writer, const RegFileKey& key, std::string& path, bool isRoot) {
+  const KeyComments::Lines* comments = key.comments.Get();
+  if (comments)
+    AppendLines(writer.Text(), comments->beforeHeader);
   if (!isRoot || !key.values.empty()) {
+    std::string& out = writer.Text();
     out += '[';
     out += path;
     out += ']';
     out += kLineEnd;
-    for (const auto& [name, value] : key.values) {
-      out += ValueLine(name, value);
-      out += kLineEnd;
+    std::size_t comment = 0;
+    for (std::size_t i = 0; i < key.values.size(); ++i) {
+      for (; comments && comment < comments->beforeValue.size() &&
+             comments->beforeValue[comment].first == i;
+           ++comment) {
+        writer.Text() += comments->beforeValue[comment].second;
+        writer.Text() += kLineEnd;
+      }
+      if (!AppendValue(writer, key.values[i].first, key.values[i].second))
+        return false;
+      writer.Text() += kLineEnd;
     }
-    out += kLineEnd;
+    if (comments && !isRoot)
+      AppendLines(writer.Text(), comments->atEnd);
+    writer.Text() += kLineEnd;
   }
-  if (out.size() >= kPieceSize) {
-    if (!put(out))
-      return false;
-    out.clear();
-  }
+  if (!writer.Flush())
+    return false;
   for (const RegFileKey& child : key.children) {
     const std::size_t length = path.size();
     path += '\\';
     path += child.name;
-    const bool written = AppendKey(out, child, path, false, put);
+    const bool written = AppendKey(writer, child, path, false);
     path.resize(length);
     if (!written)
       return false;
   }
+  // What followed everything, when the file had no key at all, stays at its end.
+  if (comments && isRoot)
+    AppendLines(writer.Text(), comments->atEnd);
   return true;
 }
 
@@ -140,30 +191,6 @@ std::string_view Trimmed(std::string_view text) {
     text.remove_suffix(1);
   return text;
 }
-
-// The lines of a text one after the other, without their CR LF or LF.
-class LineReader {
- public:
-  LineReader(std::string_view text, std::size_t numberBefore)
-      : rest_(text), number_(numberBefore) {}
-  std::size_t Number() const { return number_; }
-
-  bool Next(Line& line) {
-    if (rest_.empty())
-      return false;
-    const std::size_t end = rest_.find('\n');
-    std::string_view text = rest_.substr(0, end);
-    if (!text.empty() && text.back() == '\r')
-      text.remove_suffix(1);
-    line = {text, ++number_};
-    rest_.remove_prefix(end == std::string_view::npos ? rest_.size() : end + 1);
-    return true;
-  }
-
- private:
-  std::string_view rest_;
-  std::size_t number_ = 0;
-};
 
 bool StartsWithText(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameTextAscii(text.substr(0, prefix.size()), prefix);
@@ -194,41 +221,67 @@ std::optional<std::uint32_t> HexNumber(std::string_view text, std::size_t maxDig
 
 }  // namespace
 
+// Reads the text line by line, each line as it comes; a value's hex data, however long, is
+// turned into bytes as its lines arrive, so no part of the text is held longer than one line.
 class RegFileReader::Parser {
  public:
   explicit Parser(std::string fileName) : fileName_(std::move(fileName)) {
     machine_.name = std::string(kMachine);
   }
 
-  // Reads whole lines that continue those read before; no value's data goes on past them.
-  void Lines(std::string_view text) {
-    LineReader lines(text, number_);
-    lines_ = &lines;
-    Line line;
-    if (number_ == 0) {
-      if (!lines.Next(line))
-        return;
+  // One line, without its LF (a CR before it is dropped here).
+  void Take(std::string_view text) {
+    if (!text.empty() && text.back() == '\r')
+      text.remove_suffix(1);
+    const Line line{text, ++number_};
+    if (hex_) {
+      HexLine(line.text);
+      return;
+    }
+    if (line.number == 1) {
       Header(line);
+      return;
     }
-    while (lines.Next(line)) {
-      const std::string_view trimmed = Trimmed(line.text);
-      if (trimmed.empty() || trimmed.front() == ';')
-        continue;
-      if (trimmed.front() == '[') {
-        Section(line, trimmed);
-      } else if (trimmed.front() == '"' || trimmed.front() == '@') {
-        Value(line, trimmed);
-      } else {
-        Fail(line, "neither a key nor a value");
-      }
+    const std::string_view trimmed = Trimmed(line.text);
+    if (trimmed.empty())
+      return;
+    if (trimmed.front() == ';') {
+      comments_.emplace_back(line.text);
+      return;
     }
-    number_ = lines.Number();
-    lines_ = nullptr;
+    if (trimmed.front() == '[') {
+      Section(line, trimmed);
+    } else if (trimmed.front() == '"' || trimmed.front() == '@') {
+      Value(line, trimmed);
+    } else {
+      Fail(line, "neither a key nor a value");
+    }
   }
 
-  RegFileKey Take() { return std::move(machine_); }
+  RegFileKey Finish() {
+    if (hex_)
+      Fail(hex_->line, "hex data continued past the end of the file");
+    if (!comments_.empty()) {
+      std::vector<std::string>& atEnd = (current_ ? current_ : &machine_)->comments.Make().atEnd;
+      atEnd.insert(atEnd.end(), std::make_move_iterator(comments_.begin()),
+                   std::make_move_iterator(comments_.end()));
+      comments_.clear();
+    }
+    return std::move(machine_);
+  }
 
  private:
+  // A value whose hex data goes on over the next lines.
+  struct PendingHex {
+    Line line;  // where the value begins (its text is not kept)
+    std::string name;
+    std::uint32_t type;
+    // The bytes read so far, in blocks, so that growing never copies what is already read.
+    std::vector<std::string> blocks;
+    std::string token;  // the byte being read, up to the next comma
+  };
+  static constexpr std::size_t kBlockSize = 1 << 20;
+
   void Header(const Line& first) {
     std::string_view header = first.text;
     // Some editors put a UTF-8 byte-order mark before the header; the text is the same.
@@ -282,6 +335,26 @@ class RegFileReader::Parser {
       }
     }
     current_ = &machine_.Make(path);
+    if (!comments_.empty()) {
+      std::vector<std::string>& before = current_->comments.Make().beforeHeader;
+      before.insert(before.end(), std::make_move_iterator(comments_.begin()),
+                    std::make_move_iterator(comments_.end()));
+      comments_.clear();
+    }
+  }
+
+  // Stores a value read, with the comment lines read before it.
+  void Store(const std::string& name, RegistryValue value) {
+    const std::size_t position = current_->SetValue(name, std::move(value));
+    if (comments_.empty())
+      return;
+    auto& before = current_->comments.Make().beforeValue;
+    // After those already before it: a name given twice keeps its first place.
+    auto at = std::upper_bound(before.begin(), before.end(), position,
+                               [](std::size_t p, const auto& entry) { return p < entry.first; });
+    for (std::string& comment : comments_)
+      at = before.emplace(at, position, std::move(comment)) + 1;
+    comments_.clear();
   }
 
   // A quoted text at the start of `text`, unescaped; `text` is left after the closing quote.
@@ -316,16 +389,17 @@ class RegFileReader::Parser {
     if (text.empty() || text.front() != '=')
       Fail(line, "a value name without '='");
     text = Trimmed(text.substr(1));
-    current_->SetValue(name, Data(line, text));
+    Data(line, std::move(name), text);
   }
 
-  RegistryValue Data(const Line& line, std::string_view text) {
+  void Data(const Line& line, std::string name, std::string_view text) {
     if (!text.empty() && text.front() == '"') {
       std::string data = QuotedText(line, text);
       if (!Trimmed(text).empty())
         Fail(line, "something after the closing quote");
       data.push_back('\0');
-      return {RegType::Sz, std::move(data)};
+      Store(name, {RegType::Sz, std::move(data)});
+      return;
     }
     if (StartsWithText(text, "dword:")) {
       const std::optional<std::uint32_t> number = HexNumber(text.substr(6), 8);
@@ -334,76 +408,88 @@ class RegFileReader::Parser {
       std::string data(4, '\0');
       for (std::size_t i = 0; i < 4; ++i)
         data[i] = static_cast<char>((*number >> (8 * i)) & 0xFF);
-      return {RegType::Dword, std::move(data)};
+      Store(name, {RegType::Dword, std::move(data)});
+      return;
     }
-    if (StartsWithText(text, "hex:"))
-      return {RegType::Binary, HexBytes(line, text.substr(4))};
-    if (StartsWithText(text, "hex(")) {
+    std::uint32_t type = RegType::Binary;
+    std::string_view bytes;
+    if (StartsWithText(text, "hex:")) {
+      bytes = text.substr(4);
+    } else if (StartsWithText(text, "hex(")) {
       const std::size_t close = text.find("):");
-      const std::optional<std::uint32_t> type =
+      const std::optional<std::uint32_t> number =
           close == std::string_view::npos ? std::nullopt : HexNumber(text.substr(4, close - 4), 8);
-      if (!type)
+      if (!number)
         Fail(line, "a hex type that is not 1 to 8 hex digits");
-      return {*type, HexBytes(line, text.substr(close + 2))};
-    }
-    if (text == "-")
+      type = *number;
+      bytes = text.substr(close + 2);
+    } else if (text == "-") {
       Fail(line, "removing values is not supported");
-    Fail(line, "data that is neither a quoted text, dword: nor hex:");
+    } else {
+      Fail(line, "data that is neither a quoted text, dword: nor hex:");
+    }
+    hex_.emplace(PendingHex{line, std::move(name), type, {}, {}});
+    HexLine(bytes);
   }
 
-  // Comma-separated bytes; a backslash at the end of a line carries the list on to the next.
-  std::string HexBytes(const Line& line, std::string_view first) {
-    std::string list(Trimmed(first));
-    while (!list.empty() && list.back() == '\\') {
-      list.pop_back();
-      Line more;
-      if (!lines_->Next(more))
-        Fail(line, "hex data continued past the end of the file");
-      list += Trimmed(more.text);
+  // One line of comma-separated bytes; a backslash at its end carries the list on to the next
+  // line, where a byte cut by the line break goes on.
+  void HexLine(std::string_view text) {
+    PendingHex& hex = *hex_;
+    text = Trimmed(text);
+    const bool more = !text.empty() && text.back() == '\\';
+    if (more)
+      text.remove_suffix(1);
+    for (const char c : text) {
+      if (c != ',') {
+        // No byte is that long: refused before a bad file makes it grow.
+        if (hex.token.size() > 64)
+          Fail(hex.line, "hex data that is not bytes separated by commas");
+        hex.token += c;
+        continue;
+      }
+      Byte(hex);
     }
+    if (more)
+      return;
+    // The last byte needs no comma after it; the registry editor leaves one before each line
+    // break, and a final one is harmless.
+    if (!Trimmed(hex.token).empty())
+      Byte(hex);
     std::string data;
-    std::string_view rest = list;
-    while (!rest.empty()) {
-      const std::size_t comma = rest.find(',');
-      const std::optional<std::uint32_t> byte = HexNumber(Trimmed(rest.substr(0, comma)), 2);
-      if (!byte)
-        Fail(line, "hex data that is not bytes separated by commas");
-      data += static_cast<char>(*byte);
-      if (comma == std::string_view::npos)
-        break;
-      rest.remove_prefix(comma + 1);
-      // The registry editor leaves a comma before each line break; a final one is harmless.
-      if (Trimmed(rest).empty())
-        break;
+    if (hex.blocks.size() == 1) {
+      data = std::move(hex.blocks[0]);
+    } else {
+      std::size_t size = 0;
+      for (const std::string& block : hex.blocks)
+        size += block.size();
+      data.reserve(size);
+      for (std::string& block : hex.blocks) {
+        data += block;
+        std::string().swap(block);
+      }
     }
-    return data;
+    Store(hex.name, {hex.type, std::move(data)});
+    hex_.reset();
   }
 
-  LineReader* lines_ = nullptr;
+  void Byte(PendingHex& hex) {
+    const std::optional<std::uint32_t> byte = HexNumber(Trimmed(hex.token), 2);
+    if (!byte)
+      Fail(hex.line, "hex data that is not bytes separated by commas");
+    hex.token.clear();
+    if (hex.blocks.empty() || hex.blocks.back().size() == kBlockSize)
+      hex.blocks.emplace_back();
+    hex.blocks.back() += static_cast<char>(*byte);
+  }
+
   std::string fileName_;
   std::size_t number_ = 0;
   RegFileKey machine_;
   RegFileKey* current_ = nullptr;
+  std::optional<PendingHex> hex_;
+  std::vector<std::string> comments_;  // read since the last key or value, not placed yet
 };
-
-namespace {
-
-// Where `text` can be cut so that the part before holds whole lines and no value's data goes
-// on past it (its last line does not end in a backslash); 0 when there is no such place yet.
-std::size_t CutAfterWholeLines(std::string_view text) {
-  for (std::size_t end = text.rfind('\n'); end != std::string_view::npos;
-       end = end == 0 ? std::string_view::npos : text.rfind('\n', end - 1)) {
-    const std::size_t start = end == 0 ? 0 : text.rfind('\n', end - 1) + 1;
-    std::string_view line = text.substr(start, end - start);
-    while (!line.empty() && (line.back() == '\r' || Blank(line.back())))
-      line.remove_suffix(1);
-    if (line.empty() || line.back() != '\\')
-      return end + 1;
-  }
-  return 0;
-}
-
-}  // namespace
 
 RegFileReader::RegFileReader(std::string fileName)
     : parser_(std::make_unique<Parser>(std::move(fileName))) {}
@@ -411,37 +497,41 @@ RegFileReader::RegFileReader(std::string fileName)
 RegFileReader::~RegFileReader() = default;
 
 void RegFileReader::Feed(std::string_view text) {
-  if (pending_.empty()) {
-    const std::size_t cut = CutAfterWholeLines(text);
-    parser_->Lines(text.substr(0, cut));
-    pending_.assign(text.substr(cut));
-    return;
+  // Only the part of a line that the previous piece ended in is kept, so every byte is looked at
+  // a fixed number of times however long the lines are.
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+    if (pending_.empty()) {
+      parser_->Take(text.substr(0, end));
+    } else {
+      pending_.append(text.substr(0, end));
+      parser_->Take(pending_);
+      pending_.clear();
+    }
+    text.remove_prefix(end + 1);
   }
   pending_.append(text);
-  const std::size_t cut = CutAfterWholeLines(pending_);
-  parser_->Lines(std::string_view(pending_).substr(0, cut));
-  pending_.erase(0, cut);
 }
 
 RegFileKey RegFileReader::Finish() {
-  parser_->Lines(pending_);
+  if (!pending_.empty())
+    parser_->Take(pending_);
   pending_.clear();
-  return parser_->Take();
+  return parser_->Finish();
 }
 
 RegFileKey ParseRegFile(std::string_view text, const std::string& fileName) {
-  RegFileReader::Parser parser(fileName);
-  parser.Lines(text);
-  return parser.Take();
+  RegFileReader reader(fileName);
+  reader.Feed(text);
+  return reader.Finish();
 }
 
 bool FormatRegFile(const RegFileKey& machine, const std::function<bool(std::string_view)>& put) {
-  std::string out(kHeader);
-  out.reserve(kPieceSize + 4096);
-  out += kLineEnd;
-  out += kLineEnd;
+  PieceWriter writer(put);
+  writer.Text() += kHeader;
+  writer.Text() += kLineEnd;
+  writer.Text() += kLineEnd;
   std::string path(kMachine);
-  return AppendKey(out, machine, path, true, put) && (out.empty() || put(out));
+  return AppendKey(writer, machine, path, true) && writer.Flush(true);
 }
 
 std::string FormatRegFile(const RegFileKey& machine) {

@@ -37,7 +37,7 @@ class RegFileReader {
 
  private:
   std::unique_ptr<Parser> parser_;
-  std::string pending_;  // the end of the text fed, not read yet: part of a line or a value
+  std::string pending_;  // the end of the text fed, not read yet: part of a line
 };
 
 // The text for `machine`, every key below it as its own section. Names must be storable.

@@ -64,11 +64,14 @@ void RegFileHive::TellReadOnly() {
 }
 
 bool RegFileHive::Write(const std::function<Change(RegFileKey& machine)>& change) {
+  heldBy_.reset();
   const std::optional<std::filesystem::path> target = WriteTarget(file_);
   if (!target)
     return false;
   // Only the registry's own folder is made here, never the folder a link points into.
   const RegFileLock lock(FolderOf(*target), *target == file_, file_, wait_);
+  if (lock.GaveUp())
+    heldBy_ = lock.Holder();
   if (!lock.Held())
     return false;
   RegFileKey& machine = Current();
@@ -103,17 +106,26 @@ bool RegFileHive::Save(const std::filesystem::path& target, const RegFileLock& l
   return true;
 }
 
-std::unique_ptr<RegistryKey> RegFileHive::OpenKey(RegistryRoot root, std::string_view path,
-                                                  bool create) {
+std::optional<std::vector<std::string>> RegFileHive::KeyPath(RegistryRoot root,
+                                                             std::string_view path) {
   if (root != RegistryRoot::LocalMachine)
-    return nullptr;
+    return std::nullopt;
   std::vector<std::string> parts = SplitKeyPath(path);
   if (parts.size() > kMaxKeyDepth)
-    return nullptr;
+    return std::nullopt;
   for (const std::string& part : parts) {
     if (!StorableName(part))
-      return nullptr;
+      return std::nullopt;
   }
+  return parts;
+}
+
+std::unique_ptr<RegistryKey> RegFileHive::OpenKey(RegistryRoot root, std::string_view path,
+                                                  bool create) {
+  std::optional<std::vector<std::string>> keyPath = KeyPath(root, path);
+  if (!keyPath)
+    return nullptr;
+  std::vector<std::string> parts = std::move(*keyPath);
   const bool exists = Current().Find(parts) != nullptr;
   if (readOnly_) {
     TellReadOnly();
@@ -132,6 +144,27 @@ std::unique_ptr<RegistryKey> RegFileHive::OpenKey(RegistryRoot root, std::string
   if (!made)
     return nullptr;
   return std::make_unique<Key>(*this, std::move(parts));
+}
+
+std::optional<RegistryHive::ValueSet> RegFileHive::ReadValues(
+    RegistryRoot root, std::string_view path, const std::vector<std::string>& names) {
+  const std::optional<std::vector<std::string>> parts = KeyPath(root, path);
+  if (!parts)
+    return std::nullopt;
+  const RegFileKey* key = Current().Find(*parts);
+  if (readOnly_) {
+    TellReadOnly();
+    return std::nullopt;
+  }
+  if (!key)
+    return std::nullopt;
+  ValueSet values;
+  values.reserve(names.size());
+  for (const std::string& name : names) {
+    const RegistryValue* value = key->Value(name);
+    values.push_back(value ? std::optional<RegistryValue>(*value) : std::nullopt);
+  }
+  return values;
 }
 
 std::optional<RegistryValue> RegFileHive::Query(const std::vector<std::string>& path,
@@ -163,15 +196,10 @@ bool RegFileHive::Store(const std::vector<std::string>& path, std::string_view n
 std::optional<std::size_t> RegFileHive::WriteValues(RegistryRoot root, std::string_view path,
                                                     bool create,
                                                     const std::vector<NamedValue>& values) {
-  if (root != RegistryRoot::LocalMachine)
+  const std::optional<std::vector<std::string>> keyPath = KeyPath(root, path);
+  if (!keyPath)
     return 0;
-  const std::vector<std::string> parts = SplitKeyPath(path);
-  if (parts.size() > kMaxKeyDepth)
-    return 0;
-  for (const std::string& part : parts) {
-    if (!StorableName(part))
-      return 0;
-  }
+  const std::vector<std::string>& parts = *keyPath;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (!StorableName(values[i].name))
       return i;

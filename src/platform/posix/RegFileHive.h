@@ -32,10 +32,15 @@ class RegFileHive : public RegistryHive {
   std::optional<std::size_t> WriteValues(RegistryRoot root, std::string_view path, bool create,
                                          const std::vector<NamedValue>& values) override;
 
+  // From one read of the file: writers replace it whole, so it is one version throughout.
+  std::optional<ValueSet> ReadValues(RegistryRoot root, std::string_view path,
+                                     const std::vector<std::string>& names) override;
+
   const std::filesystem::path& File() const { return file_; }
   // How a write waits while another program holds the lock (by default up to 5 s, nothing
   // called meanwhile). Reads never wait: writers replace the file whole.
   void SetWait(RegFileWait wait) { wait_ = std::move(wait); }
+  std::optional<std::string> HeldBy() const override { return heldBy_; }
   void WhileWaiting(std::function<void()> keepAnswering) override {
     wait_.keepAnswering = std::move(keepAnswering);
   }
@@ -43,6 +48,8 @@ class RegFileHive : public RegistryHive {
  private:
   class Key;
 
+  // The key path as OpenKey takes it; nothing when no such key can be.
+  static std::optional<std::vector<std::string>> KeyPath(RegistryRoot root, std::string_view path);
   // The file as it is now (read and parsed again only when it changed).
   RegFileKey& Current();
   // What a change did to the tree.
@@ -64,4 +71,5 @@ class RegFileHive : public RegistryHive {
   bool toldReadOnly_ = false;
   RegFileKey machine_;
   RegFileWait wait_;
+  std::optional<std::string> heldBy_;  // who held the lock when the last write gave up on it
 };

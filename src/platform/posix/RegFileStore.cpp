@@ -262,13 +262,14 @@ RegFileLock::RegFileLock(const fs::path& folder, bool makeWhenMissing, const fs:
       break;
     std::this_thread::sleep_for(kPollEvery);
   }
-  const std::string holder = LockHolder(fd_.Get());
+  gaveUp_ = true;
+  holder_ = LockHolder(fd_.Get());
   const long long seconds = (wait.limit.count() + 999) / 1000;
   std::fprintf(stderr,
                "duarelle: %s is in use by another program%s; nothing was written (gave up "
                "waiting for the lock on %s after %lld s)\n",
                (file.empty() ? folder : file).c_str(),
-               holder.empty() ? "" : (", " + holder).c_str(), folder.c_str(), seconds);
+               holder_.empty() ? "" : (", " + holder_).c_str(), folder.c_str(), seconds);
 }
 
 bool RegFileLock::SyncFolder() const {

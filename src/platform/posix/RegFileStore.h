@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/seams/RegistryHive.h"
+
 // The registry file on disk: whole-file reads, atomic and durable replacement, the lock that
 // orders read-modify-write cycles between processes, and the reasons of failures, which are
 // said on standard error (the program's error box keeps the registry's own message).
@@ -76,12 +78,8 @@ void ReadRegFile(const OpenedRegFile& opened, const std::filesystem::path& file,
 // be followed or belongs to another user (reported).
 std::optional<std::filesystem::path> WriteTarget(const std::filesystem::path& file);
 
-// How a write waits for another process's lock: `keepAnswering` (when set) is called about every
-// 50 ms meanwhile, and after `limit` the write gives up.
-struct RegFileWait {
-  std::function<void()> keepAnswering;
-  std::chrono::milliseconds limit{5000};
-};
+// How a write waits for another process's lock.
+using RegFileWait = RegistryWait;
 
 // An exclusive lock on the folder that holds the file being written. The folder is opened for
 // reading only, so any user who may read it may lock it, and a write's rename does not replace
@@ -94,6 +92,10 @@ class RegFileLock {
               const std::filesystem::path& file = {}, const RegFileWait& wait = {});
 
   bool Held() const { return held_; }
+  // Whether the lock was not had because another process kept it past the wait, and who that is
+  // where the system tells ("" where it does not).
+  bool GaveUp() const { return gaveUp_; }
+  const std::string& Holder() const { return holder_; }
   // The folder's handle.
   int Folder() const { return fd_.Get(); }
   // Puts the folder's entries (a rename into it) on disk.
@@ -103,6 +105,8 @@ class RegFileLock {
   std::filesystem::path folder_;
   Descriptor fd_;
   bool held_ = false;
+  bool gaveUp_ = false;
+  std::string holder_;
 };
 
 // The folder a file is in ("." for a bare name).

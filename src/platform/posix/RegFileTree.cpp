@@ -39,12 +39,13 @@ const RegistryValue* RegFileKey::Value(std::string_view valueName) const {
   return found ? &values[*found].second : nullptr;
 }
 
-void RegFileKey::SetValue(std::string_view valueName, RegistryValue value) {
+std::size_t RegFileKey::SetValue(std::string_view valueName, RegistryValue value) {
   if (const std::optional<std::size_t> found = ValuePosition(valueName)) {
     values[*found].second = std::move(value);
-    return;
+    return *found;
   }
   values.emplace_back(std::string(valueName), std::move(value));
+  return values.size() - 1;
 }
 
 std::optional<std::size_t> RegFileKey::ValuePosition(std::string_view valueName) const {

@@ -96,6 +96,39 @@ class NameIndex {
   mutable std::unique_ptr<Table> table_;
 };
 
+// The comment lines of a key's section, kept so that a rewrite of the file leaves them where
+// they were: before the section's header, before one of its values, or after its last value
+// (the end of the file). Keys without comments, nearly all of them, hold nothing.
+class KeyComments {
+ public:
+  struct Lines {
+    std::vector<std::string> beforeHeader;
+    std::vector<std::pair<std::size_t, std::string>> beforeValue;  // by position, in order
+    std::vector<std::string> atEnd;
+  };
+
+  KeyComments() = default;
+  KeyComments(const KeyComments& other)
+      : lines_(other.lines_ ? std::make_unique<Lines>(*other.lines_) : nullptr) {}
+  KeyComments& operator=(const KeyComments& other) {
+    lines_ = other.lines_ ? std::make_unique<Lines>(*other.lines_) : nullptr;
+    return *this;
+  }
+  KeyComments(KeyComments&&) noexcept = default;
+  KeyComments& operator=(KeyComments&&) noexcept = default;
+
+  // Nothing when the key has no comments.
+  const Lines* Get() const { return lines_.get(); }
+  Lines& Make() {
+    if (!lines_)
+      lines_ = std::make_unique<Lines>();
+    return *lines_;
+  }
+
+ private:
+  std::unique_ptr<Lines> lines_;
+};
+
 // One key of the registry file with everything below it, in the order it was made. Names keep
 // the case they were made with and are looked up ignoring ASCII letter case, in constant time
 // however many siblings a key or a value has.
@@ -104,6 +137,7 @@ struct RegFileKey {
   // Add values through SetValue and children through Make, which keep the indexes.
   std::vector<std::pair<std::string, RegistryValue>> values;
   std::vector<RegFileKey> children;
+  KeyComments comments;
 
   RegFileKey* Child(std::string_view childName);
   const RegFileKey* Child(std::string_view childName) const;
@@ -113,8 +147,8 @@ struct RegFileKey {
   RegFileKey& Make(const std::vector<std::string>& path);
 
   const RegistryValue* Value(std::string_view valueName) const;
-  // Replacing a value keeps the name it was first stored under.
-  void SetValue(std::string_view valueName, RegistryValue value);
+  // Replacing a value keeps the name it was first stored under and its place; gives the place.
+  std::size_t SetValue(std::string_view valueName, RegistryValue value);
 
  private:
   std::optional<std::size_t> ValuePosition(std::string_view valueName) const;

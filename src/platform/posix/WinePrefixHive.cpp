@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -699,14 +700,39 @@ bool WinePrefixHive::WriteFile(const WineKeyPath& path, bool create,
   std::string text = file.text.substr(0, begin) + section + file.text.substr(end);
   if (!KeepBackup(*target, file))
     return false;
-  const std::size_t keys = file.sections.size() + (found ? 0 : 1);
-  const WineArch arch = file.arch;
-  std::optional<Snapshot> again;
+  // The new key's own line, after the blank lines that may come before it.
+  const std::size_t keyAt = section.find_first_not_of('\n');
+  const std::size_t sectionEnd = begin + section.size();
+  const std::size_t keyLine =
+      found ? file.sections[*found].line
+            : static_cast<std::size_t>(std::count(
+                  text.begin(), text.begin() + static_cast<std::ptrdiff_t>(begin + keyAt), '\n')) +
+                  1;
+  // The rest of the file is the old file's bytes, read before: what is new is this key's lines.
   const auto check = [&](const std::string& readBack) {
-    again = ScanWineRegistry(readBack, File().string());
-    const std::optional<std::size_t> written = Find(*again, path);
-    if (again->arch != arch || again->sections.size() != keys || !written)
+    if (!readBack.starts_with("WINE REGISTRY Version 2\n"))
       return false;
+    const std::string_view written =
+        std::string_view(readBack).substr(begin + keyAt, sectionEnd - begin - keyAt);
+    std::size_t keyLines = 0;
+    for (std::size_t at = 0; at < written.size();) {
+      keyLines += written[at] == '[';
+      const std::size_t feed = written.find('\n', at);
+      if (feed == std::string_view::npos)
+        break;
+      at = feed + 1;
+    }
+    if (keyLines != 1)
+      return false;
+    std::vector<WineRegValue> now;
+    WineRegEvents events;
+    events.value = [&now](WineRegValue value, std::size_t, std::size_t) {
+      now.push_back(std::move(value));
+    };
+    WineRegReader reader =
+        WineRegReader::KeyLines(File().string(), std::move(events), begin + keyAt, keyLine);
+    reader.Feed(written);
+    reader.Finish();
     // Values are compared by name: the new ones went in at their places.
     const auto byName = [](std::vector<WineRegValue> list) {
       std::stable_sort(list.begin(), list.end(), [](const WineRegValue& a, const WineRegValue& b) {
@@ -714,7 +740,7 @@ bool WinePrefixHive::WriteFile(const WineKeyPath& path, bool create,
       });
       return list;
     };
-    return byName(ValuesOf(*again, *written)) == byName(expected);
+    return byName(now) == byName(expected);
   };
   struct stat like;
   const bool known = ::stat(target->c_str(), &like) == 0;
@@ -725,15 +751,58 @@ bool WinePrefixHive::WriteFile(const WineKeyPath& path, bool create,
   } catch (const RegistryFileError& unreadable) {
     ReportRegFileFailure(std::string("the new file does not read back: ") + unreadable.what(), EIO);
   }
-  current_.reset();
-  if (replaced && again) {
-    // The file is what was checked: it need not be read again.
-    if (std::optional<OpenedRegFile> opened = OpenRegFile(File())) {
-      again->stamp = opened->stamp;
-      again->mode = opened->mode;
-      current_ = std::move(again);
+  std::optional<OpenedRegFile> opened;
+  if (replaced)
+    opened = OpenRegFile(File());
+  if (!opened) {
+    current_.reset();
+    return replaced;
+  }
+  // The file is what was checked: its index is the old one with the key's lines moved, not read
+  // again.
+  const auto shift =
+      static_cast<std::ptrdiff_t>(section.size()) - static_cast<std::ptrdiff_t>(end - begin);
+  const auto lineShift =
+      static_cast<std::ptrdiff_t>(std::count(section.begin(), section.end(), '\n')) -
+      static_cast<std::ptrdiff_t>(std::count(file.text.begin() + static_cast<std::ptrdiff_t>(begin),
+                                             file.text.begin() + static_cast<std::ptrdiff_t>(end),
+                                             '\n'));
+  Snapshot next;
+  next.arch = file.arch;
+  next.stamp = opened->stamp;
+  next.mode = opened->mode;
+  next.sections.reserve(file.sections.size() + 1);
+  bool placed = found.has_value();
+  for (std::size_t i = 0; i < file.sections.size(); ++i) {
+    Section moved = std::move(file.sections[i]);
+    if (found && i == *found) {
+      moved.end = sectionEnd;
+    } else if (moved.begin >= end) {
+      if (!placed) {
+        next.sections.push_back({Folded(path), begin + keyAt, sectionEnd, keyLine});
+        placed = true;
+      }
+      moved.begin = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(moved.begin) + shift);
+      moved.end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(moved.end) + shift);
+      moved.line = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(moved.line) + lineShift);
+    } else if (moved.end == begin) {
+      // The key before the new one keeps the blank lines that precede it.
+      moved.end = begin + keyAt;
+    }
+    next.sections.push_back(std::move(moved));
+  }
+  if (!placed)
+    next.sections.push_back({Folded(path), begin + keyAt, sectionEnd, keyLine});
+  if (found) {
+    next.byPath = std::move(file.byPath);
+  } else {
+    for (std::size_t i = 0; i < next.sections.size(); ++i) {
+      if (!next.byPath.emplace(next.sections[i].folded, i).second)
+        next.byPath[next.sections[i].folded] = static_cast<std::size_t>(-1);
     }
   }
+  next.text = std::move(text);
+  current_ = std::move(next);
   return replaced;
 }
 

@@ -21,3 +21,15 @@ std::optional<std::size_t> RegistryHive::WriteValues(RegistryRoot root, std::str
   }
   return std::nullopt;
 }
+
+std::optional<RegistryHive::ValueSet> RegistryHive::ReadValues(
+    RegistryRoot root, std::string_view path, const std::vector<std::string>& names) {
+  const std::unique_ptr<RegistryKey> key = OpenKey(root, path, false);
+  if (!key)
+    return std::nullopt;
+  ValueSet values;
+  values.reserve(names.size());
+  for (const std::string& name : names)
+    values.push_back(key->QueryValue(name));
+  return values;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +45,14 @@ struct NamedValue {
   RegistryValue value;
 };
 
+// How a write waits while another launcher (or another program) holds the registry:
+// `keepAnswering` (when set) is called about every 50 ms meanwhile, and after `limit` the write
+// gives up and is refused.
+struct RegistryWait {
+  std::function<void()> keepAnswering;
+  std::chrono::milliseconds limit{5000};
+};
+
 // One open key. Closing it is destroying it.
 class RegistryKey {
  public:
@@ -72,6 +81,19 @@ class RegistryHive {
   virtual std::optional<std::size_t> WriteValues(RegistryRoot root, std::string_view path,
                                                  bool create,
                                                  const std::vector<NamedValue>& values);
+  // The values named in `names`, in that order, from the key at `path`, all as one state of the
+  // registry holds them: no write of another launcher lands between two of them. Each is nothing
+  // when the key has no such value; the whole is nothing when the key does not open as OpenKey
+  // (without `create`) opens it. This default reads them one by one through OpenKey, so a write
+  // by another process may land in between.
+  using ValueSet = std::vector<std::optional<RegistryValue>>;
+  virtual std::optional<ValueSet> ReadValues(RegistryRoot root, std::string_view path,
+                                             const std::vector<std::string>& names);
+  // After a refused write: when it was refused because another program held the registry for
+  // longer than the write waits, who that is as far as the system tells ("process 1234
+  // (name)", or "" when it does not say); nothing when the write was refused for another reason
+  // or not refused at all.
+  virtual std::optional<std::string> HeldBy() const { return std::nullopt; }
   // Called again and again while a write waits for another program (a registry whose writes
   // never wait ignores it), so that the windows keep answering meanwhile; empty: nothing. It may
   // raise (EAbort) to give the wait up: the write is then not made, and the failure goes on to

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/win32/Win32RegistryLock.h"
+
 namespace {
 
 constexpr REGSAM kAccess = KEY_ALL_ACCESS | KEY_WOW64_32KEY;
@@ -29,48 +31,49 @@ HKEY RootHandle(RegistryRoot root) {
   return nullptr;
 }
 
-class Win32Key : public RegistryKey {
- public:
-  explicit Win32Key(HKEY handle) : handle_(handle) {}
-  Win32Key(const Win32Key&) = delete;
-  Win32Key& operator=(const Win32Key&) = delete;
-  ~Win32Key() override { RegCloseKey(handle_); }
-
-  std::optional<RegistryValue> QueryValue(std::string_view name) const override {
-    const std::string valueName(name);
-    // The value may change between the size query and the read; ask again when it grew.
-    for (;;) {
-      DWORD type = REG_NONE;
-      DWORD size = 0;
-      if (RegQueryValueExA(handle_, valueName.c_str(), nullptr, &type, nullptr, &size) !=
-          ERROR_SUCCESS) {
-        return std::nullopt;
-      }
-      RegistryValue value;
-      value.data.resize(size);
-      DWORD read = size;
-      const LONG status =
-          RegQueryValueExA(handle_, valueName.c_str(), nullptr, &type,
-                           size ? reinterpret_cast<BYTE*>(value.data.data()) : nullptr, &read);
-      if (status == ERROR_MORE_DATA)
-        continue;
-      if (status != ERROR_SUCCESS)
-        return std::nullopt;
-      value.type = type;
-      value.data.resize(read < size ? read : size);
-      return value;
+std::optional<RegistryValue> QueryOpen(HKEY handle, const std::string& valueName) {
+  // The value may change between the size query and the read; ask again when it grew.
+  for (;;) {
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    if (RegQueryValueExA(handle, valueName.c_str(), nullptr, &type, nullptr, &size) !=
+        ERROR_SUCCESS) {
+      return std::nullopt;
     }
+    RegistryValue value;
+    value.data.resize(size);
+    DWORD read = size;
+    const LONG status =
+        RegQueryValueExA(handle, valueName.c_str(), nullptr, &type,
+                         size ? reinterpret_cast<BYTE*>(value.data.data()) : nullptr, &read);
+    if (status == ERROR_MORE_DATA)
+      continue;
+    if (status != ERROR_SUCCESS)
+      return std::nullopt;
+    value.type = type;
+    value.data.resize(read < size ? read : size);
+    return value;
   }
+}
 
-  bool SetValue(std::string_view name, const RegistryValue& value) override {
-    return Set(name, value);
+bool SetOpen(HKEY handle, std::string_view name, const RegistryValue& value) {
+  const std::string valueName(name);
+  return RegSetValueExA(handle, valueName.c_str(), 0, value.type,
+                        reinterpret_cast<const BYTE*>(value.data.data()),
+                        static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS;
+}
+
+// An open key handle, closed on destruction.
+class OpenHandle {
+ public:
+  explicit OpenHandle(HKEY handle) : handle_(handle) {}
+  OpenHandle(const OpenHandle&) = delete;
+  OpenHandle& operator=(const OpenHandle&) = delete;
+  ~OpenHandle() {
+    if (handle_)
+      RegCloseKey(handle_);
   }
-  bool Set(std::string_view name, const RegistryValue& value) const {
-    const std::string valueName(name);
-    return RegSetValueExA(handle_, valueName.c_str(), 0, value.type,
-                          reinterpret_cast<const BYTE*>(value.data.data()),
-                          static_cast<DWORD>(value.data.size())) == ERROR_SUCCESS;
-  }
+  HKEY Get() const { return handle_; }
 
  private:
   HKEY handle_;
@@ -144,10 +147,66 @@ HKEY OpenTransacted(HKEY parent, const std::string& subKey, const Transaction& t
 
 }  // namespace
 
+class Win32Hive::Turn {
+ public:
+  explicit Turn(Win32Hive& hive) : lock_(hive.wait_) {
+    hive.heldBy_.reset();
+    if (lock_.GaveUp())
+      hive.heldBy_ = lock_.Holder();
+  }
+  bool Held() const { return lock_.Held(); }
+
+ private:
+  Win32RegistryLock lock_;
+};
+
+class Win32Hive::Key : public RegistryKey {
+ public:
+  Key(Win32Hive& hive, HKEY handle) : hive_(hive), handle_(handle) {}
+
+  std::optional<RegistryValue> QueryValue(std::string_view name) const override {
+    return QueryOpen(handle_.Get(), std::string(name));
+  }
+  bool SetValue(std::string_view name, const RegistryValue& value) override {
+    const Turn turn(hive_);
+    return turn.Held() && SetOpen(handle_.Get(), name, value);
+  }
+
+ private:
+  Win32Hive& hive_;
+  OpenHandle handle_;
+};
+
+Win32Hive::Win32Hive() = default;
+Win32Hive::~Win32Hive() = default;
+
+std::optional<RegistryHive::ValueSet> Win32Hive::ReadValues(RegistryRoot root,
+                                                            std::string_view path,
+                                                            const std::vector<std::string>& names) {
+  const HKEY parent = RootHandle(root);
+  if (!parent)
+    return std::nullopt;
+  // Every launcher changes the registry only while it holds the lock, so the values read under
+  // it are one state. A read that cannot have it reads anyway: it changes nothing.
+  const Turn turn(*this);
+  HKEY handle = nullptr;
+  if (RegOpenKeyExA(parent, std::string(path).c_str(), 0, kAccess, &handle) != ERROR_SUCCESS)
+    return std::nullopt;
+  const OpenHandle key(handle);
+  ValueSet values;
+  values.reserve(names.size());
+  for (const std::string& name : names)
+    values.push_back(QueryOpen(key.Get(), name));
+  return values;
+}
+
 std::optional<std::size_t> Win32Hive::WriteValues(RegistryRoot root, std::string_view path,
                                                   bool create,
                                                   const std::vector<NamedValue>& values) {
   const HKEY parent = RootHandle(root);
+  const Turn turn(*this);
+  if (!turn.Held())
+    return 0;
   const TransactionCalls& calls = TransactionCalls::Get();
   if (!parent || !calls.Available())
     return RegistryHive::WriteValues(root, path, create, values);
@@ -158,13 +217,13 @@ std::optional<std::size_t> Win32Hive::WriteValues(RegistryRoot root, std::string
       transaction.Valid() ? OpenTransacted(parent, subKey, transaction, disposition) : nullptr;
   if (!handle)
     return RegistryHive::WriteValues(root, path, create, values);
-  const Win32Key key(handle);
+  const OpenHandle key(handle);
   // The transacted call always makes a missing key; without `create` that is a refusal, and
   // the key it made goes with the transaction.
   if (!create && disposition == REG_CREATED_NEW_KEY)
     return 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (!key.Set(values[i].name, values[i].value))
+    if (!SetOpen(key.Get(), values[i].name, values[i].value))
       return i;
   }
   if (!transaction.Commit())
@@ -181,6 +240,9 @@ std::unique_ptr<RegistryKey> Win32Hive::OpenKey(RegistryRoot root, std::string_v
   HKEY handle = nullptr;
   LONG status;
   if (create) {
+    const Turn turn(*this);
+    if (!turn.Held())
+      return nullptr;
     status = RegCreateKeyExA(parent, subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, kAccess,
                              nullptr, &handle, nullptr);
   } else {
@@ -188,5 +250,5 @@ std::unique_ptr<RegistryKey> Win32Hive::OpenKey(RegistryRoot root, std::string_v
   }
   if (status != ERROR_SUCCESS)
     return nullptr;
-  return std::make_unique<Win32Key>(handle);
+  return std::make_unique<Key>(*this, handle);
 }

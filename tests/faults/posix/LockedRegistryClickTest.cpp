@@ -68,7 +68,11 @@ TEST_F(LockedRegistryClick, ShowsTheRegistrysErrorBoxAndWritesNothing) {
   app->Run();
   const std::string said = testing::internal::GetCapturedStderr();
 
-  EXPECT_EQ(Boxes(), std::vector<std::string>{"Duarelle|stop|Failed to set data for 'Location'"});
+  EXPECT_EQ(Boxes(), std::vector<std::string>{
+                         "Duarelle|stop|The game's settings are in use by another program, " +
+                         holder.Described() +
+                         ", so nothing was changed. Close that program or wait until it has "
+                         "finished, then try again."});
   EXPECT_FALSE(app->Terminated());
   EXPECT_TRUE(programs.Started().empty());
   EXPECT_GE(answered, 1);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 // Another process holding the lock on `folder` until it is destroyed.
 class LockHolder {
@@ -41,6 +43,13 @@ class LockHolder {
   }
   bool Held() const { return held_; }
   pid_t Pid() const { return pid_; }
+  // As the system names the holder: "process 1234 (name)".
+  std::string Described() const {
+    std::string name;
+    std::ifstream comm("/proc/" + std::to_string(pid_) + "/comm");
+    std::getline(comm, name);
+    return "process " + std::to_string(pid_) + " (" + name + ")";
+  }
 
  private:
   pid_t pid_ = -1;

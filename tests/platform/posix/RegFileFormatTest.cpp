@@ -118,6 +118,51 @@ TEST_F(RegFileFormat, LongHexDataIsWrappedWithinEightyColumns) {
   EXPECT_GT(continued, 0);
 }
 
+// Comments go where they were: before their key's header, before a value, at the end; the
+// keys above a section, which the launcher writes as sections of their own, come before them.
+TEST_F(RegFileFormat, AWriteKeepsTheCommentLinesWhereTheyWere) {
+  WriteFile(
+      "REGEDIT4\r\n"
+      "\r\n"
+      "; Edited by hand: the game's settings\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Kelvora\\SkarrowWC]\r\n"
+      "\"Location\"=\"C:\\\\Juegos\\\\\"\r\n"
+      "  ; the broker, as the installer set it\r\n"
+      "\"IP\"=\"broker\"\r\n"
+      "; the data\r\n"
+      "\"Blob\"=hex:01,\\\r\n"
+      "  02\r\n"
+      "\r\n"
+      ";; another program's\r\n"
+      "[HKEY_LOCAL_MACHINE\\Software\\Otro]\r\n"
+      "\"A\"=dword:00000001\r\n"
+      "; the end\r\n");
+  auto hive = FreshHive();
+  ASSERT_TRUE(Put(*hive, "Software\\Kelvora\\SkarrowWC", "IP", {RegType::Sz, "new broker\0"s}));
+  ASSERT_TRUE(Put(*hive, "Software\\Otro", "B", {RegType::Dword, "\x02\0\0\0"s}));
+  EXPECT_EQ(FileText(),
+            "REGEDIT4\r\n"
+            "\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software]\r\n"
+            "\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Kelvora]\r\n"
+            "\r\n"
+            "; Edited by hand: the game's settings\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Kelvora\\SkarrowWC]\r\n"
+            "\"Location\"=\"C:\\\\Juegos\\\\\"\r\n"
+            "  ; the broker, as the installer set it\r\n"
+            "\"IP\"=\"new broker\"\r\n"
+            "; the data\r\n"
+            "\"Blob\"=hex:01,02\r\n"
+            "\r\n"
+            ";; another program's\r\n"
+            "[HKEY_LOCAL_MACHINE\\Software\\Otro]\r\n"
+            "\"A\"=dword:00000001\r\n"
+            "\"B\"=dword:00000002\r\n"
+            "; the end\r\n"
+            "\r\n");
+}
+
 TEST_F(RegFileFormat, ReadsAFileWrittenByHandInRegistryEditorStyle) {
   const std::string body =
       "REGEDIT4\n"
@@ -241,6 +286,7 @@ TEST_F(RegFileFormat, AFileThatCannotBeReadIsReportedWithItsLineAndLeftAlone) {
       {"unknown data", head + "\"Blob\"=qword:01\r\n", 4},
       {"continued past the end", head + "\"Blob\"=hex:01,\\\r\n", 4},
       {"line after continuation", head + "\"Blob\"=hex:01,\\\r\n  02\r\nnonsense\r\n", 6},
+      {"bad byte on a continued line", head + "\"Blob\"=hex:01,\\\r\n  02,0z\r\n", 4},
       {"other root", head + "\r\n[HKEY_CURRENT_USER\\Software]\r\n", 5},
       {"unclosed key", head + "[HKEY_LOCAL_MACHINE\\Software\r\n", 4},
       {"empty key name", head + "[HKEY_LOCAL_MACHINE\\Software\\\\X]\r\n", 4},

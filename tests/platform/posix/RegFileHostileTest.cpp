@@ -68,6 +68,11 @@ TEST_F(RegFileHostile, NoKeyDeeperThanWindowsAllowsIsMade) {
                               {{"Deep", {RegType::Sz, "no\0"s}}}),
             std::optional<std::size_t>(0));
   EXPECT_EQ(Get(*FreshHive(), DeepPath(512), "Deep"), std::nullopt);
+  // At the limit itself a whole write is stored, and read back from the file.
+  EXPECT_EQ(hive->WriteValues(RegistryRoot::LocalMachine, DeepPath(512), true,
+                              {{"Whole", {RegType::Sz, "yes\0"s}}}),
+            std::nullopt);
+  EXPECT_EQ(Get(*FreshHive(), DeepPath(512), "Whole"), (RegistryValue{RegType::Sz, "yes\0"s}));
 }
 
 TEST_F(RegFileHostile, AUtf8ByteOrderMarkIsReadAsIfAbsentAndNotWrittenBack) {

@@ -17,6 +17,13 @@ using namespace std::string_literals;
 
 using RegFileLockWait = RegFileFixture;
 
+// The error box of a write refused while `holder` kept the lock.
+std::string BusyBox(const LockHolder& holder) {
+  return "The game's settings are in use by another program, " + holder.Described() +
+         ", so nothing was changed. Close that program or wait until it has finished, then try "
+         "again.";
+}
+
 TEST_F(RegFileLockWait, AClickWhileAnotherProgramHoldsTheLockIsRefusedAndWritesNothing) {
   {
     auto hive = FreshHive();
@@ -45,7 +52,7 @@ TEST_F(RegFileLockWait, AClickWhileAnotherProgramHoldsTheLockIsRefusedAndWritesN
     failure = error.Message();
   }
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(failure, "Failed to set data for 'Location'");
+  EXPECT_EQ(failure, BusyBox(holder));
   EXPECT_NE(said.find(File().string() + " is in use by another program, process " +
                       std::to_string(holder.Pid())),
             std::string::npos)
@@ -82,6 +89,36 @@ TEST_F(RegFileLockWait, AWaitGivenUpByItsHookWritesNothingAndHoldsNothing) {
   registry.SetRootKey(HKEY_LOCAL_MACHINE);
   registry.WriteValues(ActiveKeyPath, true, {{"Location", TextData("C:\\Latino\\")}});
   EXPECT_EQ(Get(*hive, ActiveKeyPath, "Location"), (RegistryValue{RegType::Sz, "C:\\Latino\\\0"s}));
+}
+
+}  // namespace
+
+namespace {
+
+// The wait the program uses, unshortened: a write gives up after 5 s. The keep-answering hook
+// runs at most every 50 ms, so a longer wait would call it more than 100 times.
+TEST_F(RegFileLockWait, TheProgramsOwnWaitGivesUpAfterFiveSeconds) {
+  const LockHolder holder(folder.Path());
+  ASSERT_TRUE(holder.Held()) << "the other process did not get the lock within 10 s";
+  auto hive = FreshHive();
+  int answered = 0;
+  hive->WhileWaiting([&answered] { ++answered; });
+  TRegistry registry(*hive);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+
+  testing::internal::CaptureStderr();
+  std::string failure;
+  try {
+    registry.WriteValues(ActiveKeyPath, true, {{"Version", IntegerData(427)}});
+  } catch (const ERegistryBusy& error) {
+    failure = error.Message();
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(failure, BusyBox(holder));
+  EXPECT_NE(said.find("after 5 s)"), std::string::npos) << said;
+  EXPECT_GE(answered, 1);
+  EXPECT_LE(answered, 101);
+  EXPECT_FALSE(std::filesystem::exists(File()));
 }
 
 }  // namespace

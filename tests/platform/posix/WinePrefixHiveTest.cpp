@@ -134,8 +134,9 @@ TEST(WinePrefixHive, AFileItCannotReadIsRefusedAndLeftAsItIs) {
       Prefix("win64", client + "\"IP\"=hex:zz\n"),          // in the key it would write
       Prefix("win64", client + "\"IP\"=\"a\"\n" + client),  // the key twice
       // A key Wine shares between views, on the way to the one written.
-      Prefix("win64", "\n[Software\\\\Wow6432Node\\\\Kelvora] 1\n#link\n"
-                      "\"SymbolicLinkValue\"=hex(6):5c,00\n"),
+      Prefix("win64",
+             "\n[Software\\\\Wow6432Node\\\\Kelvora] 1\n#link\n"
+             "\"SymbolicLinkValue\"=hex(6):5c,00\n"),
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text);
@@ -210,6 +211,34 @@ TEST(WinePrefixHive, ALinkIsWrittenThroughAndTheFileKeepsItsMode) {
   struct stat info;
   ASSERT_EQ(::stat((real / "system.reg").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// One hive's writes move the other keys' lines in its index; it must find everything where a
+// fresh read of the file does, however the writes grew and shrank the file before them.
+TEST(WinePrefixHive, AHiveFindsItsOwnWritesAsAFreshReadDoes) {
+  const WinePrefixFolder prefix;
+  prefix.Write(Prefix("win64"));
+  const auto hive = prefix.Hive();
+  const std::vector<std::pair<std::string, RegistryValue>> writes = {
+      {"Software\\Kelvora\\SkarWC\\Latino", Sz("C:\\Juegos\\Latino\\")},
+      {"Software\\Aaa", Sz("first")},                        // a new key before all others
+      {"Zzz\\Last", Dword(7)},                               // a new key after all others
+      {"Software\\Kelvora\\SkarWC\\Latino", Sz("C:\\J\\")},  // shorter again
+      {"System\\Select", Sz("x")},  // a key of Wine's own, not redirected to the 32-bit view
+      {"Software\\Kelvora\\SkarWC\\Internacional", Sz(std::string(300, 'i'))},
+  };
+  for (const auto& [path, value] : writes) {
+    SCOPED_TRACE(path);
+    ASSERT_EQ(hive->WriteValues(RegistryRoot::LocalMachine, path, true, {{"V", value}}),
+              std::nullopt);
+    const auto fresh = prefix.Hive();
+    for (const auto& [each, unused] : writes) {
+      EXPECT_EQ(Get(*hive, each, "V"), Get(*fresh, each, "V")) << each;
+      (void)unused;
+    }
+    EXPECT_EQ(Get(*hive, "System\\Select", "Current"), Dword(1));
+  }
+  EXPECT_EQ(Get(*hive, "Software\\Kelvora\\SkarWC\\Latino", "V"), Sz("C:\\J\\"));
 }
 
 // A file whose mode grants nobody a write is refused, for root too.
