@@ -19,6 +19,7 @@ scratch=
 SCRATCH_AT_EXIT=()
 SCRATCH_SHOWN_ON_FAILURE=()
 SCRATCH_STEP=
+SCRATCH_LAST_FAILURE=  # a script's ERR trap may note its failed command here; shown at a failure
 
 scratch_make() {
   scratch=$(mktemp -d "${TMPDIR:-/tmp}/duarelle-$1.XXXXXX")
@@ -48,6 +49,9 @@ scratch_exit() {
   fi
   if [ "$status" -ne 0 ] && [ -n "$SCRATCH_STEP" ]; then
     echo "$(basename "$0"): ended with exit code $status in the step: $SCRATCH_STEP" >&2
+  fi
+  if [ "$status" -ne 0 ] && [ -n "$SCRATCH_LAST_FAILURE" ]; then
+    echo "$(basename "$0"): the last command that failed: $SCRATCH_LAST_FAILURE" >&2
   fi
   for ((i = ${#SCRATCH_AT_EXIT[@]} - 1; i >= 0; i--)); do
     eval "${SCRATCH_AT_EXIT[i]}" || true

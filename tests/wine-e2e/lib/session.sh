@@ -32,6 +32,12 @@ e2e_needs() {
 e2e_end_program() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null || true; fi
 }
+E2E_WATCHDOG=
+e2e_end_watchdog() {
+  [ -n "$E2E_WATCHDOG" ] || return 0
+  # shellcheck disable=SC2046  # the watchdog's sleep, then the watchdog
+  kill $(ps -o pid= --ppid "$E2E_WATCHDOG" 2>/dev/null) "$E2E_WATCHDOG" 2>/dev/null || true
+}
 
 e2e_session() {
   local name=$1 size=1024x768 wm=0
@@ -48,6 +54,15 @@ e2e_session() {
   scratch_show_on_failure '*.log'
   scratch_at_exit wineprefix_stop
   scratch_at_exit e2e_end_program
+  # A check that would outlast its test's time (E2E_DEADLINE seconds, set by the build to less)
+  # ends itself first, so that it still shows its logs and its step: one killed from outside
+  # would show nothing.
+  if [ -n "${E2E_DEADLINE:-}" ]; then
+    trap 'echo "$(basename "$0"): not done after ${E2E_DEADLINE} s" >&2; exit 124' TERM
+    (sleep "$E2E_DEADLINE" && kill -TERM $$ 2>/dev/null) &
+    E2E_WATCHDOG=$!
+    scratch_at_exit e2e_end_watchdog
+  fi
   scratch_step "starting the private X display"
   xsession_start --size "$size" || exit 1
   if ((wm)); then
@@ -58,9 +73,10 @@ e2e_session() {
   wineprefix_use "$scratch"
   wineprefix_boot
   scratch_step "after the session's start"
-  # A command that ends the script (set -e), also one in a function, says which it was.
+  # The last command that failed, also in a function: when the script ends with a failure
+  # (set -e), it is the one that ended it, and the exit says so.
   set -E
-  trap 'echo "$(basename "$0"): line $LINENO: this failed: $BASH_COMMAND" >&2' ERR
+  trap 'SCRATCH_LAST_FAILURE="line $LINENO: $BASH_COMMAND"' ERR
 }
 
 # The launcher's window (435x299), not the application's hidden one.

@@ -98,8 +98,9 @@ void TApplication::LoopUntil(const std::function<bool()>& done) {
 
 void TApplication::Pump(const std::function<bool()>& done, PumpRules rules) {
   const auto dispatch = [this](const HostEvent& event) { Guarded([&] { HandleEvent(event); }); };
+  const LoopTasks::Run run = [this](const std::function<void()>& task) { Guarded(task); };
   while (!done()) {
-    if (rules.tasks && RunPosted()) {
+    if (rules.tasks && tasks_.RunPosted(run, [this] { return terminated_; })) {
       continue;
     }
     PaintPending();
@@ -108,17 +109,17 @@ void TApplication::Pump(const std::function<bool()>& done, PumpRules rules) {
       dispatch(event);
       continue;
     }
-    if (rules.tasks && RunIdle()) {
+    if (rules.tasks && tasks_.RunIdle(run)) {
       continue;
     }
     if (!rules.wait) {
       break;
     }
-    if (rules.tasks && !timers_.empty()) {
-      if (host_.WaitEventFor(event, UntilNextTimer())) {
+    if (rules.tasks && tasks_.HasTimers()) {
+      if (host_.WaitEventFor(event, tasks_.UntilNextTimer())) {
         dispatch(event);
       }
-      RunDueTimers();
+      tasks_.RunDueTimers(run);
     } else {
       dispatch(host_.WaitEvent());
     }
@@ -129,97 +130,20 @@ void TApplication::Pump(const std::function<bool()>& done, PumpRules rules) {
 }
 
 void TApplication::Post(std::function<void()> task) {
-  {
-    const std::lock_guard lock(postedMutex_);
-    posted_.push_back(std::move(task));
-  }
+  tasks_.Post(std::move(task));
   host_.Wake();
 }
 
 void TApplication::PostIdle(std::function<void()> task) {
-  idle_.push_back(std::move(task));
-}
-
-bool TApplication::RunPosted() {
-  std::deque<std::function<void()>> due;
-  {
-    const std::lock_guard lock(postedMutex_);
-    due.swap(posted_);
-  }
-  if (due.empty()) {
-    return false;
-  }
-  while (!due.empty()) {
-    const std::function<void()> task = std::move(due.front());
-    due.pop_front();
-    Guarded(task);
-    if (terminated_) {
-      break;
-    }
-  }
-  if (!due.empty()) {
-    // The loop ends: what is left waits, in its order, for a loop that may still come.
-    const std::lock_guard lock(postedMutex_);
-    posted_.insert(posted_.begin(), std::make_move_iterator(due.begin()),
-                   std::make_move_iterator(due.end()));
-  }
-  return true;
-}
-
-bool TApplication::RunIdle() {
-  if (idle_.empty()) {
-    return false;
-  }
-  const std::function<void()> task = std::move(idle_.front());
-  idle_.pop_front();
-  Guarded(task);
-  return true;
+  tasks_.PostIdle(std::move(task));
 }
 
 unsigned TApplication::SetTimer(unsigned intervalMs, std::function<void()> tick) {
-  Timer& timer = timers_.emplace_back();
-  timer.id = ++lastTimer_;
-  timer.interval = std::chrono::milliseconds(intervalMs);
-  timer.due = std::chrono::steady_clock::now() + timer.interval;
-  timer.tick = std::move(tick);
-  return timer.id;
+  return tasks_.SetTimer(intervalMs, std::move(tick));
 }
 
 void TApplication::KillTimer(unsigned timer) {
-  std::erase_if(timers_, [timer](const Timer& each) { return each.id == timer; });
-}
-
-unsigned TApplication::UntilNextTimer() const {
-  const auto now = std::chrono::steady_clock::now();
-  auto next = timers_.front().due;
-  for (const Timer& timer : timers_) {
-    next = std::min(next, timer.due);
-  }
-  if (next <= now) {
-    return 0;
-  }
-  return static_cast<unsigned>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
-}
-
-void TApplication::RunDueTimers() {
-  const auto now = std::chrono::steady_clock::now();
-  std::vector<unsigned> due;
-  for (const Timer& timer : timers_) {
-    if (timer.due <= now) {
-      due.push_back(timer.id);
-    }
-  }
-  // A tick may set or kill timers: each is looked up again before it runs.
-  for (unsigned id : due) {
-    const auto timer = std::find_if(timers_.begin(), timers_.end(),
-                                    [id](const Timer& each) { return each.id == id; });
-    if (timer == timers_.end()) {
-      continue;
-    }
-    timer->due = now + timer->interval;
-    const std::function<void()> tick = timer->tick;
-    Guarded(tick);
-  }
+  tasks_.KillTimer(timer);
 }
 
 void TApplication::Terminate() {
@@ -311,35 +235,41 @@ TForm* TApplication::FormOf(const HostEvent& event) const {
 }
 
 void TApplication::HandleEvent(const HostEvent& event) {
+  if (Admit(event)) {
+    Dispatch(event);
+  }
+}
+
+bool TApplication::Admit(const HostEvent& event) {
   switch (event.kind) {
     case HostEventKind::Quit:
       terminated_ = true;
-      return;
+      return false;
     case HostEventKind::NoMoreEvents:
       exhausted_ = true;
-      return;
+      return false;
     case HostEventKind::Restored:
       Restored();
-      return;
+      return false;
     case HostEventKind::Minimized:
       MinimizedOutside();
-      return;
+      return false;
     case HostEventKind::KeyPress:
       if (event.key == HostKey::F4 && (event.modifiers & kHostAlt) != 0) {
         // Alt+F4 is the system's close of the window, on every host.
         HostEvent close = event;
         close.kind = HostEventKind::CloseRequest;
         HandleEvent(close);
-        return;
+        return false;
       }
       if (quitPosted_) {
-        return;
+        return false;
       }
       lastInputWasKey_ = true;
       break;
     case HostEventKind::PointerPress:
       if (quitPosted_) {
-        return;
+        return false;
       }
       lastInputWasKey_ = false;
       break;
@@ -352,12 +282,16 @@ void TApplication::HandleEvent(const HostEvent& event) {
       // A quit request goes before the user's input, as on Windows: a second click already
       // waiting must not start the client twice.
       if (quitPosted_) {
-        return;
+        return false;
       }
       break;
     default:
       break;
   }
+  return true;
+}
+
+void TApplication::Dispatch(const HostEvent& event) {
   TForm* form = FormOf(event);
   if (form == nullptr) {
     return;

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <chrono>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +11,7 @@
 #include "platform/seams/WindowHost.h"
 #include "platform/toolkit/drawing/Bitmap.h"
 #include "platform/toolkit/drawing/Types.h"
+#include "platform/toolkit/widgets/LoopTasks.h"
 
 class FontSource;
 class TForm;
@@ -123,41 +121,18 @@ class TApplication : public TObject {
   // EAbort, which ends it without a word.
   void Guarded(const std::function<void()>& handler);
 
- private:
-  friend class TForm;
-  void AdoptForm(std::unique_ptr<TForm> form);
+  // --- what its forms tell the application, and ask of it ---
+  // A form is made (registered) and destroyed (unregistered).
   void Register(TForm& form);
   void Unregister(TForm& form);
-  // Runs the loop until `done` says so, the quit request is taken or the host runs dry.
-  void LoopUntil(const std::function<bool()>& done);
-  // What the message loop may do.
-  struct PumpRules {
-    bool wait = true;   // waits for events; else ends once none is waiting
-    bool tasks = true;  // runs posted tasks and timers
-  };
-  // The one message loop: runs until `done` says so (or, not waiting, once nothing waits).
-  void Pump(const std::function<bool()>& done, PumpRules rules);
-  // Runs the tasks posted so far; true when there was one.
-  bool RunPosted();
-  bool RunIdle();
-  // The time until the next timer is due, and the timers that are.
-  unsigned UntilNextTimer() const;
-  void RunDueTimers();
-  void HandleEvent(const HostEvent& event);
-  void PaintPending();
-  TForm* FormOf(const HostEvent& event) const;
   // The form becomes focused; OnActivate when another form, or none, had the focus.
   void FocusForm(TForm& form, bool raiseActivate);
   void SetFocusSilently(TForm* form) { focused_ = form; }
-  // Gives the focus back to `form` without an activation (after a modal showing or a box).
-  void RestoreFocus(TForm* form);
-  // The application was minimized by the user or the system, not by Minimize.
-  void MinimizedOutside() { minimized_ = HostReportsRestore(); }
-  void Restored();
-  bool HostReportsRestore() const;
   // While the application is minimized a form that is shown waits for the restore to come on
   // screen, on every host; true when it waits.
   bool WaitForRestore(TForm& form);
+  // A modal showing's loop: until `done` says so, the quit request is taken or the host runs dry.
+  void LoopUntil(const std::function<bool()>& done);
   // While a modal form or a message box is up: every other form is disabled; at the end, also
   // by a failure, they are enabled again and the focus goes back to the form that had it.
   class ModalScope {
@@ -176,6 +151,32 @@ class TApplication : public TObject {
     int busy_;  // the busy depth outside, set aside while the modal window is up
   };
 
+ private:
+  void AdoptForm(std::unique_ptr<TForm> form);
+  // What the message loop may do.
+  struct PumpRules {
+    bool wait = true;   // waits for events; else ends once none is waiting
+    bool tasks = true;  // runs posted tasks and timers
+  };
+  // The one message loop: runs until `done` says so (or, not waiting, once nothing waits).
+  void Pump(const std::function<bool()>& done, PumpRules rules);
+  // One event from the host: admitted, then dispatched to its form.
+  void HandleEvent(const HostEvent& event);
+  // What the application itself takes of an event (the quit request, the host running dry, a
+  // restore, Alt+F4 as the system's close) and what it drops (input behind the quit request):
+  // true when the event goes on to its form.
+  bool Admit(const HostEvent& event);
+  // An admitted event, to the form of its window.
+  void Dispatch(const HostEvent& event);
+  void PaintPending();
+  TForm* FormOf(const HostEvent& event) const;
+  // Gives the focus back to `form` without an activation (after a modal showing or a box).
+  void RestoreFocus(TForm* form);
+  // The application was minimized by the user or the system, not by Minimize.
+  void MinimizedOutside() { minimized_ = HostReportsRestore(); }
+  void Restored();
+  bool HostReportsRestore() const;
+
   WindowHost& host_;
   std::unique_ptr<TextEngine> text_;
   std::string title_;
@@ -193,16 +194,5 @@ class TApplication : public TObject {
   std::vector<TForm*> waitingForRestore_;  // in the order they were shown
   bool lastInputWasKey_ = false;
   int busy_ = 0;
-  // Posted from any thread.
-  std::mutex postedMutex_;
-  std::deque<std::function<void()>> posted_;
-  std::deque<std::function<void()>> idle_;
-  struct Timer {
-    unsigned id = 0;
-    std::chrono::milliseconds interval{0};
-    std::chrono::steady_clock::time_point due;
-    std::function<void()> tick;
-  };
-  std::vector<Timer> timers_;
-  unsigned lastTimer_ = 0;
+  LoopTasks tasks_;
 };

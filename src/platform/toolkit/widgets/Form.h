@@ -130,20 +130,23 @@ class TForm : public TObject {
   // The window's accessible tree, which its native window shows the system.
   AccessibleTree& Accessible() const { return *accessible_; }
 
+  // --- what the application asks of its forms ---
+  // Makes the native window, hidden, where there is none yet.
+  void EnsureNative();
+  // Gives the native window the form's client size at its current place.
+  void FitNativeWindow();
+  // The host's pointer and key events for this form's window.
+  void HandlePointer(const HostEvent& event);
+  void HandleKey(const HostEvent& event);
+
  private:
   bool HostKnowsPosition() const;
-  friend class TApplication;
   void AddControl(std::unique_ptr<TControl> control);
-  void EnsureNative();
   // The client size the layout gives at the form's dpi (a maximized form fills the screen).
   void ScaleClientSize();
   void FirstPlacement();
   HostScreen PrimaryScreen() const;
-  // Gives the native window the form's client size at its current place.
-  void FitNativeWindow();
   HostScreen PlacementScreen() const;
-  void HandlePointer(const HostEvent& event);
-  void HandleKey(const HostEvent& event);
   void DialogKeyDown(unsigned short key, TShiftState shift);
   bool IsMain() const;
 
