@@ -2,7 +2,8 @@
 # The Linux launcher's first run on a large drive: from its start until an edition found on
 # drive C: is recorded (the search has ended, the choices follow), against the search alone
 # (duarelle-find on the same drive) plus the window's own start (a second run, nothing to
-# search). Each run starts on a fresh demo machine (both editions on drive C:) with TREE moved
+# search). Each run starts on a fresh demo machine (both editions on drive C:; WINEPREFIX unset,
+# so that no Wine prefix is taken for the machine) with TREE moved
 # into its drive C: for the run, on a private Xvfb.
 #
 # Usage: scripts/bench/launcher-first-run.sh DUARELLE DUARELLE_FIND TREE [RUNS]
@@ -56,13 +57,13 @@ for run in $(seq 1 "$runs"); do
   mv "$tree" "$root/drive_c/bench"
   moved=$root/drive_c/bench
   start=$(now_ms)
-  DUARELLE_ROOT=$root "$program" >"$work/first-$run.log" 2>&1 &
+  env -u WINEPREFIX DUARELLE_ROOT="$root" "$program" >"$work/first-$run.log" 2>&1 &
   app_pid=$!
   until_ms recorded >>"$work/first"
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
   # The window's own start: the editions are recorded, nothing is searched.
   start=$(now_ms)
-  DUARELLE_ROOT=$root "$program" >"$work/second-$run.log" 2>&1 &
+  env -u WINEPREFIX DUARELLE_ROOT="$root" "$program" >"$work/second-$run.log" 2>&1 &
   app_pid=$!
   until_ms window_shown >>"$work/window"
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true

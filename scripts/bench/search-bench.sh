@@ -17,7 +17,7 @@
 #                                 [--threads LIST] [--cold] [--cold-runs N]
 #                                 [--linux-build DIR] [--windows-build DIR]
 # --threads LIST (e.g. "1 4 15") also times duarelle-find with that many search threads where the
-# build can be told so (DUARELLE_SEARCH_THREADS). Builds into build/linux and build/windows;
+# build can be told so (DUARELLE_SEARCH_THREADS), on Linux and under Wine. Builds into build/linux and build/windows;
 # --linux-build and --windows-build time the programs of another build folder instead (an
 # earlier commit's, for figures before a change), built there already.
 # Times are medians of the wall clock; "user+sys" is the median processor time of the process.
@@ -272,7 +272,12 @@ if [ $with_wine -eq 1 ]; then
   cmd_walk4=("$wine" "$windows_build/duarelle-floorwalk.exe" 'C:\' 4)
   cmd_nt1=("$wine" "$windows_build/duarelle-floorwalk.exe" --way nt 'C:\' 1)
   cmd_nt4=("$wine" "$windows_build/duarelle-floorwalk.exe" --way nt 'C:\' 4)
-  alternate "$wine_runs" exe walk1 walk4 nt1 nt4
+  wine_names=(exe walk1 walk4 nt1 nt4)
+  for count in $thread_counts; do
+    declare -a "cmd_exe$count=(env DUARELLE_SEARCH_THREADS=$count $wine \"$windows_build/duarelle-find.exe\" 'C:\\' KelLauncher.INI)"
+    wine_names+=("exe$count")
+  done
+  alternate "$wine_runs" "${wine_names[@]}"
   echo "Wine $("$wine" --version | sed 's/^wine-//'), same tree as C:, medians of $wine_runs alternating runs after a warm-up:"
   printf '  %-36s %9s %10s %10s %10s %6s\n' command seconds 'x walk 1' 'x walk 4' 'x Linux' found
   printf '  %-36s %9s %10s %10s %10s %6s\n' 'duarelle-find.exe C:\' "$(seconds exe)" \
@@ -285,6 +290,10 @@ if [ $with_wine -eq 1 ]; then
     "$(ratio nt1 walk1)" "$(ratio nt1 walk4)" "$(ratio nt1 duarelle)"
   printf '  %-36s %9s %10s %10s %10s\n' 'Nt walker, 4 threads' "$(seconds nt4)" \
     "$(ratio nt4 walk1)" "$(ratio nt4 walk4)" "$(ratio nt4 duarelle)"
+  for count in $thread_counts; do
+    printf '  %-36s %9s %10s %10s %10s\n' "duarelle-find.exe, threads=$count" "$(seconds "exe$count")" \
+      "$(ratio "exe$count" walk1)" "$(ratio "exe$count" walk4)" "$(ratio "exe$count" duarelle)"
+  done
   best_nt=nt1
   faster nt4 nt1 && best_nt=nt4
   echo "  duarelle-find.exe against the best Nt walker: $(ratio exe "$best_nt") x"

@@ -325,7 +325,8 @@ class Walk {
   // reached is left unread (skipped), unless `again`: the output reads it by its path, as the
   // first after all.
   void Take(Folder& folder, FolderEntries& entries, bool again) {
-    const ReadTimer timer(governor_ ? this : nullptr);
+    ReadTimer timer(governor_ ? this : nullptr);
+    timer.Start();
     Folder* parent = folder.parent;
     const bool through = !again && parent && parent->open;
     std::unique_ptr<SearchFolder> open = drive_.OpenFolder(
@@ -336,7 +337,13 @@ class Walk {
       parent->open.reset();
       held_.fetch_sub(1);
     }
-    if (!open || !Claims(folder, *open, again) || !open->Read(entries))
+    timer.Stop();
+    if (!open || !Claims(folder, *open, again))
+      return;
+    timer.Start();
+    const bool read = open->Read(entries);
+    timer.Stop();
+    if (!read)
       return;
     if (control_)
       control_->foldersRead.fetch_add(1, std::memory_order_relaxed);
@@ -397,23 +404,35 @@ class Walk {
    public:
     explicit ReadTimer(Walk* walk) {
       thread_local unsigned reads = 0;
-      if (!walk || (reads++ % kTimedEvery) != 0)
+      if (walk && (reads++ % kTimedEvery) == 0)
+        walk_ = walk;
+    }
+    // Around the drive's own calls only: a wait for another thread of the walk is no disk's.
+    void Start() {
+      if (!walk_)
         return;
-      walk_ = walk;
       start_ = Clock::now();
       useStart_ = ThreadUseNow();
     }
-    ~ReadTimer() {
+    void Stop() {
       if (!walk_)
         return;
       const std::int64_t wall =
           std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
       const ThreadUse use = ThreadUseNow();
       const std::int64_t cpu = std::min(wall, use.cpuNs - useStart_.cpuNs);
-      const bool waited = use.waits != useStart_.waits;
-      walk_->workNs_.fetch_add(waited ? cpu : wall, std::memory_order_relaxed);
-      if (waited)
-        walk_->waitNs_.fetch_add(wall - cpu, std::memory_order_relaxed);
+      if (use.waits != useStart_.waits) {
+        workNs_ += cpu;
+        waitNs_ += wall - cpu;
+      } else {
+        workNs_ += wall;
+      }
+    }
+    ~ReadTimer() {
+      if (!walk_)
+        return;
+      walk_->workNs_.fetch_add(workNs_, std::memory_order_relaxed);
+      walk_->waitNs_.fetch_add(waitNs_, std::memory_order_relaxed);
     }
     ReadTimer(const ReadTimer&) = delete;
     ReadTimer& operator=(const ReadTimer&) = delete;
@@ -422,6 +441,7 @@ class Walk {
     Walk* walk_ = nullptr;
     Clock::time_point start_;
     ThreadUse useStart_;
+    std::int64_t workNs_ = 0, waitNs_ = 0;
   };
 
   // Counts a folder read toward the governor's window.

@@ -20,10 +20,12 @@ unsigned SearchReaders(unsigned cores, std::optional<bool> seekPenalty) {
 }
 
 unsigned SearchReaders(const FileSystem& drive) {
-  return SearchReaders(std::thread::hardware_concurrency(), drive.SeekPenalty());
+  const unsigned readers = SearchReaders(std::thread::hardware_concurrency(), drive.SeekPenalty());
+  return std::clamp(drive.MostReaders().value_or(readers), 1u, readers);
 }
 
 ReaderRange SearchReaderRange(const FileSystem& drive) {
-  const unsigned start = SearchReaders(drive);
-  return ReaderRange{start, std::max(start, kMostSearchReaders)};
+  const unsigned most =
+      std::clamp(drive.MostReaders().value_or(kMostSearchReaders), 1u, kMostSearchReaders);
+  return ReaderRange{std::min(SearchReaders(drive), most), most};
 }

@@ -3,8 +3,10 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "discovery/SearchReaders.h"
+#include "platform/memory/MemoryFileSystem.h"
 
 namespace {
 
@@ -46,6 +48,47 @@ TEST(SearchReadersTest, OneACoreOnASeekingDiskFourOnASeeklessOneNeverPastTheMost
   for (const ReaderCase& row : rows) {
     SCOPED_TRACE(Described(row));
     EXPECT_EQ(SearchReaders(row.cores, row.seekPenalty), row.readers);
+  }
+}
+
+// A drive that says what its disk does and how many readers it reads well with.
+class SayingDrive : public MemoryFileSystem {
+ public:
+  SayingDrive(std::optional<bool> seek, std::optional<unsigned> most) : seek_(seek), most_(most) {}
+  std::optional<bool> SeekPenalty() const override { return seek_; }
+  std::optional<unsigned> MostReaders() const override { return most_; }
+
+ private:
+  std::optional<bool> seek_;
+  std::optional<unsigned> most_;
+};
+
+// What the launcher and the search tool start with and may come to: the rule on this machine's
+// cores, never past what the drive knows it reads well with.
+TEST(SearchReadersTest, TheRangeStartsAtTheRuleAndStopsAtTheDrivesMost) {
+  struct RangeCase {
+    std::optional<bool> seek;
+    std::optional<unsigned> driveMost;
+    unsigned most;
+  };
+  const RangeCase rows[] = {
+      {true, std::nullopt, 64},
+      {false, std::nullopt, 64},
+      {std::nullopt, 4, 4},
+      {false, 4, 4},
+      {true, 1, 1},
+      {false, 100, 64},
+      {true, 0, 1},
+  };
+  const unsigned cores = std::thread::hardware_concurrency();
+  for (const RangeCase& row : rows) {
+    SCOPED_TRACE(Described({cores, row.seek, 0}) + ", the drive's most " +
+                 (row.driveMost ? std::to_string(*row.driveMost) : "unsaid"));
+    const SayingDrive drive(row.seek, row.driveMost);
+    const ReaderRange range = SearchReaderRange(drive);
+    EXPECT_EQ(range.most, row.most);
+    EXPECT_EQ(range.start, std::min(SearchReaders(cores, row.seek), row.most));
+    EXPECT_EQ(SearchReaders(drive), range.start);
   }
 }
 

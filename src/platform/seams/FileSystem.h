@@ -125,6 +125,9 @@ class FileSystem {
   // Whether reading the drive pays for each seek, as a rotating disk does; nothing when the
   // backend cannot tell.
   virtual std::optional<bool> SeekPenalty() const { return std::nullopt; }
+  // The most threads that read the drive faster than fewer do, where the backend knows it from
+  // measurement; nothing (the default) leaves it to the search.
+  virtual std::optional<unsigned> MostReaders() const { return std::nullopt; }
 };
 
 template <class Less>

@@ -63,6 +63,9 @@ constexpr ULONG FILE_OPEN_FOR_BACKUP_INTENT = 0x00004000;
 #endif
 // One read of a folder's entries: a few hundred names at a time.
 constexpr ULONG kBlockBytes = 64 * 1024;
+// Readers that read a drive fastest under Wine 8 (search-bench.sh: 1, 2, 4, 8 and 15 readers
+// measured against each other).
+constexpr unsigned kMostReadersUnderWine = 4;
 
 // The file id class, which the headers' list of classes stops short of.
 constexpr auto kFileIdInformation = static_cast<FILE_INFORMATION_CLASS>(59);
@@ -318,4 +321,10 @@ std::optional<bool> Win32FileSystem::SeekPenalty() const {
   if (!known)
     return std::nullopt;
   return answer.IncursSeekPenalty != FALSE;
+}
+
+std::optional<unsigned> Win32FileSystem::MostReaders() const {
+  if (Native().underWine)
+    return kMostReadersUnderWine;
+  return std::nullopt;
 }
