@@ -38,10 +38,7 @@ AccessibleObjects AccessibleTree::Objects() const {
   const unsigned unavailable = TakesInput() ? 0u : kAccessibleUnavailable;
   const TControl* focused = focusedForm ? form_.FocusedControl() : nullptr;
 
-  const std::vector<TControl*> members = Members();
   AccessibleObjects objects;
-  // Reserved: the references taken below stay valid as objects are added.
-  objects.reserve(members.size() + 1);
   AccessibleObject& window = objects.emplace_back();
   window.role = form_.WindowRole;
   window.name = form_.Caption.empty() && form_.Application().MainForm() == &form_
@@ -55,14 +52,15 @@ AccessibleObjects AccessibleTree::Objects() const {
   window.states |= shown ? 0u : kAccessibleInvisible;
   window.states |= focusedForm && focused == nullptr ? kAccessibleFocused : 0u;
 
-  const int originLeft = window.left;
-  const int originTop = window.top;
-  for (const TControl* control : members) {
+  // The window's place is copied: adding the controls' objects moves the window's.
+  const int windowLeft = window.left;
+  const int windowTop = window.top;
+  for (const TControl* control : Members()) {
     AccessibleObject& object = objects.emplace_back();
     const std::optional<std::string> text = control->AccessibleText();
     object.name = text ? *text : std::string();
-    object.left = originLeft + control->Left();
-    object.top = originTop + control->Top();
+    object.left = windowLeft + control->Left();
+    object.top = windowTop + control->Top();
     object.width = control->Width();
     object.height = control->Height();
     object.states = unavailable;
