@@ -151,7 +151,14 @@ const std::vector<ReadCase>& ReadCases() {
        kLong3000.substr(0, 2047)},
       {"AValueOf3000IsCut", "[s]\r\nk=" + kLong3000 + "\r\n", "s", "k", "DEF",
        kLong3000.substr(0, 2047)},
-      {"AQuotedValueOf2047IsWhole", "[s]\r\nk=\"" + kLong3000.substr(0, 2047) + "\"\r\n", "s", "k",
+      {"AQuotedValueOf2046IsWhole", "[s]\r\nk=\"" + kLong3000.substr(0, 2046) + "\"\r\n", "s", "k",
+       "DEF", kLong3000.substr(0, 2046)},
+      // Its closing quote does not fit the buffer, and the system drops the value's last
+      // character in its place.
+      {"AQuotedValueOf2047LosesItsLastCharacter",
+       "[s]\r\nk=\"" + kLong3000.substr(0, 2047) + "\"\r\n", "s", "k", "DEF",
+       kLong3000.substr(0, 2046)},
+      {"AQuotedValueOf2048IsCut", "[s]\r\nk=\"" + kLong3000.substr(0, 2048) + "\"\r\n", "s", "k",
        "DEF", kLong3000.substr(0, 2047)},
       {"AQuotedValueOf3000IsCut", "[s]\r\nk=\"" + kLong3000 + "\"\r\n", "s", "k", "DEF",
        kLong3000.substr(0, 2047)},

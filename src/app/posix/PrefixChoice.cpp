@@ -107,7 +107,7 @@ std::vector<ListedPrefix> PrefixesWithClient(const WineEnvironment& environment)
 std::optional<ChosenPrefix> ChoosePrefix(const PrefixOptions& options,
                                          const WineEnvironment& environment,
                                          const PrefixMemory& memory,
-                                         std::vector<std::string>& notes) {
+                                         std::vector<std::string>& notes, bool rememberFound) {
   const WineCommand wine = DefaultWine(options, environment);
   if (options.prefix) {
     const fs::path folder = fs::absolute(*options.prefix);
@@ -143,7 +143,8 @@ std::optional<ChosenPrefix> ChoosePrefix(const PrefixOptions& options,
   ChosenPrefix chosen{first.folder, options.wine || first.wine.Empty() ? wine : first.wine,
                       "found: " + first.source};
   if (found.size() == 1) {
-    RememberPrefix(memory, chosen, notes);
+    if (rememberFound)
+      RememberPrefix(memory, chosen, notes);
     return chosen;
   }
   std::string others;

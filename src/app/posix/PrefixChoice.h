@@ -44,10 +44,12 @@ std::vector<ListedPrefix> PrefixesWithClient(const WineEnvironment& environment)
 
 // The prefix to run on; nothing for the data folder. What standard error should say (a prefix
 // given that is not one, several found) is added to `notes`, one line each.
+// With `rememberFound` false a prefix found alone is not remembered (for telling the choice).
 std::optional<ChosenPrefix> ChoosePrefix(const PrefixOptions& options,
                                          const WineEnvironment& environment,
                                          const PrefixMemory& memory,
-                                         std::vector<std::string>& notes);
+                                         std::vector<std::string>& notes,
+                                         bool rememberFound = true);
 
 // Remembers `chosen` for the next run (a failure to is only said).
 void RememberPrefix(const PrefixMemory& memory, const ChosenPrefix& chosen,

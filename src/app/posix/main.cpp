@@ -121,6 +121,13 @@ int main(int argc, char** argv) {
     std::fputs(list.c_str(), stdout);
     if (list.empty())
       Say("no Wine prefix found (~/.wine, Lutris, Heroic, Bottles, Steam)");
+    std::vector<std::string> notes;
+    const std::optional<ChosenPrefix> used =
+        ChoosePrefix(prefixOptions, Environment, memory, notes, false);
+    for (const std::string& note : notes)
+      Say(note);
+    Say(used ? "the launcher uses the Wine prefix " + used->folder.string() + " (" + used->how + ")"
+             : "the launcher uses the " + root.Announcement());
     return std::fflush(stdout) == 0 ? ExitCode::Success : ExitCode::Failure;
   }
   std::vector<std::string> notesOnChoice;

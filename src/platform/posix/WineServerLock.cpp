@@ -42,6 +42,27 @@ std::string NamedServerBase(const fs::path& prefix) {
   return name;
 }
 
+// Who runs Wine on a prefix: its owner (Wine refuses a prefix that is not the user's own), to whom
+// what is made here for Wine belongs, also when the launcher runs as root.
+struct PrefixOwner {
+  uid_t uid;
+  gid_t gid;
+};
+
+PrefixOwner OwnerOf(const fs::path& prefix) {
+  struct stat info;
+  if (::stat(prefix.c_str(), &info) != 0)
+    return {::geteuid(), ::getegid()};
+  return {info.st_uid, info.st_gid};
+}
+
+// Gives what this process made to the prefix's owner (a change only when running as root).
+void GiveToOwner(int fd, const PrefixOwner& owner) {
+  if (::geteuid() == 0 && owner.uid != 0) {
+    [[maybe_unused]] const int ignored = ::fchown(fd, owner.uid, owner.gid);
+  }
+}
+
 std::string ProgramOf(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
@@ -61,8 +82,12 @@ WinePrefixHolder HolderOf(pid_t pid) {
 
 // A folder of Wine's that only this user may enter, made when missing (as Wine makes it). False,
 // with `problem` set, when it belongs to someone else or others may write in it.
-bool PrivateFolder(const fs::path& folder, std::string& problem) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+bool PrivateFolder(const fs::path& folder, const PrefixOwner& owner, std::string& problem) {
+  if (::mkdir(folder.c_str(), 0700) == 0) {
+    const Descriptor made(OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+    if (made.Valid())
+      GiveToOwner(made.Get(), owner);
+  } else if (errno != EEXIST) {
     problem = "cannot make " + folder.string() + ": " + std::strerror(errno);
     return false;
   }
@@ -71,8 +96,8 @@ bool PrivateFolder(const fs::path& folder, std::string& problem) {
     problem = folder.string() + " is not a folder";
     return false;
   }
-  if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-    problem = folder.string() + " is not this user's private folder";
+  if (info.st_uid != owner.uid || (info.st_mode & 077) != 0) {
+    problem = folder.string() + " is not the private folder of the prefix's owner";
     return false;
   }
   return true;
@@ -98,7 +123,7 @@ std::vector<fs::path> WineServerLock::ServerFolders(const fs::path& prefix) {
   char name[64];
   std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(info.st_dev),
                 static_cast<unsigned long long>(info.st_ino));
-  const std::string uid = std::to_string(::geteuid());
+  const std::string uid = std::to_string(OwnerOf(prefix).uid);
   std::vector<fs::path> folders{fs::path("/tmp") / (".wine-" + uid) / name};
   const fs::path run = fs::path("/run/user") / uid;
   struct stat runInfo;
@@ -115,15 +140,22 @@ WineServerLock::WineServerLock(const fs::path& prefix, const RegFileWait& wait,
   // Without a `wineserver` file and without /run/user, Debian's Wine would make a new folder of
   // its own at its next start, where no lock of ours is: the folder is made now, as Wine makes it,
   // and named in the file, so that Wine's next server uses it.
-  const std::string uid = std::to_string(::geteuid());
+  const PrefixOwner owner = OwnerOf(prefix);
+  const std::string uid = std::to_string(owner.uid);
   struct stat runInfo;
   const bool runUser = ::stat(("/run/user/" + uid).c_str(), &runInfo) == 0;
   if (!runUser && NamedServerBase(prefix).empty()) {
     std::string pattern = TemporaryFolder() + "/wine-XXXXXX";
     if (::mkdtemp(pattern.data())) {
+      if (const Descriptor made(OpenRetrying(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+          made.Valid()) {
+        GiveToOwner(made.Get(), owner);
+      }
       const std::string base = fs::path(pattern).filename().string();
       const std::string file = (prefix / "wineserver").string();
       const Descriptor fd(OpenRetrying(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0400));
+      if (fd.Valid())
+        GiveToOwner(fd.Get(), owner);
       if (!fd.Valid() ||
           ::write(fd.Get(), base.data(), base.size()) != static_cast<ssize_t>(base.size())) {
         ::rmdir(pattern.c_str());
@@ -131,7 +163,8 @@ WineServerLock::WineServerLock(const fs::path& prefix, const RegFileWait& wait,
     }
   }
   for (const fs::path& folder : ServerFolders(prefix)) {
-    if (!PrivateFolder(folder.parent_path(), problem_) || !PrivateFolder(folder, problem_)) {
+    if (!PrivateFolder(folder.parent_path(), owner, problem_) ||
+        !PrivateFolder(folder, owner, problem_)) {
       ReportRegFileFailure("will not write " + (prefix / "system.reg").string() +
                                " without Wine's server lock: " + problem_,
                            EPERM);
@@ -195,6 +228,8 @@ bool WineServerLock::TryAll() {
   ReleaseAll();
   for (const fs::path& file : lockFiles_) {
     Descriptor fd(OpenRetrying(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600));
+    if (fd.Valid())
+      GiveToOwner(fd.Get(), OwnerOf(prefix_));
     if (!fd.Valid()) {
       problem_ = "cannot open " + file.string() + ": " + std::strerror(errno);
       ReportRegFileFailure("cannot open Wine's server lock " + file.string(), errno);
@@ -221,6 +256,8 @@ bool WineServerLock::TryAll() {
   }
   if (!protonLock_.empty()) {
     Descriptor fd(OpenRetrying(protonLock_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0644));
+    if (fd.Valid())
+      GiveToOwner(fd.Get(), OwnerOf(prefix_));
     if (!fd.Valid()) {
       problem_ = "cannot open " + protonLock_.string() + ": " + std::strerror(errno);
       ReportRegFileFailure("cannot open Proton's lock " + protonLock_.string(), errno);

@@ -21,7 +21,10 @@
 // /run/user/<uid>/wine where /run/user/<uid> exists, else a ${TMPDIR:-/tmp}/wine-XXXXXX folder
 // whose name it keeps in the prefix's `wineserver` file. Every one of them is locked, so that
 // whichever Wine the prefix is used with, no server starts. Steam's Proton edits a prefix under
-// flock on `pfx.lock` beside its `pfx` folder; for such a prefix that is taken too.
+// flock on `pfx.lock` beside its `pfx` folder; for such a prefix that is taken too. Wine runs a
+// prefix only as its owner: the folders are that user's (`uid` in their names is the owner's),
+// what is made here for Wine is given to the owner when the launcher runs as root, and a folder
+// that is not the owner's private one is refused, never used.
 
 // Who holds what a prefix's writer waits for.
 struct WinePrefixHolder {

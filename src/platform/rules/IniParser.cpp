@@ -1,5 +1,6 @@
 #include "platform/rules/IniParser.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/rules/ProfileDecoder.h"
@@ -306,9 +307,15 @@ class IniParser::Scan {
     std::string_view text = value_.Kept();
     const ProfileChar first = value_.First();
     if (value_.Length() >= 2 && (first == '"' || first == '\'') && value_.Last() == first) {
-      text.remove_prefix(1);
-      if (value_.Length() - 2 < text.size())
-        text = text.substr(0, value_.Length() - 2);
+      // As the system reads it: what follows the opening quote, the closing one included, is cut
+      // to the buffer; then, when all of it fitted beside the terminator, its last character
+      // goes. That is the closing quote, except for a value of exactly the buffer's length
+      // between its quotes, whose closing quote did not fit: that value loses its own last one.
+      const std::size_t rest = value_.Length() - 1;
+      std::size_t copied = std::min(rest, MaxProfileValueLength);
+      if (MaxProfileValueLength + 1 >= rest)
+        --copied;
+      text = text.substr(1, copied);
     }
     if (text.size() > MaxProfileValueLength)
       text = text.substr(0, MaxProfileValueLength);

@@ -219,11 +219,7 @@ class Win32Profiles : public ProfileFiles {
 };
 
 ProfileBackend Win32Profile() {
-  ProfileBackend backend{"Win32", [] { return std::make_unique<Win32Profiles>(); }, {}};
-  // Wine loses the last character of a quoted value that fills the whole buffer.
-  if (UnderWine())
-    backend.knownDifferences.insert("AQuotedValueOf2047IsWhole");
-  return backend;
+  return ProfileBackend{"Win32", [] { return std::make_unique<Win32Profiles>(); }, {}};
 }
 
 }  // namespace

@@ -43,49 +43,6 @@ pid_t Child(Body body) {
   return pid;
 }
 
-bool ExitedWith(const std::optional<int>& status, int code) {
-  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
-}
-
-// What arrives on `fd` within `seconds`: a byte, the end of the pipe (every writer gone), or
-// nothing in time.
-enum class Arrival { Byte, End, Nothing };
-
-Arrival ArrivalWithin(int fd, int seconds) {
-  pollfd wanted{fd, POLLIN, 0};
-  int ready;
-  do {
-    ready = ::poll(&wanted, 1, seconds * 1000);
-  } while (ready < 0 && errno == EINTR);
-  if (ready <= 0)
-    return Arrival::Nothing;
-  char byte;
-  return ::read(fd, &byte, 1) == 1 ? Arrival::Byte : Arrival::End;
-}
-
-// A pipe, both ends closed with it.
-struct Pipe {
-  Pipe() {
-    if (::pipe(fds) != 0)
-      fds[0] = fds[1] = -1;
-  }
-  ~Pipe() {
-    CloseWriting();
-    if (fds[0] >= 0)
-      ::close(fds[0]);
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  void CloseWriting() {
-    if (fds[1] >= 0)
-      ::close(fds[1]);
-    fds[1] = -1;
-  }
-  int Reading() const { return fds[0]; }
-  int Writing() const { return fds[1]; }
-  int fds[2];
-};
-
 // The calls of this process follow a plan while it lives.
 class Following {
  public:

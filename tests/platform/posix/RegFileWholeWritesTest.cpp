@@ -1,7 +1,7 @@
-// The launcher's writes on the registry file are wholes: processes killed at random moments of
-// first runs and of clicks, and two launchers clicking at once while one of them is held up,
-// never leave an edition key in part, a client key mixing two editions, or a file that does not
-// read.
+// The launcher's writes on the registry file are wholes: processes killed at each step of their
+// writes in first runs and in clicks, and two launchers clicking at once while one of them is
+// held at each step, never leave an edition key in part, a client key mixing two editions, or a
+// file that does not read.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -15,7 +15,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,10 +25,12 @@
 #include "editions/Activation.h"
 #include "editions/EditionProfiles.h"
 #include "editions/KeyPaths.h"
+#include "platform/posix/ChildProcess.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/RegFileError.h"
 #include "platform/posix/RegFileFormat.h"
 #include "platform/posix/RegFileHive.h"
+#include "platform/posix/SystemCallPlan.h"
 #include "platform/posix/TempFolder.h"
 #include "platform/rules/FileProfileReader.h"
 
@@ -41,7 +42,7 @@ std::string Text(std::string_view text) {
   return std::string(text) + '\0';
 }
 
-// A child process that dies with the test and runs `body` until it is killed.
+// A child process that dies with the test, runs `body` and exits.
 template <typename Body>
 pid_t Child(Body body) {
   const pid_t pid = ::fork();
@@ -56,10 +57,24 @@ pid_t Child(Body body) {
   return pid;
 }
 
-void Kill(pid_t pid) {
-  ::kill(pid, SIGKILL);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+// How many write steps `body` takes, run here.
+template <typename Body>
+std::size_t StepsOf(Body body) {
+  FollowPlan({});
+  body();
+  StopFollowing();
+  return StepsTaken().size();
+}
+
+// Runs `body` in a child killed at its write step `at`; false when it was not.
+template <typename Body>
+bool KilledAt(std::size_t at, Body body) {
+  const pid_t child = Child([&] {
+    FollowPlan({.act = Act::Kill, .at = static_cast<int>(at)});
+    body();
+  });
+  const std::optional<int> end = EndOf(child, 10);
+  return end && WIFSIGNALED(*end) && WTERMSIG(*end) == SIGKILL;
 }
 
 class RegFileWholeWrites : public testing::Test {
@@ -132,20 +147,20 @@ class RegFileWholeWrites : public testing::Test {
   }
 
   TempFolder folder;
-  std::mt19937 random{20261225};
 };
 
-TEST_F(RegFileWholeWrites, AClickKilledAtAnyMomentLeavesTheClientKeyWhollyOneEdition) {
+TEST_F(RegFileWholeWrites, AClickKilledAtEachStepLeavesTheClientKeyWhollyOneEdition) {
+  const auto click = [this] {
+    RegFileHive hive(File());
+    ActivateEdition(hive, Edition::Internacional);
+  };
   ReplaceFile(BothEditionsText());
-  for (int trial = 0; trial < 60; ++trial) {
-    const pid_t clicker = Child([this] {
-      RegFileHive hive(File());
-      for (int click = 0;; ++click)
-        ActivateEdition(hive, click % 2 ? Edition::Internacional : Edition::Latino);
-    });
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(std::uniform_int_distribution(0, 20000)(random)));
-    Kill(clicker);
+  const std::size_t steps = StepsOf(click);
+  ASSERT_GT(steps, 0u);
+  for (std::size_t at = 1; at <= steps; ++at) {
+    SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
+    ReplaceFile(BothEditionsText());
+    ASSERT_TRUE(KilledAt(at, click));
     RegFileKey machine = Machine();
     ExpectClientIsOneEdition(machine);
     const RegFileKey* client = machine.Find(SplitKeyPath(ActiveKeyPath));
@@ -155,7 +170,7 @@ TEST_F(RegFileWholeWrites, AClickKilledAtAnyMomentLeavesTheClientKeyWhollyOneEdi
   }
 }
 
-TEST_F(RegFileWholeWrites, AFirstRunKilledAtAnyMomentLeavesEachEditionKeyAbsentOrWhole) {
+TEST_F(RegFileWholeWrites, AFirstRunKilledAtEachStepLeavesEachEditionKeyAbsentOrWhole) {
   for (const Edition edition : AllEditions) {
     const fs::path installation = Drive() / "Juegos" / ProfileOf(edition).subkeyName;
     fs::create_directories(installation);
@@ -167,19 +182,19 @@ TEST_F(RegFileWholeWrites, AFirstRunKilledAtAnyMomentLeavesEachEditionKeyAbsentO
                             "]\r\n\"BuddyIP\"=\"" +
                             std::string(ProfileOf(Edition::Internacional).buddyHost) +
                             "\"\r\n\"Version\"=dword:00000190\r\n";
-  for (int trial = 0; trial < 60; ++trial) {
-    const pid_t launcher = Child([&] {
-      for (;;) {
-        ReplaceFile(fresh);
-        RegFileHive hive(File());
-        PosixFileSystem drive(Drive().string());
-        FileProfileReader profiles(drive);
-        RecordedDetection(hive, drive, profiles).Run();
-      }
-    });
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(std::uniform_int_distribution(0, 20000)(random)));
-    Kill(launcher);
+  const auto firstRun = [&] {
+    RegFileHive hive(File());
+    PosixFileSystem drive(Drive().string());
+    FileProfileReader profiles(drive);
+    RecordedDetection(hive, drive, profiles).Run();
+  };
+  ReplaceFile(fresh);
+  const std::size_t steps = StepsOf(firstRun);
+  ASSERT_GT(steps, 0u);
+  for (std::size_t at = 1; at <= steps; ++at) {
+    SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
+    ReplaceFile(fresh);
+    ASSERT_TRUE(KilledAt(at, firstRun));
     RegFileKey machine = Machine();
     for (const Edition edition : AllEditions) {
       const std::string key = EditionsKeyPath + EditionSuffix(edition);
@@ -198,34 +213,51 @@ TEST_F(RegFileWholeWrites, AFirstRunKilledAtAnyMomentLeavesEachEditionKeyAbsentO
   }
 }
 
+// The second launcher clicks while the first is held at each step of its click in turn: it must
+// wait for the first's lock, and whichever writes last, the client's key is one edition's.
 TEST_F(RegFileWholeWrites, TwoLaunchersClickingAtOnceNeverMixTheClientKey) {
-  ReplaceFile(BothEditionsText());
-  const auto clicking = [this](Edition edition) {
-    return Child([this, edition] {
-      RegFileHive hive(File());
-      for (;;)
-        ActivateEdition(hive, edition);
-    });
+  const auto click = [this](Edition edition) {
+    RegFileHive hive(File());
+    ActivateEdition(hive, edition);
   };
-  const pid_t latino = clicking(Edition::Latino);
-  const pid_t inter = clicking(Edition::Internacional);
-  // One launcher is held up now and then for a few milliseconds, as on a slow disk, while the
-  // file is looked at between and during their writes.
-  for (int look = 0; look < 300 && !HasFailure(); ++look) {
-    const bool hold = look % 3 == 0;
-    if (hold)
-      ::kill(latino, SIGSTOP);
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(std::uniform_int_distribution(0, 3000)(random)));
+  ReplaceFile(BothEditionsText());
+  const std::size_t steps = StepsOf([&] { click(Edition::Internacional); });
+  ASSERT_GT(steps, 0u);
+  for (std::size_t at = 1; at <= steps; ++at) {
+    SCOPED_TRACE("the first held at step " + std::to_string(at) + " of " + std::to_string(steps));
+    ReplaceFile(BothEditionsText());
+    Pipe held, release, lockAsked;
+    const pid_t first = Child([&] {
+      FollowPlan({.act = Act::Hold,
+                  .at = static_cast<int>(at),
+                  .heldFd = held.Writing(),
+                  .releaseFd = release.Reading()});
+      click(Edition::Internacional);
+    });
+    ASSERT_EQ(ArrivalWithin(held.Reading(), 10), Arrival::Byte)
+        << "the first launcher did not come to the step within 10 s";
+    const pid_t second = Child([&] {
+      FollowPlan({.lockAskedFd = lockAsked.Writing()});
+      click(Edition::Latino);
+    });
+    lockAsked.CloseWriting();
+    EXPECT_EQ(ArrivalWithin(lockAsked.Reading(), 10), Arrival::Byte)
+        << "the second launcher did not ask for the lock within 10 s";
+    {
+      RegFileKey machine = Machine();
+      ExpectClientIsOneEdition(machine);
+    }
+    const char go = 'g';
+    ASSERT_EQ(::write(release.Writing(), &go, 1), 1);
+    const std::optional<int> firstEnd = EndOf(first, 20);
+    const std::optional<int> secondEnd = EndOf(second, 20);
+    EXPECT_TRUE(ExitedWith(firstEnd, 0)) << "the first launcher " << Described(firstEnd);
+    EXPECT_TRUE(ExitedWith(secondEnd, 0)) << "the second launcher " << Described(secondEnd);
     RegFileKey machine = Machine();
     ExpectClientIsOneEdition(machine);
-    if (hold)
-      ::kill(latino, SIGCONT);
+    if (HasFailure())
+      break;
   }
-  Kill(latino);
-  Kill(inter);
-  RegFileKey machine = Machine();
-  ExpectClientIsOneEdition(machine);
 }
 
 }  // namespace

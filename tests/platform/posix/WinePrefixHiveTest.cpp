@@ -241,6 +241,32 @@ TEST(WinePrefixHive, AHiveFindsItsOwnWritesAsAFreshReadDoes) {
   EXPECT_EQ(Get(*hive, "Software\\Kelvora\\SkarWC\\Latino", "V"), Sz("C:\\J\\"));
 }
 
+// Run as root on a user's prefix, what is made for Wine is that user's (a folder or a file of
+// root's there would keep the user's own Wine from starting), and so is the file written.
+TEST(WinePrefixHive, AsRootWhatIsMadeForWineBelongsToThePrefixsOwner) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "needs root";
+  constexpr uid_t kUser = 4242;
+  const WinePrefixFolder prefix;
+  prefix.Write(Prefix("win64"));
+  ASSERT_EQ(::chown(prefix.Path().c_str(), kUser, kUser), 0);
+  ASSERT_EQ(::chown(prefix.File().c_str(), kUser, kUser), 0);
+  ASSERT_EQ(prefix.Hive()->WriteValues(RegistryRoot::LocalMachine, kClient, true, kWritten),
+            std::nullopt);
+  std::vector<std::filesystem::path> made = {prefix.File(), prefix.Path() / "wineserver",
+                                             prefix.Path() / "system.reg.duarelle-backup"};
+  for (const std::filesystem::path& server : WineServerLock::ServerFolders(prefix.Path())) {
+    made.push_back(server);
+    made.push_back(server / "lock");
+    EXPECT_NE(server.parent_path().filename().string().find(".wine-0"), 0u) << server;
+  }
+  for (const std::filesystem::path& path : made) {
+    struct stat info;
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_uid, kUser) << path;
+  }
+}
+
 // A file whose mode grants nobody a write is refused, for root too.
 TEST(WinePrefixHive, ReadOnlyFileRefusesWrites) {
   const WinePrefixFolder prefix;

@@ -8,7 +8,6 @@
 
 #include "platform/rules/FileProfileReader.h"
 #include "platform/win32/ScratchFolder.h"
-#include "platform/win32/UnderWine.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32ProfileReader.h"
 
@@ -261,12 +260,6 @@ std::vector<IniCase> Corpus() {
   };
 }
 
-// Differences that are Wine's own and not how Windows behaves, by case and key.
-bool KnownWineQuirk(const std::string& caseName, const std::string& key) {
-  // Wine loses the last character of a quoted value that fills the whole buffer.
-  return caseName == "LongValues" && key == "Q2047";
-}
-
 std::string Shown(const std::string& text) {
   if (text.size() > 40)
     return "<" + std::to_string(text.size()) + " chars>";
@@ -295,8 +288,6 @@ class IniDifferential : public testing::Test {
     for (const Read& read : c.reads) {
       const std::string system = windows.ReadString(file, read.section, read.key, read.fallback);
       const std::string ours = parser.ReadString(file, read.section, read.key, read.fallback);
-      if (UnderWine() && KnownWineQuirk(c.name, read.key))
-        continue;
       EXPECT_EQ(Shown(ours), Shown(system))
           << c.name << ": [" << Shown(read.section) << "] " << Shown(read.key) << " default "
           << Shown(read.fallback);
@@ -328,8 +319,9 @@ TEST_F(IniDifferential, FilesThatCannotBeReadReadAsEmptyOnBoth) {
 
 // Values around the reading buffer's size, plain, in quotes and with an opening quote alone:
 // every one is cut to the buffer's 2047 characters, as the system's documentation says (the
-// buffer too small for the string: truncated, nSize - 1 returned), and both readers agree on
-// all of them but the one Wine gets wrong.
+// buffer too small for the string: truncated, nSize - 1 returned), except a value of exactly
+// 2047 characters between quotes: its closing quote does not fit, and the system drops the
+// value's own last character instead. Both readers agree on all of them.
 TEST_F(IniDifferential, ValuesAroundTheBufferSizeAreCutToIt) {
   for (const char* form : {"plain", "quoted", "open quote"}) {
     for (std::size_t length : {2044u, 2045u, 2046u, 2047u, 2048u, 2049u, 2050u, 3000u}) {
@@ -342,24 +334,13 @@ TEST_F(IniDifferential, ValuesAroundTheBufferSizeAreCutToIt) {
       const std::string name = "around" + std::to_string(length) + ".ini";
       ASSERT_TRUE(scratch.Write(name, "[S]\r\nK=" + line + "\r\n"));
       const std::string file = scratch.Path() + name;
-      const std::string expected = (kind == "open quote" ? "\"" + value : value).substr(0, 2047);
+      const std::size_t kept = kind == "quoted" && length == 2047 ? 2046 : 2047;
+      const std::string expected = (kind == "open quote" ? "\"" + value : value).substr(0, kept);
       const std::string ours = parser.ReadString(file, "S", "K", "");
       EXPECT_EQ(ours, expected) << form << " " << length;
-      if (UnderWine() && kind == "quoted" && length == 2047)
-        continue;  // the quirk below
       EXPECT_EQ(windows.ReadString(file, "S", "K", ""), ours) << form << " " << length;
     }
   }
-}
-
-TEST_F(IniDifferential, TheKnownWineQuirkIsStillThere) {
-  if (!UnderWine())
-    GTEST_SKIP() << "only Wine has it";
-  // Should Wine mend it, the exception above can go.
-  ASSERT_TRUE(scratch.Write("q.ini", "[S]\r\nQ=\"" + a2047 + "\"\r\n"));
-  const std::string file = scratch.Path() + "q.ini";
-  EXPECT_EQ(windows.ReadString(file, "S", "Q", "").size(), 2046u);
-  EXPECT_EQ(parser.ReadString(file, "S", "Q", ""), a2047);
 }
 
 }  // namespace
