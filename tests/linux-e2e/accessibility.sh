@@ -23,7 +23,14 @@ if [ -z "${DUARELLE_ATSPI_SESSION:-}" ]; then
   HOME=$runtime XDG_RUNTIME_DIR=$runtime DUARELLE_ATSPI_SESSION=1 \
     dbus-run-session -- bash "$0" "$@" 2> >(grep -v '^dbus-daemon\[' >&2)
   code=$?
-  rm -rf "$runtime"
+  # The bus's services may still be ending and writing there: removed once it stays removed.
+  # shellcheck source=../../scripts/lib/wait.sh
+  source "$(dirname "$0")/../../scripts/lib/wait.sh"
+  runtime_removed() {
+    rm -rf "$runtime" 2>/dev/null
+    [ ! -e "$runtime" ] && sleep 0.2 && [ ! -e "$runtime" ]
+  }
+  wait_until 10 runtime_removed || echo "could not remove $runtime" >&2
   exit $code
 fi
 # shellcheck source=lib/launcher.sh
