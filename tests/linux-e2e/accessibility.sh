@@ -56,6 +56,15 @@ check_atspi_reads_follows_and_drives() {
     "label|velkor@correo.example|enabled showing|122,262,138,14||velkor@correo.example"; do
     expect "the tree holds: $line" has_line "$tree" "$line"
   done
+  # What lies at a point: "Salir" (267,263 65x15) at its middle and its corners; the hidden banner
+  # over the choices is passed over; the bare background holds nothing.
+  for point in "299 270 Salir" "267 263 Salir" "331 277 Salir" "332 278 (none)" \
+    "219 90 Skarrow WC Latino" "219 130 (none)"; do
+    set -- $point
+    local found
+    found=$(atspi at Duarelle Launcher "$1" "$2")
+    expect "at $1,$2 lies '${*:3}' (found '$found')" test "$found" = "${*:3}"
+  done
   # Tab moves the focus: the choices, then "Salir", each announced.
   local focus
   focus=$(atspi listen object:state-changed:focused 3 xdotool key --window "$id" --delay 200 Tab Tab Tab)

@@ -6,6 +6,9 @@
       ROLE|NAME|STATES|X,Y,WIDTH,HEIGHT|ACTION|TEXT (the box relative to the object's window)
   atspi-client.py do APP WINDOW NAME
       the action of the object named NAME in the window named WINDOW: "done" or "refused"
+  atspi-client.py at APP WINDOW X Y
+      the name of the object at that point of the window named WINDOW (relative to it), or
+      "(none)"
   atspi-client.py listen EVENT COUNT COMMAND...
       runs COMMAND and prints the first COUNT events EVENT (an AT-SPI event name such as
       object:state-changed:focused) as "TYPE|NAME|DETAIL1", then ends
@@ -79,6 +82,17 @@ def do(app, window_name, name):
     return 1
 
 
+def at(app, window_name, x, y):
+    for w in range(app.get_child_count()):
+        window = app.get_child_at_index(w)
+        if window.get_name() == window_name:
+            hit = window.get_accessible_at_point(x, y, Atspi.CoordType.WINDOW)
+            print(hit.get_name() if hit is not None else "(none)")
+            return 0
+    print("no window named %s" % window_name)
+    return 1
+
+
 def listen(event, count, command):
     heard = []
     loop = GLib.MainLoop()
@@ -117,6 +131,8 @@ def main(argv):
         return tree(app)
     if argv[1] == "do" and len(argv) == 5:
         return do(app, argv[3], argv[4])
+    if argv[1] == "at" and len(argv) == 6:
+        return at(app, argv[3], int(argv[4]), int(argv[5]))
     print(__doc__, file=sys.stderr)
     return 2
 
