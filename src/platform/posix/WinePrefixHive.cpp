@@ -16,6 +16,7 @@
 
 #include "platform/posix/RegFileError.h"
 #include "platform/posix/RegFileTree.h"
+#include "platform/posix/RegFileWrite.h"
 #include "platform/posix/WineServerLock.h"
 #include "platform/rules/Windows1252.h"
 

@@ -10,7 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/posix/RegFileStore.h"
+#include "platform/posix/RegFileLock.h"
+#include "platform/posix/RegFileRead.h"
 #include "platform/posix/WineRegText.h"
 #include "platform/posix/WineRun.h"
 #include "platform/seams/RegistryHive.h"
