@@ -13,11 +13,16 @@ what=${1:-all}
 
 build_packages=(cmake ninja-build g++ pkg-config libgtest-dev googletest libstb-dev
   libx11-dev libxext-dev libxrandr-dev libxtst-dev libfontconfig-dev fonts-liberation fonts-dejavu-core)
+# libdbus: the windows' accessible objects on the desktop's accessibility bus (AT-SPI 2).
+build_packages+=(libdbus-1-dev)
 desktop_packages=(xvfb xdotool openbox x11-utils imagemagick desktop-file-utils)
 # strace slows the drive of the busy-window checks (each directory read made late).
 desktop_packages+=(strace)
 # xrdb sets the screen density (Xft.dpi) of a private X server; xrandr sets its monitors.
 desktop_packages+=(x11-xserver-utils)
+# A private session bus with the accessibility bus and registry, and a screen reader's library
+# (libatspi through Python) for the accessibility checks.
+desktop_packages+=(dbus-daemon dbus-bin at-spi2-core python3-pyatspi)
 # The fuzz targets: clang with libFuzzer and the sanitizers' run-time.
 fuzz_packages=(clang libclang-rt-14-dev)
 windows_packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64 wine wine64)

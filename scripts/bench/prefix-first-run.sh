@@ -27,8 +27,24 @@ moved=
 cleanup() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true; fi
   if [ -n "$moved" ]; then mv "$moved" "$tree"; fi
-  for prefix in "$work"/base "$work"/run-*; do WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; done
+  for prefix in "$work"/base "$work"/run-*; do
+    [ -d "$prefix" ] || continue
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+    remove_server_folders "$prefix"
+  done
   rm -rf "$work"
+}
+# The server folders of a prefix that Wine and the launcher's lock made (server-DEV-INODE below
+# /tmp/.wine-UID and below the folder its `wineserver` file names).
+remove_server_folders() {
+  local name base
+  name=$(printf 'server-%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")") || return 0
+  rm -rf "/tmp/.wine-$(id -u)/$name"
+  base=$(cat "$1/wineserver" 2>/dev/null) || return 0
+  case "$base" in */* | '' | . | ..) return 0 ;; esac
+  rm -rf "${TMPDIR:-/tmp}/$base/$name"
+  rmdir "${TMPDIR:-/tmp}/$base" 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -102,6 +118,8 @@ for run in $(seq 1 "$runs"); do
   start_until "$work/start-$run.log" window_shown "$program" --prefix "$prefix" >>"$work/start"
   start_until "$work/data-$run.log" window_shown env DUARELLE_ROOT="$data" "$program" >>"$work/data-start"
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+  remove_server_folders "$prefix"
   rm -rf "$prefix"
 done
 first=$(median <"$work/first")

@@ -78,9 +78,24 @@ copy_prefix() {
   rm -f "$copied/wineserver"
   prefixes+=("$copied")
 }
+# The server folders of a prefix that Wine and the launcher's lock made (server-DEV-INODE below
+# /tmp/.wine-UID and below the folder its `wineserver` file names), removed once its server ended.
+remove_server_folders() {
+  local name base
+  name=$(printf 'server-%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")") || return 0
+  rm -rf "/tmp/.wine-$(id -u)/$name"
+  base=$(cat "$1/wineserver" 2>/dev/null) || return 0
+  case "$base" in */* | '' | . | ..) return 0 ;; esac
+  rm -rf "${TMPDIR:-/tmp}/$base/$name"
+  rmdir "${TMPDIR:-/tmp}/$base" 2>/dev/null || true
+}
 end_servers() {
   local prefix
-  for prefix in "${prefixes[@]}"; do WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; done
+  for prefix in "${prefixes[@]}" "$base"; do
+    WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+    WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+    remove_server_folders "$prefix"
+  done
 }
 scratch_at_exit end_servers
 fresh_home() {
@@ -155,7 +170,18 @@ scratch_step "case 3: a wineserver running"
 copy_prefix three "$one"
 three=$copied
 WINEPREFIX=$three wineserver -p
-wait_until 10 test -e "$three/wineserver" || fail "case 3: the server did not start"
+# The server makes its socket once it holds its lock: only then is the prefix its own.
+server_ready() {
+  local name base
+  name=$(printf 'server-%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")")
+  base=$(cat "$1/wineserver" 2>/dev/null) || base=
+  for folder in "/tmp/.wine-$(id -u)/$name" "/run/user/$(id -u)/wine/$name" \
+    ${base:+"${TMPDIR:-/tmp}/$base/$name"}; do
+    [ -S "$folder/socket" ] && return 0
+  done
+  return 1
+}
+wait_until 20 server_ready "$three" || fail "case 3: the server did not start"
 cp "$three/system.reg" "$scratch/three-before.reg"
 run "$(fresh_home home3)" "$duarelle" --prefix "$three" --edition internacional \
   >"$scratch/case3.log" 2>&1 || fail "case 3: the launcher ended with $?"

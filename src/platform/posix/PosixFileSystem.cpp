@@ -15,7 +15,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/posix/RegFileStore.h"  // Descriptor
+#include "platform/posix/Descriptor.h"
 #include "platform/rules/DrivePath.h"
 #include "platform/rules/WindowsFileName.h"
 

@@ -1,4 +1,5 @@
 #include "platform/posix/RegFileHive.h"
+#include "platform/posix/RegFileWrite.h"
 
 #include <cstdio>
 #include <optional>

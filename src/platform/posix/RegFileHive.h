@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/RegFileStore.h"
+#include "platform/posix/RegFileLock.h"
+#include "platform/posix/RegFileRead.h"
 #include "platform/posix/RegFileTree.h"
 #include "platform/seams/RegistryHive.h"
 

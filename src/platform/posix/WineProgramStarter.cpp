@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/RegFileStore.h"
+#include "platform/posix/RegFileRead.h"
 #include "platform/posix/WineRegText.h"
 #include "platform/rules/Windows1252.h"
 

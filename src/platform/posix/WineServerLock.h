@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/RegFileStore.h"
+#include "platform/posix/Descriptor.h"
+#include "platform/posix/RegFileLock.h"
+#include "platform/posix/RegFileRead.h"
 
 // Wine's one exclusion between a prefix's registry files and everything else: while a wineserver
 // runs for a prefix it holds a write lock (fcntl, on byte 0) on the file `lock` in its server

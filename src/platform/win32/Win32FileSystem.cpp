@@ -248,7 +248,7 @@ HANDLE OpenBelow(HANDLE parent, std::string_view name) {
   IO_STATUS_BLOCK status;
   HANDLE handle = nullptr;
   if (Native().openFile(
-          &handle, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, &attributes, &status,
+          &handle, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &status,
           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
           FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_FOR_BACKUP_INTENT) < 0)
     return nullptr;
@@ -268,7 +268,7 @@ std::unique_ptr<SearchFolder> Win32FileSystem::OpenFolder(SearchFolder* parent,
     handle = OpenBelow(above->Handle(), name);
   } else {
     const std::string text(path);
-    handle = CreateFileA(text.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+    handle = CreateFileA(text.c_str(), FILE_LIST_DIRECTORY,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -281,10 +281,10 @@ std::unique_ptr<SearchFolder> Win32FileSystem::OpenFolder(SearchFolder* parent,
 
 std::optional<FolderIdentity> Win32FileSystem::IdentityOf(std::string_view path) {
   const std::string text(path);
-  // Opening for its attributes alone, with backup semantics, is how a folder opens as a file.
-  HANDLE handle = CreateFileA(text.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // Opening for no access at all, with backup semantics, is how a folder opens as a file.
+  HANDLE handle =
+      CreateFileA(text.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE)
     return std::nullopt;
   const auto identity = Native().underWine ? IdentityThroughLinks(handle) : FileIdOf(handle);

@@ -137,8 +137,16 @@ Win32RegistryLock::Win32RegistryLock(const RegistryWait& wait) {
     }
     if (Clock::now() - start >= wait.limit)
       break;
-    if (wait.keepAnswering)
-      wait.keepAnswering();
+    if (wait.keepAnswering) {
+      try {
+        wait.keepAnswering();
+      } catch (...) {
+        // Given up by the window (a close): nothing was taken, and nothing is kept open.
+        CloseHandle(mutex);
+        mutex_ = nullptr;
+        throw;
+      }
+    }
   }
   gaveUp_ = true;
   holder_ = Describe(Holders().Get());

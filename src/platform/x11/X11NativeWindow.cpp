@@ -358,3 +358,15 @@ void X11NativeWindow::MapAgain() {
   XMapRaised(display_, window_);
   InstallColormap();
 }
+
+void X11NativeWindow::SetAccessible(AccessibleWindow* tree) {
+  owner_.SetAccessible(*this, tree);
+}
+
+bool X11NativeWindow::AccessibilityActive() const {
+  return owner_.AccessibilityActive();
+}
+
+void X11NativeWindow::AccessibleChanged(const std::vector<AccessibleEvent>& events) {
+  owner_.AccessibleChanged(*this, events);
+}

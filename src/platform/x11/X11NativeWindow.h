@@ -32,6 +32,9 @@ class X11NativeWindow : public NativeWindow, public X11Minimizable {
   void CapturePointer() override { captured_ = true; }
   void ReleasePointer() override;
   void DragMove() override;
+  void SetAccessible(AccessibleWindow* tree) override;
+  bool AccessibilityActive() const override;
+  void AccessibleChanged(const std::vector<AccessibleEvent>& events) override;
 
   // --- for the host ---
   unsigned long Id() const { return window_; }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/atspi/AtSpiBridge.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11NativeWindow.h"
 #include "platform/x11/X11WindowUnderPointer.h"
@@ -39,14 +40,65 @@ X11WindowHost::X11WindowHost(std::unique_ptr<X11Display> display) : display_(std
 X11WindowHost::~X11WindowHost() = default;
 
 std::unique_ptr<NativeWindow> X11WindowHost::CreateNativeWindow(const HostWindowParams& params) {
+  // A screen reader finds the application under the main window's title.
+  if (params.owner == nullptr && applicationTitle_.empty()) {
+    applicationTitle_ = params.title;
+  }
   X11WindowOwner& owner = *this;
   auto window = std::make_unique<X11NativeWindow>(owner, params);
   windows_.push_back(window.get());
   return window;
 }
 
+void X11WindowHost::SetAccessible(X11NativeWindow& window, AccessibleWindow* tree) {
+  std::erase_if(trees_, [&](const auto& entry) { return entry.first == &window; });
+  if (tree != nullptr) {
+    trees_.emplace_back(&window, tree);
+  }
+  if (atspi_ == nullptr) {
+    return;
+  }
+  if (tree == nullptr) {
+    atspi_->RemoveWindow(&window);
+    return;
+  }
+  ShowToScreenReaders(window, *tree);
+}
+
+void X11WindowHost::ShowToScreenReaders(X11NativeWindow& window, AccessibleWindow& tree) {
+  atspi_->AddWindow(&window, tree, [this, &window](int index) {
+    HostEvent event{HostEventKind::DefaultAction, &window};
+    event.x = index;
+    queue_.Push(event);
+  });
+}
+
+void X11WindowHost::ConnectScreenReaders() {
+  // Once, at the first wait with a window made (for the user, or for a long search): the
+  // windows are on the screen as soon as without, and a run that never waits (an edition
+  // started at once) never asks.
+  if (accessibilityAsked_ || applicationTitle_.empty()) {
+    return;
+  }
+  accessibilityAsked_ = true;
+  atspi_ = AtSpiBridge::Connect(applicationTitle_);
+  if (atspi_ != nullptr) {
+    for (const auto& [window, tree] : trees_) {
+      ShowToScreenReaders(*window, *tree);
+    }
+  }
+}
+
+void X11WindowHost::AccessibleChanged(X11NativeWindow& window,
+                                      const std::vector<AccessibleEvent>& events) {
+  if (atspi_ != nullptr) {
+    atspi_->Announce(&window, events);
+  }
+}
+
 void X11WindowHost::Forget(X11NativeWindow& window) {
   std::erase(windows_, &window);
+  std::erase_if(trees_, [&](const auto& entry) { return entry.first == &window; });
   minimizer_.Forget(&window);
   // Events for a window that is gone cannot be delivered.
   queue_.Forget(window);
@@ -238,8 +290,22 @@ void X11WindowHost::Fill(int timeoutMs) {
       wait = static_cast<int>(left.count());
     }
     const int wake = queue_.WakeFd();
-    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wake, POLLIN, 0}};
-    if (poll(fds, wake >= 0 ? 2 : 1, wait) < 0 && errno != EINTR) {
+    int access = -1;
+    if (timeoutMs != 0) {
+      ConnectScreenReaders();
+    }
+    if (atspi_ != nullptr) {
+      // A screen reader's requests are answered as they come, a default action queued.
+      atspi_->Dispatch();
+      if (!queue_.Empty()) {
+        continue;
+      }
+      access = atspi_->Fd();
+    }
+    // Negative descriptors are passed over.
+    pollfd fds[3] = {
+        {ConnectionNumber(display), POLLIN, 0}, {wake, POLLIN, 0}, {access, POLLIN, 0}};
+    if (poll(fds, 3, wait) < 0 && errno != EINTR) {
       queue_.Push(HostEventKind::NoMoreEvents);
     }
   }

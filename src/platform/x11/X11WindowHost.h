@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/seams/WindowHost.h"
@@ -12,6 +13,7 @@
 #include "platform/x11/X11Screens.h"
 #include "platform/x11/X11WindowOwner.h"
 
+class AtSpiBridge;
 class X11Display;
 class X11NativeWindow;
 
@@ -55,6 +57,10 @@ class X11WindowHost : public WindowHost, private X11WindowLookup, private X11Win
   explicit X11WindowHost(std::unique_ptr<X11Display> display);
   // What the host's windows ask of it.
   void Forget(X11NativeWindow& window) override;
+  void SetAccessible(X11NativeWindow& window, AccessibleWindow* tree) override;
+  bool AccessibilityActive() const override { return atspi_ != nullptr; }
+  void AccessibleChanged(X11NativeWindow& window,
+                         const std::vector<AccessibleEvent>& events) override;
   void DropQueuedReleases(unsigned button) override;
   unsigned long LastInputTime() const override { return lastInputTime_; }
   // Reads events from the connection into the queue; when none has come, waits for one up to
@@ -87,4 +93,12 @@ class X11WindowHost : public WindowHost, private X11WindowLookup, private X11Win
   X11Minimizer minimizer_;
   unsigned long lastInputTime_ = 0;
   std::unique_ptr<X11Screens> screens_;
+  // Finds the accessibility bus and shows it the windows' trees.
+  void ConnectScreenReaders();
+  void ShowToScreenReaders(X11NativeWindow& window, AccessibleWindow& tree);
+  // The accessibility bus, looked for once; null without one.
+  std::unique_ptr<AtSpiBridge> atspi_;
+  bool accessibilityAsked_ = false;
+  std::string applicationTitle_;  // the main window's
+  std::vector<std::pair<X11NativeWindow*, AccessibleWindow*>> trees_;
 };

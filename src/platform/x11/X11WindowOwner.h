@@ -3,6 +3,10 @@
 // Internal to the X11 host: what one native window needs of the host that made it, so that the
 // window knows its host only through this.
 
+#include <vector>
+
+#include "platform/seams/Accessibility.h"
+
 class X11Display;
 class X11NativeWindow;
 
@@ -19,6 +23,12 @@ class X11WindowOwner {
   virtual void DropQueuedReleases(unsigned button) = 0;
   // The window is going: nothing may refer to it any more.
   virtual void Forget(X11NativeWindow& window) = 0;
+  // The window's accessible tree for the accessibility bus (null: it is going), whether a screen
+  // reader may listen there, and what changed in the tree. Without the bus they do nothing.
+  virtual void SetAccessible(X11NativeWindow& /*window*/, AccessibleWindow* /*tree*/) {}
+  virtual bool AccessibilityActive() const { return false; }
+  virtual void AccessibleChanged(X11NativeWindow& /*window*/,
+                                 const std::vector<AccessibleEvent>& /*events*/) {}
 
  protected:
   ~X11WindowOwner() = default;

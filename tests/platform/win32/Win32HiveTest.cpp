@@ -171,4 +171,26 @@ TEST_F(Win32HiveTest, WhileAnotherLauncherHoldsTheLockAWriteWaitsThenIsRefusedNa
   EXPECT_EQ(hive.HeldBy(), std::nullopt);
 }
 
+// The window's hook gives the wait up (the user closed the window): the writer hears of it,
+// nothing is written, and nothing of the lock is kept.
+TEST_F(Win32HiveTest, AWaitGivenUpByItsHookWritesNothingAndHoldsNothing) {
+  ASSERT_NE(hive.OpenKey(RegistryRoot::LocalMachine, path, true), nullptr);
+  hive.SetWait({[] { throw EAbort(); }, std::chrono::seconds(30)});
+  {
+    const OtherLauncher other;
+    ASSERT_TRUE(other.Took());
+    TRegistry registry(hive);
+    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    EXPECT_THROW(registry.WriteValues(path, false, {{"Location", TextData("C:\\Juegos\\")}}),
+                 EAbort);
+    EXPECT_EQ(hive.OpenKey(RegistryRoot::LocalMachine, path, false)->QueryValue("Location"),
+              std::nullopt);
+  }
+  hive.SetWait({nullptr, std::chrono::milliseconds(300)});
+  TRegistry registry(hive);
+  registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  registry.WriteValues(path, false, {{"Location", TextData("C:\\Juegos\\")}});
+  EXPECT_EQ(hive.HeldBy(), std::nullopt);
+}
+
 }  // namespace

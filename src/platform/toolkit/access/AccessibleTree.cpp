@@ -52,12 +52,15 @@ AccessibleObjects AccessibleTree::Objects() const {
   window.states |= shown ? 0u : kAccessibleInvisible;
   window.states |= focusedForm && focused == nullptr ? kAccessibleFocused : 0u;
 
+  // The window's place is copied: adding the controls' objects moves the window's.
+  const int windowLeft = window.left;
+  const int windowTop = window.top;
   for (const TControl* control : Members()) {
     AccessibleObject& object = objects.emplace_back();
     const std::optional<std::string> text = control->AccessibleText();
     object.name = text ? *text : std::string();
-    object.left = window.left + control->Left();
-    object.top = window.top + control->Top();
+    object.left = windowLeft + control->Left();
+    object.top = windowTop + control->Top();
     object.width = control->Width();
     object.height = control->Height();
     object.states = unavailable;

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/seams/Accessibility.h"
+
+struct DBusConnection;
+struct DBusMessage;
+
+// The program's windows on the AT-SPI 2 accessibility bus, as a screen reader on a Linux desktop
+// reads them: the bus is found through the session bus (org.a11y.Bus), the application is
+// embedded in the registry's desktop, and each window's tree answers org.a11y.atspi.Accessible,
+// Component, Action (buttons) and Text (objects with a text), with the tree's changes sent as
+// object:state-changed:focused/showing/visible/enabled, object:property-change:accessible-name
+// and object:text-changed events.
+//
+// Talks to the bus through libdbus directly, on the window thread: the host polls Fd() with its
+// display and calls Dispatch.
+class AtSpiBridge {
+ public:
+  // The bridge, or null where there is no session bus, no accessibility bus, or neither
+  // accessibility nor a screen reader is enabled on it: then the program does without, silently.
+  static std::unique_ptr<AtSpiBridge> Connect(const std::string& applicationName);
+  ~AtSpiBridge();
+  AtSpiBridge(const AtSpiBridge&) = delete;
+  AtSpiBridge& operator=(const AtSpiBridge&) = delete;
+
+  // The connection's descriptor, readable when messages came.
+  int Fd() const;
+  // Handles every message that came, and sends what waits to be sent.
+  void Dispatch();
+
+  // A window's tree; `act` queues the default action of its object n for the loop.
+  void AddWindow(const void* window, AccessibleWindow& tree, std::function<void(int)> act);
+  void RemoveWindow(const void* window);
+  void Announce(const void* window, const std::vector<AccessibleEvent>& events);
+
+  // A message that came for one of the objects: true when it was answered.
+  bool HandleMessage(DBusMessage* message);
+
+ private:
+  struct Window {
+    int id = 0;
+    AccessibleWindow* tree = nullptr;
+    std::function<void(int)> act;
+    AccessibleObjects announced;  // as last announced, to tell what changed
+  };
+  // An object: the application (window null), a window (index 0) or one of its children.
+  struct Target {
+    Window* window = nullptr;
+    int index = 0;
+  };
+
+  AtSpiBridge(DBusConnection* bus, std::string applicationName);
+  bool Embed();
+  bool Resolve(const char* path, Target& target);
+  std::string PathOf(const Window* window, int index) const;
+  DBusMessage* Answer(DBusMessage* call, const Target& target, const AccessibleObjects& objects);
+  void Emit(const Window& window, int index, const char* member, const char* detail, int one,
+            int two, const std::string* text);
+
+  DBusConnection* bus_;
+  std::string name_;  // our unique name on the bus
+  std::string application_;
+  std::string desktopName_;  // the registry's desktop, our application's parent
+  std::string desktopPath_;
+  int applicationId_ = 0;
+  int nextId_ = 1;
+  std::map<const void*, Window> windows_;
+};
