@@ -170,7 +170,18 @@ scratch_step "case 3: a wineserver running"
 copy_prefix three "$one"
 three=$copied
 WINEPREFIX=$three wineserver -p
-wait_until 10 test -e "$three/wineserver" || fail "case 3: the server did not start"
+# The server makes its socket once it holds its lock: only then is the prefix its own.
+server_ready() {
+  local name base
+  name=$(printf 'server-%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")")
+  base=$(cat "$1/wineserver" 2>/dev/null) || base=
+  for folder in "/tmp/.wine-$(id -u)/$name" "/run/user/$(id -u)/wine/$name" \
+    ${base:+"${TMPDIR:-/tmp}/$base/$name"}; do
+    [ -S "$folder/socket" ] && return 0
+  done
+  return 1
+}
+wait_until 20 server_ready "$three" || fail "case 3: the server did not start"
 cp "$three/system.reg" "$scratch/three-before.reg"
 run "$(fresh_home home3)" "$duarelle" --prefix "$three" --edition internacional \
   >"$scratch/case3.log" 2>&1 || fail "case 3: the launcher ended with $?"

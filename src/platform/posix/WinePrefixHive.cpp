@@ -485,24 +485,43 @@ bool WinePrefixHive::IsLink(const Snapshot& file, std::size_t section) const {
   return link;
 }
 
-std::optional<RegistryValue> WinePrefixHive::Query(const std::string& path, std::string_view name) {
-  Snapshot& file = Current();
-  const WineKeyPath keyPath = FileKeyPath(path);
-  const std::u16string wanted = UnicodeFromAnsi(name);
-  if (const auto pending = pending_.find(Folded(keyPath)); pending != pending_.end()) {
+std::optional<RegistryValue> WinePrefixHive::LookUp(Snapshot& file, const WineKeyPath& path,
+                                                    const std::u16string& name) {
+  if (const auto pending = pending_.find(Folded(path)); pending != pending_.end()) {
     for (const WineRegValue& value : pending->second) {
-      if (SameWineName(value.name, wanted))
+      if (SameWineName(value.name, name))
         return AnsiValue(value);
     }
   }
-  const std::optional<std::size_t> section = Find(file, keyPath);
+  const std::optional<std::size_t> section = Find(file, path);
   if (!section || *section == static_cast<std::size_t>(-1))
     return std::nullopt;
   for (const WineRegValue& value : ValuesOf(file, *section)) {
-    if (SameWineName(value.name, wanted))
+    if (SameWineName(value.name, name))
       return AnsiValue(value);
   }
   return std::nullopt;
+}
+
+std::optional<RegistryValue> WinePrefixHive::Query(const std::string& path, std::string_view name) {
+  Snapshot& file = Current();
+  return LookUp(file, FileKeyPath(path), UnicodeFromAnsi(name));
+}
+
+std::optional<RegistryHive::ValueSet> WinePrefixHive::ReadValues(
+    RegistryRoot root, std::string_view path, const std::vector<std::string>& names) {
+  if (root != RegistryRoot::LocalMachine || SplitKeyPath(path).size() > kMaxDepth)
+    return std::nullopt;
+  Snapshot& file = Current();
+  const WineKeyPath keyPath = FileKeyPath(path);
+  // As OpenKey opens it: a key that is there, with full access.
+  if (!Exists(file, keyPath) || (file.mode & 0222) == 0)
+    return std::nullopt;
+  ValueSet values;
+  values.reserve(names.size());
+  for (const std::string& name : names)
+    values.push_back(LookUp(file, keyPath, UnicodeFromAnsi(name)));
+  return values;
 }
 
 std::unique_ptr<RegistryKey> WinePrefixHive::OpenKey(RegistryRoot root, std::string_view path,
@@ -534,14 +553,25 @@ std::optional<std::size_t> WinePrefixHive::WriteValues(RegistryRoot root, std::s
 
 bool WinePrefixHive::Write(std::string_view path, bool create,
                            const std::vector<WineRegValue>& values) {
+  heldBy_.reset();
   if (!WriteTarget(File()))
     return false;
   const WineServerLock lock(prefix_, wait_);
   if (!lock.Held()) {
-    if (!lock.Holder().wineserver)
+    const WinePrefixHolder& held = lock.Holder();
+    const std::string who = held.pid > 0
+                                ? "process " + std::to_string(held.pid) +
+                                      (held.program.empty() ? "" : " (" + held.program + ")")
+                                : held.program;
+    if (!held.wineserver) {
+      if (lock.Problem().find("in use") != std::string::npos)
+        heldBy_ = who;
       return false;
-    const std::string holder = "its wineserver, process " + std::to_string(lock.Holder().pid);
-    return WriteThroughWine(path, values, holder);
+    }
+    if (WriteThroughWine(path, values, "its wineserver, " + who))
+      return true;
+    heldBy_ = who;
+    return false;
   }
   try {
     return WriteFile(FileKeyPath(path), create, values);
@@ -855,11 +885,12 @@ bool WinePrefixHive::WriteThroughWine(std::string_view path,
     view.push_back("/reg:32");
   const std::vector<std::string> environment = PrefixEnvironment(prefix_);
   std::string problem;
+  // Wine's tools run without the windows' keep-answering: a wait given up there would leave an
+  // import half done (with a server running they take some 50 ms).
   std::vector<std::string> import = {"reg", "import", windowsFolder + stem + "-import.reg"};
   import.insert(import.end(), view.begin(), view.end());
-  const std::optional<int> imported =
-      RunAndWait(wine_.With(import), environment, prefix_, std::chrono::seconds(60),
-                 wait_.keepAnswering, problem);
+  const std::optional<int> imported = RunAndWait(wine_.With(import), environment, prefix_,
+                                                 std::chrono::seconds(60), nullptr, problem);
   if (!imported || *imported != 0)
     return refuse("`" + wine_.Text() + " reg import` failed (" +
                   (imported ? "exit " + std::to_string(*imported) : problem) + ")");
@@ -867,9 +898,8 @@ bool WinePrefixHive::WriteThroughWine(std::string_view path,
                                        windowsFolder + stem + "-export.reg"};
   exported.insert(exported.end(), view.begin(), view.end());
   exported.push_back("/y");
-  const std::optional<int> read =
-      RunAndWait(wine_.With(exported), environment, prefix_, std::chrono::seconds(60),
-                 wait_.keepAnswering, problem);
+  const std::optional<int> read = RunAndWait(wine_.With(exported), environment, prefix_,
+                                             std::chrono::seconds(60), nullptr, problem);
   if (!read || *read != 0)
     return refuse("the values could not be read back through Wine");
   std::ifstream in(exportFile, std::ios::binary);

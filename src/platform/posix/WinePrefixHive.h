@@ -45,6 +45,10 @@ class WinePrefixHive : public RegistryHive {
                                        bool create) override;
   std::optional<std::size_t> WriteValues(RegistryRoot root, std::string_view path, bool create,
                                          const std::vector<NamedValue>& values) override;
+  // All from one version of the file (and what this process wrote through a running server).
+  std::optional<ValueSet> ReadValues(RegistryRoot root, std::string_view path,
+                                     const std::vector<std::string>& names) override;
+  std::optional<std::string> HeldBy() const override { return heldBy_; }
   void WhileWaiting(std::function<void()> keepAnswering) override {
     wait_.keepAnswering = std::move(keepAnswering);
   }
@@ -86,6 +90,8 @@ class WinePrefixHive : public RegistryHive {
   // Whether the key is one of the links by which Wine shares a key between views (#link).
   bool IsLink(const Snapshot& file, std::size_t section) const;
   std::optional<RegistryValue> Query(const std::string& path, std::string_view name);
+  std::optional<RegistryValue> LookUp(Snapshot& file, const WineKeyPath& path,
+                                      const std::u16string& name);
   bool Write(std::string_view path, bool create, const std::vector<WineRegValue>& values);
   bool WriteFile(const WineKeyPath& path, bool create, const std::vector<WineRegValue>& values);
   bool WriteThroughWine(std::string_view path, const std::vector<WineRegValue>& values,
@@ -98,6 +104,7 @@ class WinePrefixHive : public RegistryHive {
   std::optional<Snapshot> current_;
   // Values written through Wine, which the file shows only once the server has saved them.
   std::map<std::string, std::vector<WineRegValue>> pending_;
+  std::optional<std::string> heldBy_;  // who held the prefix when the last write gave up
 };
 
 // The ANSI (Windows-1252) form of a stored value and back, as a 32-bit program's A functions

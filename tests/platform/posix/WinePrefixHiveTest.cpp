@@ -285,9 +285,13 @@ TEST(WinePrefixHive, WhileAnotherProgramHoldsWinesLockNothingIsWritten) {
     prefix.Write(text);
     const ServerLockHolder held(prefix.Path(), holder);
     ASSERT_TRUE(held.Held());
-    EXPECT_EQ(prefix.Hive()->WriteValues(RegistryRoot::LocalMachine, kClient, true, kWritten), 0u);
+    const auto hive = prefix.Hive();
+    EXPECT_EQ(hive->WriteValues(RegistryRoot::LocalMachine, kClient, true, kWritten), 0u);
     EXPECT_EQ(prefix.Text(), text);
     EXPECT_EQ(WineServerRunning(prefix.Path()), std::string(holder) == "wineserver");
+    // The error box can name who holds the prefix.
+    EXPECT_NE(hive->HeldBy().value_or("").find(std::string("(") + holder + ")"), std::string::npos)
+        << hive->HeldBy().value_or("(nothing)");
   }
 }
 
