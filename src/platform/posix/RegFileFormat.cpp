@@ -65,6 +65,10 @@ class PieceWriter {
     return !failed_;
   }
 
+  // The comments that followed the last section, written after every key: there they read back
+  // as they are.
+  std::vector<const std::vector<std::string>*> atEnd;
+
  private:
   const std::function<bool(std::string_view)>& put_;
   std::string out_;
@@ -152,8 +156,6 @@ bool AppendKey(PieceWriter& writer, const RegFileKey& key, std::string& path, bo
         return false;
       writer.Text() += kLineEnd;
     }
-    if (comments && !isRoot)
-      AppendLines(writer.Text(), comments->atEnd);
     writer.Text() += kLineEnd;
   }
   if (!writer.Flush())
@@ -167,9 +169,8 @@ bool AppendKey(PieceWriter& writer, const RegFileKey& key, std::string& path, bo
     if (!written)
       return false;
   }
-  // What followed everything, when the file had no key at all, stays at its end.
-  if (comments && isRoot)
-    AppendLines(writer.Text(), comments->atEnd);
+  if (comments && !comments->atEnd.empty())
+    writer.atEnd.push_back(&comments->atEnd);
   return true;
 }
 
@@ -531,7 +532,11 @@ bool FormatRegFile(const RegFileKey& machine, const std::function<bool(std::stri
   writer.Text() += kLineEnd;
   writer.Text() += kLineEnd;
   std::string path(kMachine);
-  return AppendKey(writer, machine, path, true) && writer.Flush(true);
+  if (!AppendKey(writer, machine, path, true))
+    return false;
+  for (const std::vector<std::string>* lines : writer.atEnd)
+    AppendLines(writer.Text(), *lines);
+  return writer.Flush(true);
 }
 
 std::string FormatRegFile(const RegFileKey& machine) {

@@ -159,8 +159,8 @@ TEST_F(RegFileFormat, AWriteKeepsTheCommentLinesWhereTheyWere) {
             "[HKEY_LOCAL_MACHINE\\Software\\Otro]\r\n"
             "\"A\"=dword:00000001\r\n"
             "\"B\"=dword:00000002\r\n"
-            "; the end\r\n"
-            "\r\n");
+            "\r\n"
+            "; the end\r\n");
 }
 
 TEST_F(RegFileFormat, ReadsAFileWrittenByHandInRegistryEditorStyle) {
