@@ -3,7 +3,6 @@
 #ifndef _WIN32
 #include <sys/resource.h>
 #endif
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -46,8 +45,11 @@ struct ThreadUse {
   long waits = 0;
 };
 
-ThreadUse ThreadUseNow() {
 #ifdef RUSAGE_THREAD
+// Where the readers' waits can be told from their work: the governor runs only there.
+constexpr bool kReadsCanBeTimed = true;
+
+ThreadUse ThreadUseNow() {
   rusage use{};
   if (getrusage(RUSAGE_THREAD, &use) != 0)
     return {};
@@ -55,14 +57,16 @@ ThreadUse ThreadUseNow() {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_usec * 1000;
   };
   return {ns(use.ru_utime) + ns(use.ru_stime), use.ru_nvcsw};
-#else
-  timespec now{};
-  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
-    return {};
-  // No count of waits here: time off the processor counts as waiting.
-  return {static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec, 1};
-#endif
 }
+#else
+// Elsewhere a thread's processor time comes in steps of the scheduler's tick, far longer than a
+// folder's reading, and its waits are not counted: the readers keep the rule's count.
+constexpr bool kReadsCanBeTimed = false;
+
+ThreadUse ThreadUseNow() {
+  return {};
+}
+#endif
 
 class Walk {
  public:
@@ -76,7 +80,7 @@ class Walk {
     readers.most = std::max(1u, readers.most);
     readers.start = std::clamp(readers.start, 1u, readers.most);
     sharing_ = readers.most > 1;
-    if (readers.most > readers.start)
+    if (kReadsCanBeTimed && readers.most > readers.start)
       governor_.emplace(readers.start, readers.most);
     {
       std::lock_guard lock(mutex_);
