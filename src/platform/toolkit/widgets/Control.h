@@ -42,7 +42,7 @@ class TControl : public TObject {
   void Hide() { SetVisible(false); }
 
   // Whether the control gets pointer events while the application is busy (see
-  // TApplication::HandleSystemMessagesUntil): true for what stands for the window's own frame,
+  // TApplication::Busy): true for what stands for the window's own frame,
   // such as a drag handle or a close button.
   bool ActsWhileBusy() const { return actsWhileBusy_; }
   void SetActsWhileBusy(bool acts) { actsWhileBusy_ = acts; }
