@@ -1,4 +1,5 @@
 #include "platform/posix/PosixProgramStarter.h"
+#include "platform/posix/FreshSignals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -53,30 +54,6 @@ std::optional<std::string> FindOnPath(const std::string& name) {
     rest.remove_prefix(colon + 1);
   }
 }
-
-// Owns spawn attributes that give the program the signal state of a fresh start: nothing
-// blocked, nothing ignored that the launcher happens to ignore.
-class FreshSignals {
- public:
-  FreshSignals() {
-    ::posix_spawnattr_init(&attributes_);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    ::posix_spawnattr_setsigmask(&attributes_, &none);
-    ::posix_spawnattr_setsigdefault(&attributes_, &all);
-    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-  FreshSignals(const FreshSignals&) = delete;
-  FreshSignals& operator=(const FreshSignals&) = delete;
-  ~FreshSignals() { ::posix_spawnattr_destroy(&attributes_); }
-  const posix_spawnattr_t* Get() const { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-};
 
 // Spawns from a short-lived middle process, so the program is adopted by init at once and the
 // launcher never holds a zombie, whether or not it exits soon. The middle process exits with the

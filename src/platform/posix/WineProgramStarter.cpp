@@ -1,4 +1,5 @@
 #include "platform/posix/WineProgramStarter.h"
+#include "platform/posix/FreshSignals.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -132,29 +133,6 @@ bool PrefixIs32Bit(const fs::path& prefix) {
   head.resize(static_cast<std::size_t>(in.gcount()));
   return head.find("\n#arch=win32") != std::string::npos;
 }
-
-// Owns spawn attributes that give the program the signal state of a fresh start.
-class FreshSignals {
- public:
-  FreshSignals() {
-    ::posix_spawnattr_init(&attributes_);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    ::posix_spawnattr_setsigmask(&attributes_, &none);
-    ::posix_spawnattr_setsigdefault(&attributes_, &all);
-    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-  FreshSignals(const FreshSignals&) = delete;
-  FreshSignals& operator=(const FreshSignals&) = delete;
-  ~FreshSignals() { ::posix_spawnattr_destroy(&attributes_); }
-  const posix_spawnattr_t* Get() const { return &attributes_; }
-
- private:
-  posix_spawnattr_t attributes_;
-};
 
 struct Watched {
   int error = 0;                // the spawn's error number
