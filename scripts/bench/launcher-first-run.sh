@@ -34,22 +34,12 @@ trap cleanup EXIT
 source scripts/lib/xsession.sh
 xsession_start --size 1280x1024
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-window_shown() { [ -n "$(xdotool search --onlyvisible --classname '^duarelle$' 2>/dev/null | head -n1)" ]; }
+# shellcheck source=../lib/stopwatch.sh
+source scripts/lib/stopwatch.sh
 # An edition is recorded once the search has ended and its installation file is imported.
 recorded() {
   [ -f "$root/registry.reg" ] && tr -d '\r' <"$root/registry.reg" | grep -q '^\[HKEY_LOCAL_MACHINE\\Software\\Kelvora\\SkarWC\\'
 }
-# until_ms CONDITION: waits (60 s at most) and prints the milliseconds since $start.
-until_ms() {
-  local deadline=$((SECONDS + 60))
-  until "$@"; do
-    ((SECONDS < deadline)) || { echo "timed out waiting for $*" >&2; exit 1; }
-    sleep 0.005
-  done
-  echo $(($(now_ms) - start))
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
 for run in $(seq 1 "$runs"); do
   root=$work/machine-$run
@@ -59,13 +49,13 @@ for run in $(seq 1 "$runs"); do
   start=$(now_ms)
   env -u WINEPREFIX DUARELLE_ROOT="$root" "$program" >"$work/first-$run.log" 2>&1 &
   app_pid=$!
-  until_ms recorded >>"$work/first"
+  until_ms 60 recorded >>"$work/first"
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
   # The window's own start: the editions are recorded, nothing is searched.
   start=$(now_ms)
   env -u WINEPREFIX DUARELLE_ROOT="$root" "$program" >"$work/second-$run.log" 2>&1 &
   app_pid=$!
-  until_ms window_shown >>"$work/window"
+  until_ms 60 window_shown >>"$work/window"
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
   app_pid=
   start=$(now_ms)

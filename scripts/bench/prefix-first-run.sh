@@ -67,18 +67,9 @@ WINEPREFIX=$base wine reg add 'HKLM\Software\Kelvora\SkarrowWC' /v BuddyIP /t RE
 WINEPREFIX=$base wineserver -w
 rm -f "$base/wineserver"
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-window_shown() { [ -n "$(xdotool search --onlyvisible --classname '^duarelle$' 2>/dev/null | head -n1)" ]; }
+# shellcheck source=../lib/stopwatch.sh
+source scripts/lib/stopwatch.sh
 recorded() { grep -q '^\[Software\\\\Wow6432Node\\\\Kelvora\\\\SkarWC\\\\' "$prefix/system.reg"; }
-until_ms() {
-  local deadline=$((SECONDS + 120))
-  until "$@"; do
-    ((SECONDS < deadline)) || { echo "timed out waiting for $*" >&2; exit 1; }
-    sleep 0.005
-  done
-  echo $(($(now_ms) - start))
-}
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 # start_until LOG CONDITION COMMAND...: the milliseconds from the start until CONDITION holds.
 start_until() {
   local log=$1 condition=$2
@@ -86,7 +77,7 @@ start_until() {
   start=$(now_ms)
   "$@" >"$log" 2>&1 &
   app_pid=$!
-  until_ms "$condition"
+  until_ms 120 "$condition"
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
   app_pid=
 }
@@ -98,7 +89,7 @@ data_recorded() { tr -d '\r' <"$data/registry.reg" | grep -q 'SkarWC\\Internacio
 start=$(now_ms)
 DUARELLE_ROOT=$data "$program" >"$work/data-first.log" 2>&1 &
 app_pid=$!
-until_ms data_recorded >/dev/null
+until_ms 120 data_recorded >/dev/null
 sleep 0.5
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
 app_pid=
