@@ -16,17 +16,6 @@ build_dir=$5
 # shellcheck source=lib/launcher.sh
 source "$(dirname "$0")/lib/launcher.sh"
 
-message_box() {  # the window of the program's that is not the launcher
-  local w
-  for w in $(program_windows); do [ "$(size "$w")" != "435 299" ] && echo "$w" && return 0; done
-  return 1
-}
-launcher_window() {
-  local w
-  for w in $(program_windows); do [ "$(size "$w")" = "435 299" ] && echo "$w" && return 0; done
-  return 1
-}
-
 # --- standard descriptors closed ---
 # start_closed ROOT FD...: the launcher with those standard descriptors closed; the others go
 # to ROOT/out.log.

@@ -78,16 +78,6 @@ failing_root() {
   sed -i 's/"Version"=dword:000001b0/"Version"="x"/' "$folder/registry.reg"
   echo "$folder"
 }
-message_box() {  # the window of the program's that is not the launcher
-  local w
-  for w in $(program_windows); do [ "$(size "$w")" != "435 299" ] && echo "$w" && return 0; done
-  return 1
-}
-launcher_window() {
-  local w
-  for w in $(program_windows); do [ "$(size "$w")" = "435 299" ] && echo "$w" && return 0; done
-  return 1
-}
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 # looks_other_than WINDOW PNG: the window is on screen, and its pixels are no longer those of PNG.
 # (import waits for a click when the window has gone, hence its time limit.)

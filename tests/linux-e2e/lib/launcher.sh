@@ -126,6 +126,18 @@ window_named() {
   done
   return 1
 }
+# The program's window on screen that is the launcher (of the launcher's size), and one that is
+# not (a message box).
+launcher_window() {
+  local w
+  for w in $(program_windows); do [ "$(size "$w")" = "435 299" ] && echo "$w" && return 0; done
+  return 1
+}
+message_box() {
+  local w
+  for w in $(program_windows); do [ "$(size "$w")" != "435 299" ] && echo "$w" && return 0; done
+  return 1
+}
 windows_named_count() {
   local w count=0
   for w in $(program_windows); do
