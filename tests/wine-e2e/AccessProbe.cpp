@@ -24,28 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "WantedWindow.h"
+
 namespace {
-
-struct Wanted {
-  const char* title;
-  int width;
-  int height;
-  HWND found;
-};
-
-BOOL CALLBACK Match(HWND window, LPARAM data) {
-  auto* wanted = reinterpret_cast<Wanted*>(data);
-  char title[256] = {};
-  GetWindowTextA(window, title, sizeof title);
-  RECT client{};
-  if (IsWindowVisible(window) && std::strcmp(title, wanted->title) == 0 &&
-      GetClientRect(window, &client) && client.right == wanted->width &&
-      client.bottom == wanted->height) {
-    wanted->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 std::string Utf8(BSTR text) {
   if (text == nullptr) {
@@ -238,12 +219,7 @@ int main(int argc, char** argv) {
   const std::string command = argv[4];
   // This probe reads boxes in the screen's own pixels, as a screen reader does.
   SetProcessDPIAware();
-  for (int tries = 0; tries < 300 && wanted.found == nullptr; ++tries) {
-    EnumWindows(Match, reinterpret_cast<LPARAM>(&wanted));
-    if (wanted.found == nullptr) {
-      Sleep(100);
-    }
-  }
+  AwaitWanted(wanted);
   if (wanted.found == nullptr) {
     std::fprintf(stderr, "no window %s %sx%s\n", argv[1], argv[2], argv[3]);
     return 3;

@@ -18,28 +18,9 @@
 #include <cstring>
 #include <vector>
 
+#include "WantedWindow.h"
+
 namespace {
-
-struct Wanted {
-  const char* title;
-  int width;
-  int height;
-  HWND found;
-};
-
-BOOL CALLBACK Match(HWND window, LPARAM data) {
-  auto* wanted = reinterpret_cast<Wanted*>(data);
-  char title[256] = {};
-  GetWindowTextA(window, title, sizeof title);
-  RECT client{};
-  if (IsWindowVisible(window) && std::strcmp(title, wanted->title) == 0 &&
-      GetClientRect(window, &client) && client.right == wanted->width &&
-      client.bottom == wanted->height) {
-    wanted->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 double Milliseconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to,
                     const LARGE_INTEGER& frequency) {
@@ -61,11 +42,7 @@ int main(int argc, char** argv) {
   if (wanted.width <= 0 || wanted.height <= 0 || seconds <= 0 || interval <= 0 || timeout == 0)
     return 2;
 
-  for (int tries = 0; tries < 300 && wanted.found == nullptr; ++tries) {
-    EnumWindows(Match, reinterpret_cast<LPARAM>(&wanted));
-    if (wanted.found == nullptr)
-      Sleep(100);
-  }
+  AwaitWanted(wanted);
   if (wanted.found == nullptr) {
     std::printf("no visible window \"%s\" of %dx%d\n", wanted.title, wanted.width, wanted.height);
     return 3;
