@@ -21,6 +21,8 @@ finder=$(realpath "$2")
 tree=$(realpath "$3")
 runs=${4:-3}
 
+# shellcheck source=../lib/wineprefix.sh
+source scripts/lib/wineprefix.sh
 work=$(mktemp -d "$(dirname "$tree")/duarelle-prefix-run.XXXXXX")  # beside TREE: moves are renames
 app_pid=
 moved=
@@ -31,20 +33,9 @@ cleanup() {
     [ -d "$prefix" ] || continue
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
     WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
-    remove_server_folders "$prefix"
+    wineprefix_remove_server_folders "$prefix"
   done
   rm -rf "$work"
-}
-# The server folders of a prefix that Wine and the launcher's lock made (server-DEV-INODE below
-# /tmp/.wine-UID and below the folder its `wineserver` file names).
-remove_server_folders() {
-  local name base
-  name=$(printf 'server-%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")") || return 0
-  rm -rf "/tmp/.wine-$(id -u)/$name"
-  base=$(cat "$1/wineserver" 2>/dev/null) || return 0
-  case "$base" in */* | '' | . | ..) return 0 ;; esac
-  rm -rf "${TMPDIR:-/tmp}/$base/$name"
-  rmdir "${TMPDIR:-/tmp}/$base" 2>/dev/null || true
 }
 trap cleanup EXIT
 
@@ -110,7 +101,7 @@ for run in $(seq 1 "$runs"); do
   start_until "$work/data-$run.log" window_shown env DUARELLE_ROOT="$data" "$program" >>"$work/data-start"
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
-  remove_server_folders "$prefix"
+  wineprefix_remove_server_folders "$prefix"
   rm -rf "$prefix"
 done
 first=$(median <"$work/first")

@@ -78,23 +78,12 @@ copy_prefix() {
   rm -f "$copied/wineserver"
   prefixes+=("$copied")
 }
-# The server folders of a prefix that Wine and the launcher's lock made (server-DEV-INODE below
-# /tmp/.wine-UID and below the folder its `wineserver` file names), removed once its server ended.
-remove_server_folders() {
-  local name base
-  name=$(printf 'server-%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")") || return 0
-  rm -rf "/tmp/.wine-$(id -u)/$name"
-  base=$(cat "$1/wineserver" 2>/dev/null) || return 0
-  case "$base" in */* | '' | . | ..) return 0 ;; esac
-  rm -rf "${TMPDIR:-/tmp}/$base/$name"
-  rmdir "${TMPDIR:-/tmp}/$base" 2>/dev/null || true
-}
 end_servers() {
   local prefix
   for prefix in "${prefixes[@]}" "$base"; do
     WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
     WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
-    remove_server_folders "$prefix"
+    wineprefix_remove_server_folders "$prefix"
   done
 }
 scratch_at_exit end_servers
