@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rules/Windows1252.h"
 #include "platform/seams/Accessibility.h"
 
 namespace atspi {
@@ -45,26 +46,7 @@ inline constexpr unsigned kLayerWindow = 7;
 
 // Windows-1252 to UTF-8, the bus's text.
 inline std::string Utf8(std::string_view text) {
-  static const char16_t kHigh[32] = {
-      0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-  std::string out;
-  for (const char byte : text) {
-    const unsigned char c = static_cast<unsigned char>(byte);
-    const unsigned code = c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c;
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return out;
+  return Utf8FromWindows1252(text);
 }
 
 inline void AppendString(DBusMessageIter* iter, const std::string& value) {

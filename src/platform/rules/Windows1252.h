@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 // The Windows-1252 byte of a Unicode code point, when the code page holds it.
 std::optional<char> Windows1252Exact(char32_t code);
@@ -13,3 +15,6 @@ char Windows1252BestFit(char32_t code);
 // The Unicode character of a Windows-1252 byte (the five bytes the code page leaves undefined
 // stand for the control characters of the same number, as Windows converts them).
 char16_t Windows1252Character(unsigned char byte);
+
+// Windows-1252 text as UTF-8, each byte the character Windows1252Character gives it.
+std::string Utf8FromWindows1252(std::string_view text);
