@@ -77,7 +77,9 @@ run_switch() { # [INJECTION...]
   # strace ends as its tracee did: killed where the injection killed it (exit 137). The subshell,
   # which does not end in it, reports the kill into the log.
   (
-    DUARELLE_ROOT=$root strace -f -qq -o /dev/null "$@" "$duarelle" --edition internacional
+    # The leak checker of a sanitizer build cannot run under ptrace; every other run has it.
+    DUARELLE_ROOT=$root ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+      strace -f -qq -o /dev/null "$@" "$duarelle" --edition internacional
     exit $?
   ) >>"$scratch/runs.log" 2>&1
 }
