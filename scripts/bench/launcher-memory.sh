@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The launcher's memory at rest: its resident set once its window is drawn and the editions are
 # detected, on a private Xvfb whose screen density (Xft.dpi) is each of the given values.
-# Each run starts on a fresh demo machine (both editions on drive C:, found by the search).
+# Each run starts on a fresh demo machine (both editions on drive C:, found by the search;
+# WINEPREFIX unset, so that no Wine prefix is taken for the machine, and the run stops if the
+# launcher says it uses anything but that machine's data folder).
 #
 # Usage: scripts/bench/launcher-memory.sh [PROGRAM] [DPI...]
 #        (default build/linux/duarelle at 96 and 192 dpi)
@@ -43,9 +45,14 @@ for dpi in "${densities[@]}"; do
   echo "Xft.dpi: $dpi" | xrdb -override
   root=$work/machine-$dpi
   scripts/demo.sh --prepare-only "$root" >/dev/null
-  DUARELLE_ROOT=$root "$program" >"$work/launcher-$dpi.log" 2>&1 &
+  env -u WINEPREFIX DUARELLE_ROOT="$root" "$program" >"$work/launcher-$dpi.log" 2>&1 &
   app_pid=$!
   wait_until 30 window_shown || { cat "$work/launcher-$dpi.log" >&2; exit 1; }
+  grep -qF "data folder $root " "$work/launcher-$dpi.log" || {
+    echo "the launcher did not take the demo machine $root:" >&2
+    cat "$work/launcher-$dpi.log" >&2
+    exit 1
+  }
   # At rest: the resident set stops changing once detection and the first paint are over.
   previous=0
   current=$(status_kib VmRSS)

@@ -2,7 +2,23 @@
 
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "discovery/InstallationFile.h"
+
+namespace {
+
+// Each reader thread had a malloc arena of its own; once they have ended, what they freed stays
+// in those arenas, resident for as long as the launcher shows its window, unless handed back.
+void ReturnReadersMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 DriveSearch::DriveSearch(FileSystem& drive, TStringList& found, std::function<void()> ended)
     : thread_([this, &drive, &found, ended = std::move(ended)] { Run(drive, found, ended); }) {}
@@ -20,6 +36,7 @@ void DriveSearch::Run(FileSystem& drive, TStringList& found, const std::function
     // Raised on the thread that waits, not here where nothing could show it.
     failure_ = std::current_exception();
   }
+  ReturnReadersMemory();
   {
     const std::lock_guard lock(mutex_);
     ended_ = true;
