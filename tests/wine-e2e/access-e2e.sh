@@ -77,11 +77,14 @@ expect_line "$tree" "button|Skarrow WC Latino|focusable invisible unavailable|$(
 answer=$(launcher_says do Salir) || true
 [ "${answer%% *}" = refused ] || fail "run 1: Salir's action while searching: '$answer'"
 
-# Detection has ended: the choice is there, and "Salir" (read after it) takes input again.
+# Detection has ended: the choice is there, and "Salir" (read after it) takes input again. The
+# probe reads the objects one call at a time, so a tree read while detection ends can hold lines
+# of both moments: it is read again until no object is unavailable any more.
 choice_ready() {
   tree=$(launcher_says tree) &&
     grep -q '^button|Skarrow WC Latino|focusable|' <<<"$tree" &&
-    grep -q '^button|Salir|focusable|' <<<"$tree"
+    grep -q '^button|Salir|focusable|' <<<"$tree" &&
+    ! grep -q '|[a-z ]*unavailable[a-z ]*|' <<<"$tree"
 }
 if ! wait_until 120 choice_ready; then
   fail "run 1: the Latino choice never became available:"$'\n'"$tree"
