@@ -47,13 +47,6 @@ bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
-std::string Utf8FromAnsi(std::string_view text) {
-  std::u16string units;
-  for (char c : text)
-    units += Windows1252Character(static_cast<unsigned char>(c));
-  return Utf8FromUtf16(units);
-}
-
 // The entry of `folder` named `name` regardless of letter case; `name` itself when none is.
 std::string Matched(const fs::path& folder, const std::string& name) {
   struct stat info;
@@ -229,7 +222,7 @@ std::optional<fs::path> PrefixPath(const fs::path& prefix, std::string_view wind
       names.pop_back();
       continue;
     }
-    names.push_back(Utf8FromAnsi(name));
+    names.push_back(Utf8FromWindows1252(name));
   }
   fs::path path = drive;
   for (const std::string& name : names)
