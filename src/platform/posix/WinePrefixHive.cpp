@@ -1,6 +1,5 @@
 #include "platform/posix/WinePrefixHive.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,9 +13,11 @@
 #include <set>
 #include <utility>
 
+#include "platform/posix/CheckedReplace.h"
 #include "platform/posix/RegFileError.h"
 #include "platform/posix/RegFileTree.h"
 #include "platform/posix/RegFileWrite.h"
+#include "platform/posix/WineRegExchange.h"
 #include "platform/posix/WineServerLock.h"
 #include "platform/rules/Windows1252.h"
 
@@ -25,7 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxDepth = 512;
-constexpr const char* kNewName = "system.reg.duarelle-new";
 
 std::string Folded(const WineKeyPath& path) {
   std::u16string joined;
@@ -79,212 +79,11 @@ std::optional<std::string> PlainFolded(std::string_view written) {
   return folded;
 }
 
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0) {
-      if (written == 0)
-        errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, std::string& text) {
-  text.clear();
-  char buffer[1 << 16];
-  for (off_t offset = 0;;) {
-    const ssize_t got = ::pread(fd, buffer, sizeof buffer, offset);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
-      return false;
-    if (got == 0)
-      return true;
-    text.append(buffer, static_cast<std::size_t>(got));
-    offset += got;
-  }
-}
-
-// Puts `text` in `folder` as `name` so that a crash leaves the old file or the new one whole:
-// a new file beside it with `mode` and the owner of `like`, on disk, read back and checked by
-// `check`, renamed over it, the folder on disk.
-bool ReplaceChecked(const fs::path& folder, const std::string& name, const std::string& text,
-                    mode_t mode, const struct stat* like,
-                    const std::function<bool(const std::string& readBack)>& check) {
-  const Descriptor dir(OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
-  const std::string where = (folder / name).string();
-  if (!dir.Valid()) {
-    ReportRegFileFailure("cannot open the folder " + folder.string(), errno);
-    return false;
-  }
-  const std::string temporary = name == "system.reg" ? kNewName : name + ".new";
-  const auto fail = [&](const std::string& what, int error) {
-    ReportRegFileFailure(what, error);
-    ::unlinkat(dir.Get(), temporary.c_str(), 0);
-    return false;
-  };
-  // Only the holder of the locks writes here: a leftover is from a crash.
-  ::unlinkat(dir.Get(), temporary.c_str(), 0);
-  const Descriptor fd(::openat(dir.Get(), temporary.c_str(),
-                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!fd.Valid())
-    return fail("cannot create " + (folder / temporary).string(), errno);
-  if (::fchmod(fd.Get(), mode & 07777) != 0)
-    return fail("cannot set the permissions of " + (folder / temporary).string(), errno);
-  if (like) {
-    [[maybe_unused]] const int ignored = ::fchown(fd.Get(), like->st_uid, like->st_gid);
-  }
-  if (!WriteAll(fd.Get(), text))
-    return fail("cannot write " + (folder / temporary).string(), errno);
-  if (::fsync(fd.Get()) != 0)
-    return fail("cannot put " + (folder / temporary).string() + " on disk", errno);
-  std::string readBack;
-  if (!ReadAll(fd.Get(), readBack))
-    return fail("cannot read back " + (folder / temporary).string(), errno);
-  if (readBack != text || (check && !check(readBack)))
-    return fail((folder / temporary).string() + " did not read back as written", EIO);
-  if (::renameat(dir.Get(), temporary.c_str(), dir.Get(), name.c_str()) != 0)
-    return fail("cannot rename " + (folder / temporary).string() + " to " + where, errno);
-  if (::fsync(dir.Get()) != 0) {
-    ReportRegFileFailure("cannot put the folder " + folder.string() + " on disk", errno);
-    return false;
-  }
-  return true;
-}
-
 // The current time as Wine stamps a key: Unix seconds and the hundreds of nanoseconds past them.
 std::pair<long long, unsigned> Now() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   return {static_cast<long long>(now.tv_sec), static_cast<unsigned>(now.tv_nsec / 100)};
-}
-
-std::string RegeditQuoted(std::u16string_view text) {
-  std::string out = "\"";
-  for (char16_t c : text) {
-    if (c == u'\\' || c == u'"')
-      out += '\\';
-    out += Utf8FromUtf16(std::u16string(1, c));
-  }
-  return out + "\"";
-}
-
-// One value in the text `reg import` reads (Version 5.00): quotes only for texts that they give
-// back exactly, everything else in hex.
-std::string RegeditValueLine(const WineRegValue& value) {
-  std::string line = value.name.empty() ? "@" : RegeditQuoted(value.name);
-  line += '=';
-  if (value.type == 1 && value.data.size() >= 2 && value.data.size() % 2 == 0) {
-    std::u16string units;
-    for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
-      units += static_cast<char16_t>(static_cast<unsigned char>(value.data[i]) |
-                                     (static_cast<unsigned char>(value.data[i + 1]) << 8));
-    }
-    bool plain = units.back() == 0;
-    units.pop_back();
-    for (char16_t c : units)
-      plain = plain && c >= 0x20;
-    if (plain)
-      return line + RegeditQuoted(units) + "\r\n";
-  }
-  if (value.type == 4 && value.data.size() == 4) {
-    char digits[16];
-    unsigned long number = 0;
-    for (int k = 3; k >= 0; --k)
-      number = (number << 8) | static_cast<unsigned char>(value.data[k]);
-    std::snprintf(digits, sizeof digits, "%08lx", number);
-    return line + "dword:" + digits + "\r\n";
-  }
-  char head[32];
-  if (value.type == 3)
-    std::snprintf(head, sizeof head, "hex:");
-  else
-    std::snprintf(head, sizeof head, "hex(%x):", value.type);
-  line += head;
-  for (std::size_t i = 0; i < value.data.size(); ++i) {
-    char byte[4];
-    std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(value.data[i]));
-    if (i > 0)
-      line += ',';
-    line += byte;
-  }
-  return line + "\r\n";
-}
-
-std::string Utf16File(std::string_view utf8) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t unit : Utf16FromUtf8(utf8)) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
-
-// The values of key `keyLine` in a file that `reg export` wrote; nothing when it lacks the key.
-std::optional<std::vector<WineRegValue>> ExportedValues(const std::string& bytes,
-                                                        const std::string& keyLine) {
-  std::string text;
-  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') {
-    std::u16string units;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      units += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    }
-    text = Utf8FromUtf16(units);
-  } else {
-    text = bytes;
-  }
-  std::vector<std::string> lines;
-  std::string current;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    std::string_view line(text.data() + start, end - start);
-    start = end + 1;
-    if (line.ends_with('\r'))
-      line.remove_suffix(1);
-    if (!current.empty()) {
-      while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-        line.remove_prefix(1);
-    }
-    if (line.ends_with('\\') &&
-        (line.starts_with('"') || line.starts_with('@') || !current.empty())) {
-      current.append(line.substr(0, line.size() - 1));
-      continue;
-    }
-    current.append(line);
-    lines.push_back(std::move(current));
-    current.clear();
-  }
-  std::optional<std::vector<WineRegValue>> values;
-  for (const std::string& line : lines) {
-    if (line.starts_with('[')) {
-      if (values)
-        break;
-      if (SameWineName(Utf16FromUtf8(line), Utf16FromUtf8(keyLine)))
-        values.emplace();
-      continue;
-    }
-    if (values && (line.starts_with('"') || line.starts_with('@')))
-      values->push_back(ParseWineValueLine(line, "reg export"));
-  }
-  return values;
 }
 
 }  // namespace
@@ -592,19 +391,18 @@ bool WinePrefixHive::KeepBackup(const fs::path& target, const Snapshot& file) {
                         known ? &like : nullptr, nullptr);
 }
 
-bool WinePrefixHive::WriteFile(const WineKeyPath& path, bool create,
-                               const std::vector<WineRegValue>& values) {
-  const std::optional<fs::path> target = WriteTarget(File());
-  if (!target)
+bool WinePrefixHive::ReadOnly(const Snapshot& file) const {
+  if ((file.mode & 0222) != 0)
     return false;
-  // The file as it is under the lock: whatever changed it before is kept.
-  Snapshot& file = Current();
-  if ((file.mode & 0222) == 0) {
-    std::fprintf(stderr, "duarelle: %s is read-only (mode %04o): nothing was written\n",
-                 File().c_str(), static_cast<unsigned>(file.mode & 07777));
-    return false;
-  }
-  const std::optional<std::size_t> found = Find(file, path);
+  std::fprintf(stderr, "duarelle: %s is read-only (mode %04o): nothing was written\n",
+               File().c_str(), static_cast<unsigned>(file.mode & 07777));
+  return true;
+}
+
+// Whether the key may be written: the file holds it at most once, has it (or may make it), and
+// no key at or above it is a link.
+bool WinePrefixHive::MayWrite(const Snapshot& file, const WineKeyPath& path,
+                              const std::optional<std::size_t>& found, bool create) const {
   if (found && *found == static_cast<std::size_t>(-1)) {
     std::fprintf(stderr, "duarelle: %s holds the key %s twice; nothing was written\n",
                  File().c_str(), Folded(path).c_str());
@@ -623,194 +421,247 @@ bool WinePrefixHive::WriteFile(const WineKeyPath& path, bool create,
       return false;
     }
   }
-  const auto [seconds, ticks] = Now();
-  const std::string stamped = WineRegKeyLines(path, seconds, ticks);
+  return true;
+}
+
+namespace {
+
+// A key's lines rewritten: where they go in the file, what they are, what they hold.
+struct KeyEdit {
+  std::size_t begin = 0;  // the old lines replaced, [begin, end) of the old text
+  std::size_t end = 0;
+  std::string section;                 // the new lines
   std::vector<WineRegValue> expected;  // every value of the key once written
-  std::string section;
-  std::size_t begin = file.text.size();
-  std::size_t end = file.text.size();
-  bool changed = !found;
-  if (found) {
-    const Section& key = file.sections[*found];
-    begin = key.begin;
-    end = key.end;
-    // The key's lines in order: its own line, the others as they are, the values by name.
-    struct Piece {
-      std::string text;
-      bool value = false;
-      bool blank = false;
-      std::u16string name;
-    };
-    std::vector<Piece> pieces;
-    const std::string_view text(file.text);
-    WineRegEvents events;
-    events.value = [&](WineRegValue value, std::size_t from, std::size_t to) {
-      pieces.push_back({std::string(text.substr(from, to - from)), true, false, value.name});
-      expected.push_back(std::move(value));
-    };
-    events.other = [&](std::string_view line, std::size_t from, std::size_t to) {
-      if (line.starts_with("#time="))
-        return;
-      pieces.push_back({std::string(text.substr(from, to - from)), false, line.empty(), {}});
-    };
-    WineRegReader reader =
-        WineRegReader::KeyLines(File().string(), std::move(events), key.begin, key.line);
-    reader.Feed(text.substr(key.begin, key.end - key.begin));
-    reader.Finish();
-    for (const WineRegValue& value : values) {
-      bool placed = false;
-      for (std::size_t i = 0; i < pieces.size() && !placed; ++i) {
-        if (!pieces[i].value || !SameWineName(pieces[i].name, value.name))
-          continue;
-        for (WineRegValue& old : expected) {
-          if (SameWineName(old.name, value.name)) {
-            if (old.type != value.type || old.data != value.data) {
-              changed = true;
-              // The value keeps the name it was first stored under.
-              WineRegValue renamed = value;
-              renamed.name = old.name;
-              pieces[i].text = WineRegValueLines(renamed);
-            }
-            old.type = value.type;
-            old.data = value.data;
-          }
+  bool changed = false;
+  std::string text;            // the whole new file
+  std::size_t keyAt = 0;       // the key's own line within `section`, after blank lines before it
+  std::size_t sectionEnd = 0;  // where `section` ends in `text`
+  std::size_t keyLine = 0;     // the number of the key's own line in `text`
+};
+
+// One line (or lines, for a value) of a key as it is in the file.
+struct KeyPiece {
+  std::string text;
+  bool value = false;
+  bool blank = false;
+  std::u16string name;
+};
+
+// The key's lines in order (its own line, the others as they are, the values by name), without
+// its stamp; its values go to `expected`.
+std::vector<KeyPiece> KeyPieces(std::string_view text, const WinePrefixHive::Section& key,
+                                const std::string& fileName, std::vector<WineRegValue>& expected) {
+  std::vector<KeyPiece> pieces;
+  WineRegEvents events;
+  events.value = [&](WineRegValue value, std::size_t from, std::size_t to) {
+    pieces.push_back({std::string(text.substr(from, to - from)), true, false, value.name});
+    expected.push_back(std::move(value));
+  };
+  events.other = [&](std::string_view line, std::size_t from, std::size_t to) {
+    if (line.starts_with("#time="))
+      return;
+    pieces.push_back({std::string(text.substr(from, to - from)), false, line.empty(), {}});
+  };
+  WineRegReader reader = WineRegReader::KeyLines(fileName, std::move(events), key.begin, key.line);
+  reader.Feed(text.substr(key.begin, key.end - key.begin));
+  reader.Finish();
+  return pieces;
+}
+
+// Puts `value` in the key's lines: over the value of its name if there is one, else in its
+// place by name. Whether that changed the key.
+bool PlaceValue(const WineRegValue& value, std::vector<KeyPiece>& pieces,
+                std::vector<WineRegValue>& expected) {
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (!pieces[i].value || !SameWineName(pieces[i].name, value.name))
+      continue;
+    bool changed = false;
+    for (WineRegValue& old : expected) {
+      if (SameWineName(old.name, value.name)) {
+        if (old.type != value.type || old.data != value.data) {
+          changed = true;
+          // The value keeps the name it was first stored under.
+          WineRegValue renamed = value;
+          renamed.name = old.name;
+          pieces[i].text = WineRegValueLines(renamed);
         }
-        placed = true;
-      }
-      if (placed)
-        continue;
-      changed = true;
-      expected.push_back(value);
-      std::size_t at = pieces.size();
-      while (at > 0 && pieces[at - 1].blank)
-        --at;
-      for (std::size_t i = 0; i < pieces.size(); ++i) {
-        if (pieces[i].value && WineNameBefore(value.name, pieces[i].name)) {
-          at = i;
-          break;
-        }
-      }
-      pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(at),
-                    {WineRegValueLines(value), true, false, value.name});
-    }
-    if (!changed)
-      return true;
-    // The key's own line keeps its name as written and takes the new stamp.
-    const std::string_view first = text.substr(key.begin, text.find('\n', key.begin) - key.begin);
-    std::size_t close = 1;
-    while (close < first.size() && first[close] != ']')
-      close += first[close] == '\\' ? 2 : 1;
-    section = std::string(first.substr(0, close + 1)) + stamped.substr(stamped.find("] ") + 1);
-    for (const Piece& piece : pieces)
-      section += piece.text;
-  } else {
-    std::vector<WineRegValue> sorted = values;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const WineRegValue& a, const WineRegValue& b) {
-                       return WineNameBefore(a.name, b.name);
-                     });
-    section = stamped;
-    for (const WineRegValue& value : sorted) {
-      section += WineRegValueLines(value);
-      expected.push_back(value);
-    }
-    section += "\n";
-    for (const Section& other : file.sections) {
-      if (FoldedBefore(Folded(path), other.folded)) {
-        begin = end = other.begin;
-        break;
+        old.type = value.type;
+        old.data = value.data;
       }
     }
-    if (begin == file.text.size()) {
-      if (!file.text.ends_with('\n'))
-        section.insert(0, "\n");
-      if (!file.text.ends_with("\n\n"))
-        section.insert(0, "\n");
+    return changed;
+  }
+  expected.push_back(value);
+  std::size_t at = pieces.size();
+  while (at > 0 && pieces[at - 1].blank)
+    --at;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].value && WineNameBefore(value.name, pieces[i].name)) {
+      at = i;
+      break;
     }
   }
-  std::string text = file.text.substr(0, begin) + section + file.text.substr(end);
-  if (!KeepBackup(*target, file))
-    return false;
-  // The new key's own line, after the blank lines that may come before it.
-  const std::size_t keyAt = section.find_first_not_of('\n');
-  const std::size_t sectionEnd = begin + section.size();
-  const std::size_t keyLine =
+  pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(at),
+                {WineRegValueLines(value), true, false, value.name});
+  return true;
+}
+
+// The lines of a key the file has, with `values` put in and the stamp of `stamped`.
+KeyEdit ReplacedKey(const WinePrefixHive::Snapshot& file, std::size_t found,
+                    const std::string& stamped, const std::vector<WineRegValue>& values,
+                    const std::string& fileName) {
+  KeyEdit edit;
+  const WinePrefixHive::Section& key = file.sections[found];
+  edit.begin = key.begin;
+  edit.end = key.end;
+  const std::string_view text(file.text);
+  std::vector<KeyPiece> pieces = KeyPieces(text, key, fileName, edit.expected);
+  for (const WineRegValue& value : values) {
+    if (PlaceValue(value, pieces, edit.expected))
+      edit.changed = true;
+  }
+  if (!edit.changed)
+    return edit;
+  // The key's own line keeps its name as written and takes the new stamp.
+  const std::string_view first = text.substr(key.begin, text.find('\n', key.begin) - key.begin);
+  std::size_t close = 1;
+  while (close < first.size() && first[close] != ']')
+    close += first[close] == '\\' ? 2 : 1;
+  edit.section = std::string(first.substr(0, close + 1)) + stamped.substr(stamped.find("] ") + 1);
+  for (const KeyPiece& piece : pieces)
+    edit.section += piece.text;
+  return edit;
+}
+
+// The lines of a key the file lacks, with `values`, at its place in Wine's order.
+KeyEdit AddedKey(const WinePrefixHive::Snapshot& file, const WineKeyPath& path,
+                 const std::string& stamped, const std::vector<WineRegValue>& values) {
+  KeyEdit edit;
+  edit.begin = edit.end = file.text.size();
+  edit.changed = true;
+  std::vector<WineRegValue> sorted = values;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const WineRegValue& a, const WineRegValue& b) {
+    return WineNameBefore(a.name, b.name);
+  });
+  edit.section = stamped;
+  for (const WineRegValue& value : sorted) {
+    edit.section += WineRegValueLines(value);
+    edit.expected.push_back(value);
+  }
+  edit.section += "\n";
+  for (const WinePrefixHive::Section& other : file.sections) {
+    if (FoldedBefore(Folded(path), other.folded)) {
+      edit.begin = edit.end = other.begin;
+      break;
+    }
+  }
+  if (edit.begin == file.text.size()) {
+    if (!file.text.ends_with('\n'))
+      edit.section.insert(0, "\n");
+    if (!file.text.ends_with("\n\n"))
+      edit.section.insert(0, "\n");
+  }
+  return edit;
+}
+
+// Where the new key's own line is, after the blank lines that may come before it.
+void LocateKey(KeyEdit& edit, const WinePrefixHive::Snapshot& file,
+               const std::optional<std::size_t>& found) {
+  edit.keyAt = edit.section.find_first_not_of('\n');
+  edit.sectionEnd = edit.begin + edit.section.size();
+  const std::string& text = edit.text;
+  edit.keyLine =
       found ? file.sections[*found].line
             : static_cast<std::size_t>(std::count(
-                  text.begin(), text.begin() + static_cast<std::ptrdiff_t>(begin + keyAt), '\n')) +
+                  text.begin(), text.begin() + static_cast<std::ptrdiff_t>(edit.begin + edit.keyAt),
+                  '\n')) +
                   1;
-  // The rest of the file is the old file's bytes, read before: what is new is this key's lines.
+}
+
+std::vector<WineRegValue> ByName(std::vector<WineRegValue> list) {
+  std::stable_sort(list.begin(), list.end(), [](const WineRegValue& a, const WineRegValue& b) {
+    return WineNameBefore(a.name, b.name);
+  });
+  return list;
+}
+
+// Whether the file read back holds the key's lines as written. The rest of the file is the old
+// file's bytes, read before: what is new is this key's lines.
+bool ReadsBackAsWritten(const std::string& readBack, const KeyEdit& edit,
+                        const std::string& fileName) {
+  if (!readBack.starts_with("WINE REGISTRY Version 2\n"))
+    return false;
+  const std::size_t keyBegin = edit.begin + edit.keyAt;
+  const std::string_view written =
+      std::string_view(readBack).substr(keyBegin, edit.sectionEnd - keyBegin);
+  std::size_t keyLines = 0;
+  for (std::size_t at = 0; at < written.size();) {
+    keyLines += written[at] == '[';
+    const std::size_t feed = written.find('\n', at);
+    if (feed == std::string_view::npos)
+      break;
+    at = feed + 1;
+  }
+  if (keyLines != 1)
+    return false;
+  std::vector<WineRegValue> now;
+  WineRegEvents events;
+  events.value = [&now](WineRegValue value, std::size_t, std::size_t) {
+    now.push_back(std::move(value));
+  };
+  WineRegReader reader =
+      WineRegReader::KeyLines(fileName, std::move(events), keyBegin, edit.keyLine);
+  reader.Feed(written);
+  reader.Finish();
+  // Values are compared by name: the new ones went in at their places.
+  return ByName(now) == ByName(edit.expected);
+}
+
+// The new file put over `target` with the old one's mode and owner, checked as it reads back.
+bool ReplaceTarget(const fs::path& target, const KeyEdit& edit, mode_t mode,
+                   const std::string& fileName) {
   const auto check = [&](const std::string& readBack) {
-    if (!readBack.starts_with("WINE REGISTRY Version 2\n"))
-      return false;
-    const std::string_view written =
-        std::string_view(readBack).substr(begin + keyAt, sectionEnd - begin - keyAt);
-    std::size_t keyLines = 0;
-    for (std::size_t at = 0; at < written.size();) {
-      keyLines += written[at] == '[';
-      const std::size_t feed = written.find('\n', at);
-      if (feed == std::string_view::npos)
-        break;
-      at = feed + 1;
-    }
-    if (keyLines != 1)
-      return false;
-    std::vector<WineRegValue> now;
-    WineRegEvents events;
-    events.value = [&now](WineRegValue value, std::size_t, std::size_t) {
-      now.push_back(std::move(value));
-    };
-    WineRegReader reader =
-        WineRegReader::KeyLines(File().string(), std::move(events), begin + keyAt, keyLine);
-    reader.Feed(written);
-    reader.Finish();
-    // Values are compared by name: the new ones went in at their places.
-    const auto byName = [](std::vector<WineRegValue> list) {
-      std::stable_sort(list.begin(), list.end(), [](const WineRegValue& a, const WineRegValue& b) {
-        return WineNameBefore(a.name, b.name);
-      });
-      return list;
-    };
-    return byName(now) == byName(expected);
+    return ReadsBackAsWritten(readBack, edit, fileName);
   };
   struct stat like;
-  const bool known = ::stat(target->c_str(), &like) == 0;
-  bool replaced = false;
+  const bool known = ::stat(target.c_str(), &like) == 0;
   try {
-    replaced = ReplaceChecked(FolderOf(*target), target->filename().string(), text, file.mode,
-                              known ? &like : nullptr, check);
+    return ReplaceChecked(FolderOf(target), target.filename().string(), edit.text, mode,
+                          known ? &like : nullptr, check);
   } catch (const RegistryFileError& unreadable) {
     ReportRegFileFailure(std::string("the new file does not read back: ") + unreadable.what(), EIO);
   }
-  std::optional<OpenedRegFile> opened;
-  if (replaced)
-    opened = OpenRegFile(File());
-  if (!opened) {
-    current_.reset();
-    return replaced;
-  }
-  // The file is what was checked: its index is the old one with the key's lines moved, not read
-  // again.
+  return false;
+}
+
+// The file's index once written: the old one with the key's lines moved, not read again.
+WinePrefixHive::Snapshot IndexAfterWrite(WinePrefixHive::Snapshot& file, const WineKeyPath& path,
+                                         const std::optional<std::size_t>& found, KeyEdit& edit,
+                                         const OpenedRegFile& opened) {
+  const std::size_t begin = edit.begin;
+  const std::size_t end = edit.end;
   const auto shift =
-      static_cast<std::ptrdiff_t>(section.size()) - static_cast<std::ptrdiff_t>(end - begin);
+      static_cast<std::ptrdiff_t>(edit.section.size()) - static_cast<std::ptrdiff_t>(end - begin);
   const auto lineShift =
-      static_cast<std::ptrdiff_t>(std::count(section.begin(), section.end(), '\n')) -
+      static_cast<std::ptrdiff_t>(std::count(edit.section.begin(), edit.section.end(), '\n')) -
       static_cast<std::ptrdiff_t>(std::count(file.text.begin() + static_cast<std::ptrdiff_t>(begin),
                                              file.text.begin() + static_cast<std::ptrdiff_t>(end),
                                              '\n'));
-  Snapshot next;
+  const WinePrefixHive::Section added{Folded(path), begin + edit.keyAt, edit.sectionEnd,
+                                      edit.keyLine};
+  WinePrefixHive::Snapshot next;
   next.arch = file.arch;
-  next.stamp = opened->stamp;
-  next.mode = opened->mode;
+  next.stamp = opened.stamp;
+  next.mode = opened.mode;
   next.sections.reserve(file.sections.size() + 1);
   bool placed = found.has_value();
   for (std::size_t i = 0; i < file.sections.size(); ++i) {
-    Section moved = std::move(file.sections[i]);
+    WinePrefixHive::Section moved = std::move(file.sections[i]);
     if (found && i == *found) {
-      moved.end = sectionEnd;
+      moved.end = edit.sectionEnd;
     } else if (moved.begin >= end) {
       if (!placed) {
-        next.sections.push_back({Folded(path), begin + keyAt, sectionEnd, keyLine});
+        next.sections.push_back(added);
         placed = true;
       }
       moved.begin = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(moved.begin) + shift);
@@ -818,12 +669,12 @@ bool WinePrefixHive::WriteFile(const WineKeyPath& path, bool create,
       moved.line = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(moved.line) + lineShift);
     } else if (moved.end == begin) {
       // The key before the new one keeps the blank lines that precede it.
-      moved.end = begin + keyAt;
+      moved.end = begin + edit.keyAt;
     }
     next.sections.push_back(std::move(moved));
   }
   if (!placed)
-    next.sections.push_back({Folded(path), begin + keyAt, sectionEnd, keyLine});
+    next.sections.push_back(added);
   if (found) {
     next.byPath = std::move(file.byPath);
   } else {
@@ -832,94 +683,72 @@ bool WinePrefixHive::WriteFile(const WineKeyPath& path, bool create,
         next.byPath[next.sections[i].folded] = static_cast<std::size_t>(-1);
     }
   }
-  next.text = std::move(text);
-  current_ = std::move(next);
+  next.text = std::move(edit.text);
+  return next;
+}
+
+}  // namespace
+
+bool WinePrefixHive::WriteFile(const WineKeyPath& path, bool create,
+                               const std::vector<WineRegValue>& values) {
+  const std::optional<fs::path> target = WriteTarget(File());
+  if (!target)
+    return false;
+  // The file as it is under the lock: whatever changed it before is kept.
+  Snapshot& file = Current();
+  if (ReadOnly(file))
+    return false;
+  const std::optional<std::size_t> found = Find(file, path);
+  if (!MayWrite(file, path, found, create))
+    return false;
+  const auto [seconds, ticks] = Now();
+  const std::string stamped = WineRegKeyLines(path, seconds, ticks);
+  KeyEdit edit = found ? ReplacedKey(file, *found, stamped, values, File().string())
+                       : AddedKey(file, path, stamped, values);
+  if (!edit.changed)
+    return true;
+  edit.text = file.text.substr(0, edit.begin) + edit.section + file.text.substr(edit.end);
+  if (!KeepBackup(*target, file))
+    return false;
+  LocateKey(edit, file, found);
+  const bool replaced = ReplaceTarget(*target, edit, file.mode, File().string());
+  std::optional<OpenedRegFile> opened;
+  if (replaced)
+    opened = OpenRegFile(File());
+  if (!opened) {
+    current_.reset();
+    return replaced;
+  }
+  current_ = IndexAfterWrite(file, path, found, edit, *opened);
   return replaced;
 }
 
-bool WinePrefixHive::WriteThroughWine(std::string_view path,
-                                      const std::vector<WineRegValue>& values,
-                                      const std::string& holder) {
-  const auto refuse = [&](const std::string& why) {
-    std::fprintf(stderr,
-                 "duarelle: the Wine prefix %s is in use by %s, and %s; nothing was written: "
-                 "close the game and every other program of that prefix, then try again\n",
-                 prefix_.c_str(), holder.c_str(), why.c_str());
-    return false;
-  };
-  if (wine_.Empty())
-    return refuse("no Wine of that prefix is known to write through");
-  const bool win64 = Arch() == WineArch::Win64;
-  fs::path folder = prefix_ / "drive_c" / "windows" / "temp";
-  std::string windowsFolder = "C:\\windows\\temp\\";
-  std::error_code error;
-  if (!fs::is_directory(folder, error)) {
-    folder = prefix_ / "drive_c";
-    windowsFolder = "C:\\";
-  }
-  const std::string stem = "duarelle-" + std::to_string(::getpid());
-  const fs::path importFile = folder / (stem + "-import.reg");
-  const fs::path exportFile = folder / (stem + "-export.reg");
-  struct Cleanup {
-    fs::path a, b;
-    ~Cleanup() {
-      std::error_code ignored;
-      fs::remove(a, ignored);
-      fs::remove(b, ignored);
-    }
-  } cleanup{importFile, exportFile};
-  const std::string keyLine = "[HKEY_LOCAL_MACHINE\\" + std::string(path) + "]";
-  std::string text = "Windows Registry Editor Version 5.00\r\n\r\n" +
-                     Utf8FromUtf16(UnicodeFromAnsi(keyLine)) + "\r\n";
-  for (const WineRegValue& value : values)
-    text += RegeditValueLine(value);
-  text += "\r\n";
-  {
-    std::ofstream out(importFile, std::ios::binary | std::ios::trunc);
-    out << Utf16File(text);
-    if (!out.flush())
-      return refuse("cannot write " + importFile.string());
-  }
-  std::vector<std::string> view;
+namespace {
+
+bool RefusedWhileHeld(const fs::path& prefix, const std::string& holder, const std::string& why) {
+  std::fprintf(stderr,
+               "duarelle: the Wine prefix %s is in use by %s, and %s; nothing was written: "
+               "close the game and every other program of that prefix, then try again\n",
+               prefix.c_str(), holder.c_str(), why.c_str());
+  return false;
+}
+
+}  // namespace
+
+std::optional<int> WinePrefixHive::RunRegTool(std::vector<std::string> arguments, bool win64,
+                                              const std::vector<std::string>& after,
+                                              const std::vector<std::string>& environment,
+                                              std::string& problem) const {
   if (win64)
-    view.push_back("/reg:32");
-  const std::vector<std::string> environment = PrefixEnvironment(prefix_);
-  std::string problem;
+    arguments.push_back("/reg:32");
+  arguments.insert(arguments.end(), after.begin(), after.end());
   // Wine's tools run without the windows' keep-answering: a wait given up there would leave an
   // import half done (with a server running they take some 50 ms).
-  std::vector<std::string> import = {"reg", "import", windowsFolder + stem + "-import.reg"};
-  import.insert(import.end(), view.begin(), view.end());
-  const std::optional<int> imported = RunAndWait(wine_.With(import), environment, prefix_,
-                                                 std::chrono::seconds(60), nullptr, problem);
-  if (!imported || *imported != 0)
-    return refuse("`" + wine_.Text() + " reg import` failed (" +
-                  (imported ? "exit " + std::to_string(*imported) : problem) + ")");
-  std::vector<std::string> exported = {"reg", "export", "HKEY_LOCAL_MACHINE\\" + std::string(path),
-                                       windowsFolder + stem + "-export.reg"};
-  exported.insert(exported.end(), view.begin(), view.end());
-  exported.push_back("/y");
-  const std::optional<int> read = RunAndWait(wine_.With(exported), environment, prefix_,
-                                             std::chrono::seconds(60), nullptr, problem);
-  if (!read || *read != 0)
-    return refuse("the values could not be read back through Wine");
-  std::ifstream in(exportFile, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::optional<std::vector<WineRegValue>> now;
-  try {
-    now = ExportedValues(bytes, keyLine);
-  } catch (const RegistryFileError&) {
-    now.reset();
-  }
-  if (!now)
-    return refuse("the key did not read back through Wine");
-  for (const WineRegValue& value : values) {
-    bool same = false;
-    for (const WineRegValue& got : *now)
-      same = same || (SameWineName(got.name, value.name) && got.type == value.type &&
-                      got.data == value.data);
-    if (!same)
-      return refuse("the value \"" + Utf8FromUtf16(value.name) + "\" did not read back");
-  }
+  return RunAndWait(wine_.With(arguments), environment, prefix_, std::chrono::seconds(60), nullptr,
+                    problem);
+}
+
+void WinePrefixHive::KeepPending(std::string_view path, const std::vector<WineRegValue>& values) {
   std::vector<WineRegValue>& kept = pending_[Folded(FileKeyPath(path))];
   for (const WineRegValue& value : values) {
     bool replaced = false;
@@ -932,6 +761,41 @@ bool WinePrefixHive::WriteThroughWine(std::string_view path,
     if (!replaced)
       kept.push_back(value);
   }
+}
+
+bool WinePrefixHive::WriteThroughWine(std::string_view path,
+                                      const std::vector<WineRegValue>& values,
+                                      const std::string& holder) {
+  const auto refuse = [&](const std::string& why) {
+    return RefusedWhileHeld(prefix_, holder, why);
+  };
+  if (wine_.Empty())
+    return refuse("no Wine of that prefix is known to write through");
+  const bool win64 = Arch() == WineArch::Win64;
+  const RegExchange files = ExchangeIn(prefix_);
+  const RemovedAtEnd cleanup{files.ImportFile(), files.ExportFile()};
+  const std::string keyLine = "[HKEY_LOCAL_MACHINE\\" + std::string(path) + "]";
+  if (!WriteImportFile(files.ImportFile(), keyLine, values))
+    return refuse("cannot write " + files.ImportFile().string());
+  const std::vector<std::string> environment = PrefixEnvironment(prefix_);
+  std::string problem;
+  const std::optional<int> imported =
+      RunRegTool({"reg", "import", files.WindowsImportFile()}, win64, {}, environment, problem);
+  if (!imported || *imported != 0)
+    return refuse("`" + wine_.Text() + " reg import` failed (" +
+                  (imported ? "exit " + std::to_string(*imported) : problem) + ")");
+  const std::optional<int> read = RunRegTool(
+      {"reg", "export", "HKEY_LOCAL_MACHINE\\" + std::string(path), files.WindowsExportFile()},
+      win64, {"/y"}, environment, problem);
+  if (!read || *read != 0)
+    return refuse("the values could not be read back through Wine");
+  std::ifstream in(files.ExportFile(), std::ios::binary);
+  const std::optional<std::vector<WineRegValue>> now = ExportedValuesIn(in, keyLine);
+  if (!now)
+    return refuse("the key did not read back through Wine");
+  if (const std::optional<std::u16string> missing = FirstNotReadBack(values, *now))
+    return refuse("the value \"" + Utf8FromUtf16(*missing) + "\" did not read back");
+  KeepPending(path, values);
   std::fprintf(stderr, "duarelle: wrote %s through Wine, since %s runs\n",
                std::string(path).c_str(), holder.c_str());
   return true;

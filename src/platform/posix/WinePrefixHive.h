@@ -94,8 +94,19 @@ class WinePrefixHive : public RegistryHive {
                                       const std::u16string& name);
   bool Write(std::string_view path, bool create, const std::vector<WineRegValue>& values);
   bool WriteFile(const WineKeyPath& path, bool create, const std::vector<WineRegValue>& values);
+  // Whether the file is read-only, said on standard error.
+  bool ReadOnly(const Snapshot& file) const;
+  bool MayWrite(const Snapshot& file, const WineKeyPath& path,
+                const std::optional<std::size_t>& found, bool create) const;
   bool WriteThroughWine(std::string_view path, const std::vector<WineRegValue>& values,
                         const std::string& holder);
+  // Runs one of Wine's `reg` commands in the prefix, in the program's view, `after` last.
+  std::optional<int> RunRegTool(std::vector<std::string> arguments, bool win64,
+                                const std::vector<std::string>& after,
+                                const std::vector<std::string>& environment,
+                                std::string& problem) const;
+  // Values written through Wine, kept until the server has saved them.
+  void KeepPending(std::string_view path, const std::vector<WineRegValue>& values);
   bool KeepBackup(const std::filesystem::path& target, const Snapshot& file);
 
   std::filesystem::path prefix_;
