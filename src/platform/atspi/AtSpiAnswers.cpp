@@ -2,6 +2,7 @@
 #include "platform/atspi/DBusLibrary.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,10 @@ namespace {
 
 bool Is(DBusMessage* call, const char* interface, const char* member) {
   return DBus().dbus_message_is_method_call(call, interface, member);
+}
+
+bool Named(const char* name, const char* wanted) {
+  return std::strcmp(name, wanted) == 0;
 }
 
 // The object's interfaces, for GetInterfaces and for telling which calls it takes.
@@ -38,103 +43,192 @@ bool Has(const std::vector<const char*>& interfaces, const char* interface) {
   return false;
 }
 
+// A method return for `call`, with `out` set to append its arguments.
+DBusMessage* Begin(DBusMessage* call, DBusMessageIter* out) {
+  DBusMessage* reply = DBus().dbus_message_new_method_return(call);
+  DBus().dbus_message_iter_init_append(reply, out);
+  return reply;
+}
+
+bool StringVariant(DBusMessageIter* iter, const std::string& value) {
+  DBusMessageIter variant;
+  atspi::OpenVariant(iter, "s", &variant);
+  atspi::AppendString(&variant, value);
+  DBus().dbus_message_iter_close_container(iter, &variant);
+  return true;
+}
+
+bool IntVariant(DBusMessageIter* iter, int value) {
+  DBusMessageIter variant;
+  atspi::OpenVariant(iter, "i", &variant);
+  atspi::AppendInt(&variant, value);
+  DBus().dbus_message_iter_close_container(iter, &variant);
+  return true;
+}
+
+// An empty array of `signature` as the whole reply.
+DBusMessage* EmptyArray(DBusMessage* call, const char* signature) {
+  DBusMessageIter out;
+  DBusMessage* reply = Begin(call, &out);
+  DBusMessageIter none;
+  DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, signature, &none);
+  DBus().dbus_message_iter_close_container(&out, &none);
+  return reply;
+}
+
+// The origin of `coords`: screen pixels, or relative to the window.
+void OriginOf(const AccessibleObject& window, dbus_uint32_t coords, int& x, int& y) {
+  x = coords == atspi::kCoordsScreen ? 0 : window.left;
+  y = coords == atspi::kCoordsScreen ? 0 : window.top;
+}
+
 }  // namespace
+
+struct AtSpiBridge::Asked {
+  DBusMessage* call;
+  const Target& target;
+  const AccessibleObjects& objects;
+  bool application;
+  const AccessibleObject* object;  // null for the application
+  std::vector<const char*> interfaces;
+  // The application's children are the windows; a window's, its objects after the first.
+  std::vector<std::string> children;
+  std::string name;
+  unsigned role;
+};
 
 DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
                                  const AccessibleObjects& objects) {
   const bool application = target.window == nullptr;
   const AccessibleObject* object = application ? nullptr : &objects[target.index];
-  const std::vector<const char*> interfaces = InterfacesOf(application, object);
-  // The application's children are the windows; a window's, its objects after the first.
-  std::vector<std::string> children;
+  Asked asked{call, target, objects, application, object, InterfacesOf(application, object),
+              {},   {},     0};
   if (application) {
     for (const auto& [key, window] : windows_) {
-      children.push_back(PathOf(&window, 0));
+      asked.children.push_back(PathOf(&window, 0));
     }
   } else if (target.index == 0) {
     for (std::size_t index = 1; index < objects.size(); ++index) {
-      children.push_back(PathOf(target.window, static_cast<int>(index)));
+      asked.children.push_back(PathOf(target.window, static_cast<int>(index)));
     }
   }
-  const std::string objectName =
-      application ? atspi::Utf8(application_) : atspi::Utf8(object->name);
-  const unsigned role = application ? atspi::kRoleApplication : atspi::RoleOf(object->role);
+  asked.name = application ? atspi::Utf8(application_) : atspi::Utf8(object->name);
+  asked.role = application ? atspi::kRoleApplication : atspi::RoleOf(object->role);
 
-  DBusMessage* reply = nullptr;
-  DBusMessageIter out;
-  const auto begin = [&] {
-    reply = DBus().dbus_message_new_method_return(call);
-    DBus().dbus_message_iter_init_append(reply, &out);
-  };
-  const auto parentRef = [&](DBusMessageIter* iter) {
-    if (application) {
-      atspi::AppendRef(iter, desktopName_.empty() ? name_ : desktopName_,
-                       desktopPath_.empty() ? atspi::kNullPath : desktopPath_);
-    } else {
-      atspi::AppendRef(
-          iter, name_,
-          target.index == 0 ? std::string(atspi::kRootPath) : PathOf(target.window, 0));
+  if (const auto reply = AnswerProperties(asked)) {
+    return *reply;
+  }
+  if (const auto reply = AnswerAccessible(asked)) {
+    return *reply;
+  }
+  if (application) {
+    return nullptr;
+  }
+  for (const auto answer :
+       {&AtSpiBridge::AnswerComponent, &AtSpiBridge::AnswerAction, &AtSpiBridge::AnswerText}) {
+    if (const auto reply = (this->*answer)(asked)) {
+      return *reply;
     }
-  };
-  // One property of an interface the object has, as a variant; false for none.
-  const auto property = [&](DBusMessageIter* iter, const char* interface,
-                            const char* wanted) -> bool {
-    DBusMessageIter variant;
-    if (!Has(interfaces, interface)) {
-      return false;
-    }
-    const auto string = [&](const std::string& value) {
-      atspi::OpenVariant(iter, "s", &variant);
-      atspi::AppendString(&variant, value);
-      DBus().dbus_message_iter_close_container(iter, &variant);
-      return true;
-    };
-    const auto integer = [&](int value) {
-      atspi::OpenVariant(iter, "i", &variant);
-      atspi::AppendInt(&variant, value);
-      DBus().dbus_message_iter_close_container(iter, &variant);
-      return true;
-    };
-    if (std::strcmp(interface, atspi::kAccessible) == 0) {
-      if (std::strcmp(wanted, "Name") == 0)
-        return string(objectName);
-      if (std::strcmp(wanted, "Description") == 0)
-        return string("");
-      if (std::strcmp(wanted, "Locale") == 0)
-        return string("es");
-      if (std::strcmp(wanted, "AccessibleId") == 0)
-        return string("");
-      if (std::strcmp(wanted, "ChildCount") == 0) {
-        return integer(static_cast<int>(children.size()));
-      }
-      if (std::strcmp(wanted, "Parent") == 0) {
-        atspi::OpenVariant(iter, "(so)", &variant);
-        parentRef(&variant);
-        DBus().dbus_message_iter_close_container(iter, &variant);
-        return true;
-      }
-    } else if (std::strcmp(interface, atspi::kApplication) == 0) {
-      if (std::strcmp(wanted, "ToolkitName") == 0)
-        return string("Duarelle");
-      if (std::strcmp(wanted, "Version") == 0)
-        return string("1");
-      if (std::strcmp(wanted, "AtspiVersion") == 0)
-        return string("2.1");
-      if (std::strcmp(wanted, "Id") == 0)
-        return integer(applicationId_);
-    } else if (std::strcmp(interface, atspi::kAction) == 0) {
-      if (std::strcmp(wanted, "NActions") == 0)
-        return integer(1);
-    } else if (std::strcmp(interface, atspi::kText) == 0) {
-      if (std::strcmp(wanted, "CharacterCount") == 0) {
-        return integer(static_cast<int>(object->name.size()));
-      }
-      if (std::strcmp(wanted, "CaretOffset") == 0)
-        return integer(0);
-    }
+  }
+  return nullptr;
+}
+
+// org.freedesktop.DBus.Properties
+
+bool AtSpiBridge::AppendProperty(const Asked& asked, DBusMessageIter* iter, const char* interface,
+                                 const char* wanted) const {
+  if (!Has(asked.interfaces, interface)) {
     return false;
-  };
+  }
+  if (Named(interface, atspi::kAccessible)) {
+    return AppendAccessibleProperty(asked, iter, wanted);
+  }
+  if (Named(interface, atspi::kApplication)) {
+    return AppendApplicationProperty(iter, wanted);
+  }
+  if (Named(interface, atspi::kAction)) {
+    return Named(wanted, "NActions") && IntVariant(iter, 1);
+  }
+  if (Named(interface, atspi::kText)) {
+    if (Named(wanted, "CharacterCount")) {
+      return IntVariant(iter, static_cast<int>(asked.object->name.size()));
+    }
+    return Named(wanted, "CaretOffset") && IntVariant(iter, 0);
+  }
+  return false;
+}
 
+bool AtSpiBridge::AppendAccessibleProperty(const Asked& asked, DBusMessageIter* iter,
+                                           const char* wanted) const {
+  if (Named(wanted, "Name"))
+    return StringVariant(iter, asked.name);
+  if (Named(wanted, "Description"))
+    return StringVariant(iter, "");
+  if (Named(wanted, "Locale"))
+    return StringVariant(iter, "es");
+  if (Named(wanted, "AccessibleId"))
+    return StringVariant(iter, "");
+  if (Named(wanted, "ChildCount")) {
+    return IntVariant(iter, static_cast<int>(asked.children.size()));
+  }
+  if (Named(wanted, "Parent")) {
+    DBusMessageIter variant;
+    atspi::OpenVariant(iter, "(so)", &variant);
+    AppendParent(asked, &variant);
+    DBus().dbus_message_iter_close_container(iter, &variant);
+    return true;
+  }
+  return false;
+}
+
+bool AtSpiBridge::AppendApplicationProperty(DBusMessageIter* iter, const char* wanted) const {
+  if (Named(wanted, "ToolkitName"))
+    return StringVariant(iter, "Duarelle");
+  if (Named(wanted, "Version"))
+    return StringVariant(iter, "1");
+  if (Named(wanted, "AtspiVersion"))
+    return StringVariant(iter, "2.1");
+  if (Named(wanted, "Id"))
+    return IntVariant(iter, applicationId_);
+  return false;
+}
+
+void AtSpiBridge::AppendParent(const Asked& asked, DBusMessageIter* iter) const {
+  if (asked.application) {
+    atspi::AppendRef(iter, desktopName_.empty() ? name_ : desktopName_,
+                     desktopPath_.empty() ? atspi::kNullPath : desktopPath_);
+  } else {
+    atspi::AppendRef(
+        iter, name_,
+        asked.target.index == 0 ? std::string(atspi::kRootPath) : PathOf(asked.target.window, 0));
+  }
+}
+
+// The registry gives the application its id; nothing else is set.
+void AtSpiBridge::TakeApplicationId(const Asked& asked) {
+  DBusMessage* call = asked.call;
+  DBusMessageIter in;
+  const char* interface = nullptr;
+  const char* name = nullptr;
+  if (asked.application && DBus().dbus_message_iter_init(call, &in)) {
+    DBus().dbus_message_iter_get_basic(&in, &interface);
+    DBus().dbus_message_iter_next(&in);
+    DBus().dbus_message_iter_get_basic(&in, &name);
+    DBus().dbus_message_iter_next(&in);
+    DBusMessageIter variant;
+    DBus().dbus_message_iter_recurse(&in, &variant);
+    if (std::strcmp(name, "Id") == 0 &&
+        DBus().dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_INT32) {
+      dbus_int32_t id = 0;
+      DBus().dbus_message_iter_get_basic(&variant, &id);
+      applicationId_ = id;
+    }
+  }
+}
+
+std::optional<DBusMessage*> AtSpiBridge::AnswerProperties(const Asked& asked) {
+  DBusMessage* call = asked.call;
+  DBusMessageIter out;
   if (Is(call, atspi::kProperties, "Get")) {
     const char* interface = nullptr;
     const char* name = nullptr;
@@ -142,8 +236,8 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
                                       &name, DBUS_TYPE_INVALID)) {
       return nullptr;
     }
-    begin();
-    if (!property(&out, interface, name)) {
+    DBusMessage* reply = Begin(call, &out);
+    if (!AppendProperty(asked, &out, interface, name)) {
       DBus().dbus_message_unref(reply);
       return DBus().dbus_message_new_error(call, DBUS_ERROR_UNKNOWN_PROPERTY, name);
     }
@@ -155,7 +249,7 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
                                       DBUS_TYPE_INVALID)) {
       return nullptr;
     }
-    begin();
+    DBusMessage* reply = Begin(call, &out);
     DBusMessageIter all;
     DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{sv}", &all);
     for (const char* name :
@@ -165,7 +259,7 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
       DBusMessageIter entry;
       DBus().dbus_message_iter_open_container(&all, DBUS_TYPE_DICT_ENTRY, nullptr, &entry);
       atspi::AppendString(&entry, name);
-      if (!property(&entry, interface, name)) {
+      if (!AppendProperty(asked, &entry, interface, name)) {
         DBus().dbus_message_iter_abandon_container(&all, &entry);
         continue;
       }
@@ -175,154 +269,144 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
     return reply;
   }
   if (Is(call, atspi::kProperties, "Set")) {
-    // The registry gives the application its id.
-    DBusMessageIter in;
-    const char* interface = nullptr;
-    const char* name = nullptr;
-    if (application && DBus().dbus_message_iter_init(call, &in)) {
-      DBus().dbus_message_iter_get_basic(&in, &interface);
-      DBus().dbus_message_iter_next(&in);
-      DBus().dbus_message_iter_get_basic(&in, &name);
-      DBus().dbus_message_iter_next(&in);
-      DBusMessageIter variant;
-      DBus().dbus_message_iter_recurse(&in, &variant);
-      if (std::strcmp(name, "Id") == 0 &&
-          DBus().dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_INT32) {
-        dbus_int32_t id = 0;
-        DBus().dbus_message_iter_get_basic(&variant, &id);
-        applicationId_ = id;
-      }
-    }
-    begin();
-    return reply;
+    TakeApplicationId(asked);
+    return Begin(call, &out);
   }
+  return std::nullopt;
+}
 
-  // org.a11y.atspi.Accessible
+// org.a11y.atspi.Accessible
+
+int AtSpiBridge::IndexInParent(const Asked& asked) const {
+  if (asked.application) {
+    return -1;
+  }
+  if (asked.target.index != 0) {
+    return asked.target.index - 1;
+  }
+  int at = 0;
+  for (const auto& [key, window] : windows_) {
+    if (&window == asked.target.window) {
+      break;
+    }
+    ++at;
+  }
+  return at;
+}
+
+std::optional<DBusMessage*> AtSpiBridge::AnswerAccessible(const Asked& asked) const {
+  DBusMessage* call = asked.call;
+  DBusMessageIter out;
+  DBusMessageIter list;
   if (Is(call, atspi::kAccessible, "GetChildAtIndex")) {
     dbus_int32_t at = -1;
     DBus().dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &at, DBUS_TYPE_INVALID);
-    begin();
-    if (at >= 0 && at < static_cast<int>(children.size())) {
-      atspi::AppendRef(&out, name_, children[at]);
-    } else {
-      atspi::AppendRef(&out, name_, atspi::kNullPath);
-    }
+    DBusMessage* reply = Begin(call, &out);
+    const bool within = at >= 0 && at < static_cast<int>(asked.children.size());
+    atspi::AppendRef(&out, name_, within ? asked.children[at] : std::string(atspi::kNullPath));
     return reply;
   }
   if (Is(call, atspi::kAccessible, "GetChildren")) {
-    begin();
-    DBusMessageIter list;
+    DBusMessage* reply = Begin(call, &out);
     DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "(so)", &list);
-    for (const std::string& child : children) {
+    for (const std::string& child : asked.children) {
       atspi::AppendRef(&list, name_, child);
     }
     DBus().dbus_message_iter_close_container(&out, &list);
     return reply;
   }
   if (Is(call, atspi::kAccessible, "GetIndexInParent")) {
-    int at = application ? -1 : target.index - 1;
-    if (!application && target.index == 0) {
-      at = 0;
-      for (const auto& [key, window] : windows_) {
-        if (&window == target.window) {
-          break;
-        }
-        ++at;
-      }
-    }
-    begin();
+    const int at = IndexInParent(asked);
+    DBusMessage* reply = Begin(call, &out);
     atspi::AppendInt(&out, at);
     return reply;
   }
   if (Is(call, atspi::kAccessible, "GetRelationSet")) {
-    begin();
-    DBusMessageIter none;
-    DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "(ua(so))", &none);
-    DBus().dbus_message_iter_close_container(&out, &none);
-    return reply;
+    return EmptyArray(call, "(ua(so))");
   }
+  return AnswerAccessibleTraits(asked);
+}
+
+// The object's role, states, attributes, application and interfaces.
+std::optional<DBusMessage*> AtSpiBridge::AnswerAccessibleTraits(const Asked& asked) const {
+  DBusMessage* call = asked.call;
+  DBusMessageIter out;
+  DBusMessageIter list;
   if (Is(call, atspi::kAccessible, "GetRole")) {
-    begin();
-    atspi::AppendUint(&out, role);
+    DBusMessage* reply = Begin(call, &out);
+    atspi::AppendUint(&out, asked.role);
     return reply;
   }
   if (Is(call, atspi::kAccessible, "GetRoleName") ||
       Is(call, atspi::kAccessible, "GetLocalizedRoleName")) {
-    begin();
-    atspi::AppendString(&out, atspi::RoleName(role));
+    DBusMessage* reply = Begin(call, &out);
+    atspi::AppendString(&out, atspi::RoleName(asked.role));
     return reply;
   }
   if (Is(call, atspi::kAccessible, "GetState")) {
     dbus_uint32_t words[2] = {0, 0};
-    if (!application) {
-      atspi::StatesOf(*object, words);
+    if (!asked.application) {
+      atspi::StatesOf(*asked.object, words);
     }
-    begin();
-    DBusMessageIter set;
-    DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "u", &set);
-    atspi::AppendUint(&set, words[0]);
-    atspi::AppendUint(&set, words[1]);
-    DBus().dbus_message_iter_close_container(&out, &set);
+    DBusMessage* reply = Begin(call, &out);
+    DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "u", &list);
+    atspi::AppendUint(&list, words[0]);
+    atspi::AppendUint(&list, words[1]);
+    DBus().dbus_message_iter_close_container(&out, &list);
     return reply;
   }
   if (Is(call, atspi::kAccessible, "GetAttributes")) {
-    begin();
-    DBusMessageIter none;
-    DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "{ss}", &none);
-    DBus().dbus_message_iter_close_container(&out, &none);
-    return reply;
+    return EmptyArray(call, "{ss}");
   }
   if (Is(call, atspi::kAccessible, "GetApplication")) {
-    begin();
+    DBusMessage* reply = Begin(call, &out);
     atspi::AppendRef(&out, name_, atspi::kRootPath);
     return reply;
   }
   if (Is(call, atspi::kAccessible, "GetInterfaces")) {
-    begin();
-    DBusMessageIter list;
+    DBusMessage* reply = Begin(call, &out);
     DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "s", &list);
-    for (const char* interface : interfaces) {
+    for (const char* interface : asked.interfaces) {
       atspi::AppendString(&list, interface);
     }
     DBus().dbus_message_iter_close_container(&out, &list);
     return reply;
   }
-  if (application) {
-    return nullptr;
-  }
+  return std::nullopt;
+}
 
-  // org.a11y.atspi.Component: screen pixels, or relative to the window.
-  const AccessibleObject& window = objects[0];
-  const auto origin = [&](dbus_uint32_t coords, int& x, int& y) {
-    x = coords == atspi::kCoordsScreen ? 0 : window.left;
-    y = coords == atspi::kCoordsScreen ? 0 : window.top;
-  };
+// org.a11y.atspi.Component: screen pixels, or relative to the window.
+
+std::optional<DBusMessage*> AtSpiBridge::AnswerComponent(const Asked& asked) const {
+  DBusMessage* call = asked.call;
+  const AccessibleObject& object = *asked.object;
+  DBusMessageIter out;
   if (Is(call, atspi::kComponent, "GetExtents") || Is(call, atspi::kComponent, "GetPosition")) {
     dbus_uint32_t coords = 0;
     DBus().dbus_message_get_args(call, nullptr, DBUS_TYPE_UINT32, &coords, DBUS_TYPE_INVALID);
     int x = 0;
     int y = 0;
-    origin(coords, x, y);
-    begin();
+    OriginOf(asked.objects[0], coords, x, y);
+    DBusMessage* reply = Begin(call, &out);
     const bool extents = Is(call, atspi::kComponent, "GetExtents");
     DBusMessageIter box;
     if (extents) {
       DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_STRUCT, nullptr, &box);
     }
     DBusMessageIter* into = extents ? &box : &out;
-    atspi::AppendInt(into, object->left - x);
-    atspi::AppendInt(into, object->top - y);
+    atspi::AppendInt(into, object.left - x);
+    atspi::AppendInt(into, object.top - y);
     if (extents) {
-      atspi::AppendInt(into, object->width);
-      atspi::AppendInt(into, object->height);
+      atspi::AppendInt(into, object.width);
+      atspi::AppendInt(into, object.height);
       DBus().dbus_message_iter_close_container(&out, &box);
     }
     return reply;
   }
   if (Is(call, atspi::kComponent, "GetSize")) {
-    begin();
-    atspi::AppendInt(&out, object->width);
-    atspi::AppendInt(&out, object->height);
+    DBusMessage* reply = Begin(call, &out);
+    atspi::AppendInt(&out, object.width);
+    atspi::AppendInt(&out, object.height);
     return reply;
   }
   if (Is(call, atspi::kComponent, "Contains") ||
@@ -334,111 +418,136 @@ DBusMessage* AtSpiBridge::Answer(DBusMessage* call, const Target& target,
                                  DBUS_TYPE_UINT32, &coords, DBUS_TYPE_INVALID);
     int x = 0;
     int y = 0;
-    origin(coords, x, y);
+    OriginOf(asked.objects[0], coords, x, y);
     px += x;
     py += y;
-    begin();
+    DBusMessage* reply = Begin(call, &out);
     if (Is(call, atspi::kComponent, "Contains")) {
-      atspi::AppendBool(&out, atspi::Contains(*object, px, py));
+      atspi::AppendBool(&out, atspi::Contains(object, px, py));
       return reply;
     }
-    // The topmost visible child of a window at the point.
-    std::string hit = atspi::kNullPath;
-    if (target.index == 0) {
-      for (std::size_t index = objects.size() - 1; index > 0; --index) {
-        if ((objects[index].states & kAccessibleInvisible) == 0 &&
-            atspi::Contains(objects[index], px, py)) {
-          hit = PathOf(target.window, static_cast<int>(index));
-          break;
-        }
-      }
-    }
-    atspi::AppendRef(&out, name_, hit);
+    atspi::AppendRef(&out, name_, HitAt(asked, px, py));
     return reply;
   }
+  return AnswerComponentRest(asked);
+}
+
+// The topmost visible child of a window at the point, or the null path.
+std::string AtSpiBridge::HitAt(const Asked& asked, int x, int y) const {
+  if (asked.target.index == 0) {
+    for (std::size_t index = asked.objects.size() - 1; index > 0; --index) {
+      if ((asked.objects[index].states & kAccessibleInvisible) == 0 &&
+          atspi::Contains(asked.objects[index], x, y)) {
+        return PathOf(asked.target.window, static_cast<int>(index));
+      }
+    }
+  }
+  return atspi::kNullPath;
+}
+
+// The layer, stacking, focus and opacity calls.
+std::optional<DBusMessage*> AtSpiBridge::AnswerComponentRest(const Asked& asked) const {
+  DBusMessage* call = asked.call;
+  DBusMessageIter out;
   if (Is(call, atspi::kComponent, "GetLayer")) {
-    begin();
-    atspi::AppendUint(&out, target.index == 0 ? atspi::kLayerWindow : atspi::kLayerWidget);
+    DBusMessage* reply = Begin(call, &out);
+    atspi::AppendUint(&out, asked.target.index == 0 ? atspi::kLayerWindow : atspi::kLayerWidget);
     return reply;
   }
   if (Is(call, atspi::kComponent, "GetMDIZOrder")) {
-    begin();
+    DBusMessage* reply = Begin(call, &out);
     const dbus_int16_t order = 0;
     DBus().dbus_message_iter_append_basic(&out, DBUS_TYPE_INT16, &order);
     return reply;
   }
   if (Is(call, atspi::kComponent, "GrabFocus")) {
-    begin();
+    DBusMessage* reply = Begin(call, &out);
     atspi::AppendBool(&out, false);
     return reply;
   }
   if (Is(call, atspi::kComponent, "GetAlpha")) {
-    begin();
+    DBusMessage* reply = Begin(call, &out);
     const double alpha = 1.0;
     DBus().dbus_message_iter_append_basic(&out, DBUS_TYPE_DOUBLE, &alpha);
     return reply;
   }
+  return std::nullopt;
+}
 
-  // org.a11y.atspi.Action: one action, what a click does.
-  if (Has(interfaces, atspi::kAction)) {
-    if (Is(call, atspi::kAction, "GetName") || Is(call, atspi::kAction, "GetLocalizedName") ||
-        Is(call, atspi::kAction, "GetDescription") || Is(call, atspi::kAction, "GetKeyBinding")) {
-      begin();
-      if (Is(call, atspi::kAction, "GetName")) {
-        atspi::AppendString(&out, "click");
-      } else if (Is(call, atspi::kAction, "GetKeyBinding")) {
-        atspi::AppendString(&out, "");
-      } else {
-        atspi::AppendString(&out, atspi::Utf8(object->defaultAction));
-      }
-      return reply;
-    }
-    if (Is(call, atspi::kAction, "GetActions")) {
-      begin();
-      DBusMessageIter list;
-      DBusMessageIter one;
-      DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "(sss)", &list);
-      DBus().dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &one);
-      atspi::AppendString(&one, atspi::Utf8(object->defaultAction));
-      atspi::AppendString(&one, atspi::Utf8(object->defaultAction));
-      atspi::AppendString(&one, "");
-      DBus().dbus_message_iter_close_container(&list, &one);
-      DBus().dbus_message_iter_close_container(&out, &list);
-      return reply;
-    }
-    if (Is(call, atspi::kAction, "DoAction")) {
-      dbus_int32_t which = -1;
-      DBus().dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &which, DBUS_TYPE_INVALID);
-      // Refused as a click is; otherwise done by the loop after this answer.
-      const bool done = which == 0 && target.window->tree->CanDoDefaultAction(target.index);
-      if (done) {
-        target.window->act(target.index);
-      }
-      begin();
-      atspi::AppendBool(&out, done);
-      return reply;
-    }
+// org.a11y.atspi.Action: one action, what a click does.
+
+std::optional<DBusMessage*> AtSpiBridge::AnswerAction(const Asked& asked) const {
+  if (!Has(asked.interfaces, atspi::kAction)) {
+    return std::nullopt;
   }
-
-  // org.a11y.atspi.Text: the object's text, offsets in characters.
-  if (Has(interfaces, atspi::kText) && Is(call, atspi::kText, "GetText")) {
-    dbus_int32_t start = 0;
-    dbus_int32_t end = -1;
-    DBus().dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,
-                                 DBUS_TYPE_INVALID);
-    const int length = static_cast<int>(object->name.size());
-    if (end < 0 || end > length) {
-      end = length;
+  DBusMessage* call = asked.call;
+  const std::string action = atspi::Utf8(asked.object->defaultAction);
+  DBusMessageIter out;
+  if (Is(call, atspi::kAction, "GetName") || Is(call, atspi::kAction, "GetLocalizedName") ||
+      Is(call, atspi::kAction, "GetDescription") || Is(call, atspi::kAction, "GetKeyBinding")) {
+    DBusMessage* reply = Begin(call, &out);
+    if (Is(call, atspi::kAction, "GetName")) {
+      atspi::AppendString(&out, "click");
+    } else if (Is(call, atspi::kAction, "GetKeyBinding")) {
+      atspi::AppendString(&out, "");
+    } else {
+      atspi::AppendString(&out, action);
     }
-    if (start < 0) {
-      start = 0;
-    }
-    begin();
-    atspi::AppendString(
-        &out, start < end ? atspi::Utf8(object->name.substr(start, end - start)) : std::string());
     return reply;
   }
-  return nullptr;
+  if (Is(call, atspi::kAction, "GetActions")) {
+    DBusMessage* reply = Begin(call, &out);
+    DBusMessageIter list;
+    DBusMessageIter one;
+    DBus().dbus_message_iter_open_container(&out, DBUS_TYPE_ARRAY, "(sss)", &list);
+    DBus().dbus_message_iter_open_container(&list, DBUS_TYPE_STRUCT, nullptr, &one);
+    atspi::AppendString(&one, action);
+    atspi::AppendString(&one, action);
+    atspi::AppendString(&one, "");
+    DBus().dbus_message_iter_close_container(&list, &one);
+    DBus().dbus_message_iter_close_container(&out, &list);
+    return reply;
+  }
+  if (Is(call, atspi::kAction, "DoAction")) {
+    dbus_int32_t which = -1;
+    DBus().dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &which, DBUS_TYPE_INVALID);
+    // Refused as a click is; otherwise done by the loop after this answer.
+    const Target& target = asked.target;
+    const bool done = which == 0 && target.window->tree->CanDoDefaultAction(target.index);
+    if (done) {
+      target.window->act(target.index);
+    }
+    DBusMessage* reply = Begin(call, &out);
+    atspi::AppendBool(&out, done);
+    return reply;
+  }
+  return std::nullopt;
+}
+
+// org.a11y.atspi.Text: the object's text, offsets in characters.
+
+std::optional<DBusMessage*> AtSpiBridge::AnswerText(const Asked& asked) const {
+  DBusMessage* call = asked.call;
+  if (!Has(asked.interfaces, atspi::kText) || !Is(call, atspi::kText, "GetText")) {
+    return std::nullopt;
+  }
+  dbus_int32_t start = 0;
+  dbus_int32_t end = -1;
+  DBus().dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &start, DBUS_TYPE_INT32, &end,
+                               DBUS_TYPE_INVALID);
+  const std::string& text = asked.object->name;
+  const int length = static_cast<int>(text.size());
+  if (end < 0 || end > length) {
+    end = length;
+  }
+  if (start < 0) {
+    start = 0;
+  }
+  DBusMessageIter out;
+  DBusMessage* reply = Begin(call, &out);
+  atspi::AppendString(&out,
+                      start < end ? atspi::Utf8(text.substr(start, end - start)) : std::string());
+  return reply;
 }
 
 void AtSpiBridge::Announce(const void* key, const std::vector<AccessibleEvent>& events) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 struct DBusConnection;
 struct DBusMessage;
+struct DBusMessageIter;
 
 // The program's windows on the AT-SPI 2 accessibility bus, as a screen reader on a Linux desktop
 // reads them: the bus is found through the session bus (org.a11y.Bus), the application is
@@ -60,6 +62,26 @@ class AtSpiBridge {
   bool Resolve(const char* path, Target& target);
   std::string PathOf(const Window* window, int index) const;
   DBusMessage* Answer(DBusMessage* call, const Target& target, const AccessibleObjects& objects);
+  // What one call asks of one object, worked out once for every interface's answers.
+  struct Asked;
+  // Each interface's calls: empty when the call is none of them, else the reply (null to refuse).
+  std::optional<DBusMessage*> AnswerProperties(const Asked& asked);
+  void TakeApplicationId(const Asked& asked);
+  std::optional<DBusMessage*> AnswerAccessible(const Asked& asked) const;
+  std::optional<DBusMessage*> AnswerAccessibleTraits(const Asked& asked) const;
+  std::optional<DBusMessage*> AnswerComponent(const Asked& asked) const;
+  std::optional<DBusMessage*> AnswerComponentRest(const Asked& asked) const;
+  std::string HitAt(const Asked& asked, int x, int y) const;
+  std::optional<DBusMessage*> AnswerAction(const Asked& asked) const;
+  std::optional<DBusMessage*> AnswerText(const Asked& asked) const;
+  // One property of an interface the object has, appended as a variant; false for none.
+  bool AppendProperty(const Asked& asked, DBusMessageIter* iter, const char* interface,
+                      const char* wanted) const;
+  bool AppendAccessibleProperty(const Asked& asked, DBusMessageIter* iter,
+                                const char* wanted) const;
+  bool AppendApplicationProperty(DBusMessageIter* iter, const char* wanted) const;
+  void AppendParent(const Asked& asked, DBusMessageIter* iter) const;
+  int IndexInParent(const Asked& asked) const;
   void Emit(const Window& window, int index, const char* member, const char* detail, int one,
             int two, const std::string* text);
 

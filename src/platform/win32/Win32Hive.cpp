@@ -169,7 +169,10 @@ class Win32Hive::Key : public RegistryKey {
   }
   bool SetValue(std::string_view name, const RegistryValue& value) override {
     const Turn turn(hive_);
-    return turn.Held() && SetOpen(handle_.Get(), name, value);
+    if (!turn.Held())
+      return false;
+    hive_.BeforeValueWrite();
+    return SetOpen(handle_.Get(), name, value);
   }
 
  private:
@@ -223,6 +226,7 @@ std::optional<std::size_t> Win32Hive::WriteValues(RegistryRoot root, std::string
   if (!create && disposition == REG_CREATED_NEW_KEY)
     return 0;
   for (std::size_t i = 0; i < values.size(); ++i) {
+    BeforeValueWrite();
     if (!SetOpen(key.Get(), values[i].name, values[i].value))
       return i;
   }

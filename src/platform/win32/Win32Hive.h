@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,12 +34,21 @@ class Win32Hive : public RegistryHive {
   void WhileWaiting(std::function<void()> keepAnswering) override {
     wait_.keepAnswering = std::move(keepAnswering);
   }
+  // For tests: called before each value is stored, one call per value of a write, so a test can
+  // stop the process between any two of them.
+  void BeforeEachValueWrite(std::function<void()> hook) { beforeValueWrite_ = std::move(hook); }
 
  private:
   class Key;
   // The launchers' lock, taken as this hive waits; remembers who held it when it gave up.
   class Turn;
 
+  void BeforeValueWrite() const {
+    if (beforeValueWrite_)
+      beforeValueWrite_();
+  }
+
   RegistryWait wait_;
   std::optional<std::string> heldBy_;
+  std::function<void()> beforeValueWrite_;
 };
