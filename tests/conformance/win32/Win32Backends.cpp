@@ -44,8 +44,9 @@ class Win32Tree : public FileTree {
       RemoveDirectoryA(link.c_str());
     for (const std::string& link : unixLinks_)
       RunUnixShell("rm -f '" + link + "'");
+    // Mounts that did not happen (no namespace of the test's own) have nothing to say.
     for (const std::string& mounted : mounted_)
-      RunUnixShell("umount -l '" + mounted + "'");
+      RunUnixShell("umount -l '" + mounted + "' 2>/dev/null");
   }
 
   FileSystem& Drive() override { return drive_; }
