@@ -62,16 +62,22 @@ void FolderClaims::Hold(Shard& shard, Slot& slot, std::span<const std::uint32_t>
   shard.places[slot.place].assign(order.begin(), order.end());
 }
 
+bool FolderClaims::Occupy(Shard& shard, Slot& slot, const FolderIdentity& identity) {
+  if (slot.used)
+    return false;
+  slot.used = true;
+  slot.identity = identity;
+  ++shard.used;
+  return true;
+}
+
 bool FolderClaims::Claim(const FolderIdentity& identity, std::span<const std::uint32_t> order,
                          bool again) {
   const std::uint64_t hash = Hash(identity);
   Shard& shard = ShardOf(hash);
   const std::lock_guard lock(shard.mutex);
   Slot& slot = Find(shard, identity, hash);
-  if (!slot.used) {
-    slot.used = true;
-    slot.identity = identity;
-    ++shard.used;
+  if (Occupy(shard, slot, identity)) {
     Hold(shard, slot, order);
     return true;
   }
@@ -94,11 +100,7 @@ bool FolderClaims::FirstGiven(const FolderIdentity& identity) {
   Shard& shard = ShardOf(hash);
   const std::lock_guard lock(shard.mutex);
   Slot& slot = Find(shard, identity, hash);
-  if (!slot.used) {
-    slot.used = true;
-    slot.identity = identity;
-    ++shard.used;
-  }
+  Occupy(shard, slot, identity);
   if (slot.given)
     return false;
   slot.given = true;

@@ -54,6 +54,8 @@ class FolderClaims {
   // The slot of `identity`, made (unused) where there is none; the shard is locked.
   static Slot& Find(Shard& shard, const FolderIdentity& identity, std::uint64_t hash);
   static void Grow(Shard& shard);
+  // Gives an empty slot to the folder; whether it was empty.
+  static bool Occupy(Shard& shard, Slot& slot, const FolderIdentity& identity);
   static void Hold(Shard& shard, Slot& slot, std::span<const std::uint32_t> order);
 
   Shard shards_[kShards];
