@@ -12,6 +12,7 @@
 #include <cstdlib>
 #endif
 
+#include "discovery/DriveSearch.h"
 #include "editions/Activation.h"
 #include "editions/EditionImport.h"
 #include "editions/EditionKey.h"
@@ -118,6 +119,27 @@ int StartRecordedEdition(Machine& machine, TApplication& application, Edition ed
   return ExitCode::Success;
 }
 
+// Where the launcher's detection will search the drive (searching again, or an edition key not
+// sound), the search begins now, so that the drive is read while the windows are made and shown;
+// the detection takes it once the window is activated. Nothing is written here: an unfinished
+// write that the detection finishes first may make the keys sound, and the search is then
+// cancelled unused. A start minimized detects only at the first restore, which may be long after:
+// no search ahead for it. Keys that cannot be read, or a search that cannot start, are the
+// detection's to report, in the window.
+std::unique_ptr<DriveSearch> SearchAhead(Machine& machine, const StartRequest& request) {
+  if (machine.startup == HostShowState::Minimized) {
+    return nullptr;
+  }
+  try {
+    if (request.mode != StartMode::SearchAgain && EveryEditionKeySound(machine.registry)) {
+      return nullptr;
+    }
+    return std::make_unique<DriveSearch>(machine.drive);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
 int ExitCodeOf(StartOutcome outcome) {
   switch (outcome) {
     case StartOutcome::Failed:
@@ -136,6 +158,7 @@ int ExitCodeOf(StartOutcome outcome) {
 
 int RunDuarelle(Machine& machine, const StartRequest& request) {
   const WindowReferences references;
+  std::unique_ptr<DriveSearch> searchAhead = SearchAhead(machine, request);
   std::unique_ptr<TApplication> application;
   try {
     application = std::make_unique<TApplication>(machine.windows, machine.fonts);
@@ -150,7 +173,7 @@ int RunDuarelle(Machine& machine, const StartRequest& request) {
     if (request.mode == StartMode::Edition) {
       start.edition = request.edition;
     }
-    Launcher = application->CreateForm<TLauncher>(machine, start);
+    Launcher = application->CreateForm<TLauncher>(machine, start, std::move(searchAhead));
     About = application->CreateForm<TAbout>();
   } catch (const std::exception& failure) {
     ShowStartupFailure(machine.windows, application.get(), failure);
