@@ -119,27 +119,6 @@ int StartRecordedEdition(Machine& machine, TApplication& application, Edition ed
   return ExitCode::Success;
 }
 
-// Where the launcher's detection will search the drive (searching again, or an edition key not
-// sound), the search begins now, so that the drive is read while the windows are made and shown;
-// the detection takes it once the window is activated. Nothing is written here: an unfinished
-// write that the detection finishes first may make the keys sound, and the search is then
-// cancelled unused. A start minimized detects only at the first restore, which may be long after:
-// no search ahead for it. Keys that cannot be read, or a search that cannot start, are the
-// detection's to report, in the window.
-std::unique_ptr<DriveSearch> SearchAhead(Machine& machine, const StartRequest& request) {
-  if (machine.startup == HostShowState::Minimized) {
-    return nullptr;
-  }
-  try {
-    if (request.mode != StartMode::SearchAgain && EveryEditionKeySound(machine.registry)) {
-      return nullptr;
-    }
-    return std::make_unique<DriveSearch>(machine.drive);
-  } catch (const std::exception&) {
-    return nullptr;
-  }
-}
-
 int ExitCodeOf(StartOutcome outcome) {
   switch (outcome) {
     case StartOutcome::Failed:
@@ -156,9 +135,32 @@ int ExitCodeOf(StartOutcome outcome) {
 
 }  // namespace
 
+std::unique_ptr<DriveSearch> SearchAhead(RegistryHive& registry, FileSystem& drive,
+                                         const StartRequest& request, HostShowState startup) {
+  // A start minimized detects only at the first restore, which may be long after.
+  if (startup == HostShowState::Minimized) {
+    return nullptr;
+  }
+  // Keys that cannot be read, or a search that cannot start, are the detection's to report, in
+  // the window.
+  try {
+    if (request.mode != StartMode::SearchAgain && EveryEditionKeySound(registry)) {
+      return nullptr;
+    }
+    return std::make_unique<DriveSearch>(drive);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
 int RunDuarelle(Machine& machine, const StartRequest& request) {
+  return RunDuarelle(machine, request,
+                     SearchAhead(machine.registry, machine.drive, request, machine.startup));
+}
+
+int RunDuarelle(Machine& machine, const StartRequest& request,
+                std::unique_ptr<DriveSearch> searchAhead) {
   const WindowReferences references;
-  std::unique_ptr<DriveSearch> searchAhead = SearchAhead(machine, request);
   std::unique_ptr<TApplication> application;
   try {
     application = std::make_unique<TApplication>(machine.windows, machine.fonts);
