@@ -68,10 +68,20 @@ ThreadUse ThreadUseNow() {
 }
 #endif
 
+// The files the walk wants from each listing: those the mask matches.
+class MatchedFiles : public FileNameTest {
+ public:
+  explicit MatchedFiles(const Wildcard& mask) : mask_(mask) {}
+  bool Wants(std::string_view name) const override { return mask_.Matches(name); }
+
+ private:
+  const Wildcard& mask_;
+};
+
 class Walk {
  public:
   Walk(FileSystem& drive, const WalkRules& rules, TStringList& found, SearchControl* control)
-      : drive_(drive), rules_(rules), found_(found), control_(control) {}
+      : drive_(drive), rules_(rules), found_(found), control_(control), matched_(rules.mask) {}
 
   void Run(std::string start, ReaderRange readers) {
     if (!Fits(start.size()))
@@ -88,7 +98,7 @@ class Walk {
       Spawn(readers.start);
     }
     windowStart_ = Clock::now();
-    FolderEntries entries;
+    FolderEntries entries(&matched_);
     std::string line;
     Emit(*root, entries, line);
     {
@@ -217,7 +227,7 @@ class Walk {
   // Readers 1 and up run here (0 is the output's thread): those past the count in use wait
   // apart, so that the wakes meant for readers at work never go to them.
   void Work(unsigned reader) {
-    FolderEntries entries;
+    FolderEntries entries(&matched_);
     std::shared_ptr<Folder> folder;
     for (;;) {
       if (!folder) {
@@ -371,8 +381,8 @@ class Walk {
           folder.below.back()->order.assign(folder.order.begin(), folder.order.end());
           folder.below.back()->order.push_back(static_cast<std::uint32_t>(folder.below.size()));
         }
-      } else if (ownFit && rules_.mask.Matches(name)) {
-        folder.matches.emplace_back(name);
+      } else if (ownFit) {
+        folder.matches.emplace_back(name);  // the entries keep the files the mask matches only
       }
     }
     if (folder.below.empty())
@@ -461,6 +471,7 @@ class Walk {
   const WalkRules& rules_;
   TStringList& found_;
   SearchControl* control_;
+  const MatchedFiles matched_;
   bool sharing_ = false;
 
   std::mutex mutex_;  // guards what follows

@@ -44,19 +44,33 @@ class ByteStream {
   virtual std::optional<FileVersion> Version() const { return std::nullopt; }
 };
 
+// Which files of a folder its reader wants: a test of their names.
+class FileNameTest {
+ public:
+  virtual ~FileNameTest() = default;
+  virtual bool Wants(std::string_view name) const = 0;
+};
+
 // Every entry of one folder as the drive search reads it. The names share one buffer, so that
-// reading folder after folder into the same object allocates nothing per entry.
+// reading folder after folder into the same object allocates nothing per entry. A reader that
+// wants only some files says so: the others are never kept (nor sorted), whichever drive lists
+// them; folders are always kept.
 class FolderEntries {
  public:
+  FolderEntries() = default;
+  explicit FolderEntries(const FileNameTest* wanted) : wanted_(wanted) {}
   void Clear() {
     names_.clear();
     entries_.clear();
   }
   void Add(std::string_view name, int attributes) {
+    if ((attributes & faDirectory) == 0 && wanted_ && !wanted_->Wants(name))
+      return;
     entries_.push_back({static_cast<std::uint32_t>(names_.size()),
                         static_cast<std::uint32_t>(name.size()), attributes});
     names_.append(name);
   }
+
   std::size_t Count() const { return entries_.size(); }
   std::string_view Name(std::size_t i) const {
     return std::string_view(names_).substr(entries_[i].offset, entries_[i].size);
@@ -74,6 +88,7 @@ class FolderEntries {
   };
   std::string names_;
   std::vector<Entry> entries_;
+  const FileNameTest* wanted_ = nullptr;
 };
 
 // What tells one folder from every other on the machine, whatever path leads to it (device and
