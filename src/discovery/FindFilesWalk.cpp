@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -67,6 +68,20 @@ ThreadUse ThreadUseNow() {
   return {};
 }
 #endif
+
+// Takes the walk's lock, trying a while before sleeping for it: it is held for less than a
+// sleep and a wake cost, and fifteen readers contend for it.
+std::unique_lock<std::mutex> LockSoon(std::mutex& mutex) {
+  constexpr int kTries = 100;
+  for (int i = 0; i < kTries; ++i) {
+    if (mutex.try_lock())
+      return std::unique_lock(mutex, std::adopt_lock);
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  return std::unique_lock(mutex);
+}
 
 // The files the walk wants from each listing: those the mask matches.
 class MatchedFiles : public FileNameTest {
@@ -302,13 +317,24 @@ class Walk {
     }
     queue_.ReadAhead();
     std::shared_ptr<Folder> taken;
+    // The first folder below comes right after this one in search order: a reader that goes on
+    // reads it next itself, and the queue's lock is left alone where nothing else is to share.
+    std::size_t kept = 0;
+    if (next && !folder.below.empty() && queue_.MayReadAhead()) {
+      taken = folder.below.front();
+      kept = 1;
+    }
     std::size_t wake = 0;
-    {
-      std::lock_guard lock(mutex_);
-      queue_.Push(folder.below);
-      if (next && queue_.MayTake())
+    if (folder.below.size() > kept || (next && !taken)) {
+      const auto lock = LockSoon(mutex_);
+      queue_.Push(std::span(folder.below).subspan(kept));
+      if (next && !taken && queue_.MayTake())
         taken = queue_.TakeFirst();
       wake = std::min(queue_.Size(), idle_);
+      folder.state.store(Folder::kDone);
+    } else {
+      // The output sets the folder it waits for before it looks at the folder's state: one of
+      // the two sees the other.
       folder.state.store(Folder::kDone);
     }
     if (awaited_.load() == &folder) {
