@@ -80,9 +80,9 @@ class PosixFolder : public SearchFolder {
     const std::string_view utf8 = linuxName;
     if (IsDots(utf8) || utf8.size() >= kNameBytes)
       return;
-    char name[kNameBytes];
-    const std::size_t size = Windows1252FileName(utf8, name);
-    if (size == 0)
+    char room[kNameBytes];
+    const std::string_view name = Windows1252FileNameIn(utf8, room);
+    if (name.empty())
       return;  // no name Windows could show
     bool folder = type == DT_DIR;
     bool link = false;
@@ -98,7 +98,7 @@ class PosixFolder : public SearchFolder {
       attributes |= faSymLink;
     if (name[0] == '.')
       attributes |= faHidden;
-    entries.Add(std::string_view(name, size), attributes);
+    entries.Add(name, attributes);
   }
 
   Descriptor fd_;
