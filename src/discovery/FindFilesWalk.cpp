@@ -403,6 +403,7 @@ class Walk {
           folder.below.push_back(
               std::make_shared<Folder>(std::move(path), &folder, (attributes & faSymLink) != 0));
           folder.below.back()->throughLink = folder.throughLink || folder.below.back()->link;
+          folder.below.back()->listedIndex = entries.Index(i);
           folder.below.back()->order.reserve(folder.order.size() + 1);
           folder.below.back()->order.assign(folder.order.begin(), folder.order.end());
           folder.below.back()->order.push_back(static_cast<std::uint32_t>(folder.below.size()));
@@ -426,7 +427,7 @@ class Walk {
   // order, so a later path may have claimed it first: the earlier one then reads it too, and
   // the output passes over the later.
   bool Claims(Folder& folder, const SearchFolder& open, bool again) {
-    folder.identity = open.Identity();
+    folder.identity = open.IdentityAsListed(folder.listedIndex);
     if (!folder.identity && folder.throughLink)
       folder.identity = drive_.IdentityOf(folder.path);
     if (!folder.identity || claims_.Claim(*folder.identity, folder.order, again))

@@ -63,10 +63,12 @@ class FolderEntries {
     names_.clear();
     entries_.clear();
   }
-  void Add(std::string_view name, int attributes) {
+  // `index`: what the listing tells of the entry's identity (see SearchFolder::IdentityAsListed);
+  // 0 where it tells nothing.
+  void Add(std::string_view name, int attributes, std::uint64_t index = 0) {
     if ((attributes & faDirectory) == 0 && wanted_ && !wanted_->Wants(name))
       return;
-    entries_.push_back({static_cast<std::uint32_t>(names_.size()),
+    entries_.push_back({index, static_cast<std::uint32_t>(names_.size()),
                         static_cast<std::uint32_t>(name.size()), attributes});
     names_.append(name);
   }
@@ -76,12 +78,14 @@ class FolderEntries {
     return std::string_view(names_).substr(entries_[i].offset, entries_[i].size);
   }
   int Attributes(std::size_t i) const { return entries_[i].attributes; }
+  std::uint64_t Index(std::size_t i) const { return entries_[i].index; }
   // Puts the entries from `first` on in the order `less` gives their names.
   template <class Less>
   void Sort(std::size_t first, Less less);
 
  private:
   struct Entry {
+    std::uint64_t index;
     std::uint32_t offset;
     std::uint32_t size;
     int attributes;
@@ -114,6 +118,13 @@ class SearchFolder {
   virtual bool Read(FolderEntries& entries) = 0;
   // The folder's identity where the backend can tell it from the open folder.
   virtual std::optional<FolderIdentity> Identity() const { return std::nullopt; }
+  // The same, for a folder that the listing of the folder above gave `index` (0: none): a
+  // backend whose listings tell the identities of the folders in them gives it from there,
+  // without asking the file system again.
+  virtual std::optional<FolderIdentity> IdentityAsListed(std::uint64_t index) const {
+    static_cast<void>(index);
+    return Identity();
+  }
 };
 
 // Drive C: as Windows paths see it ("C:\dir\name"). A folder's reading gives every entry,
