@@ -208,17 +208,20 @@ std::optional<FolderIdentity> IdentityThroughParents(FileSystem& drive, const st
   std::string path = base + "\\";
   std::unique_ptr<SearchFolder> folder = drive.OpenFolder(nullptr, "", path);
   std::uint64_t listed = 0;
+  bool throughLink = false;
   FolderEntries entries;
   for (const std::string& name : names) {
     if (!folder || !folder->Read(entries))
       return std::nullopt;
     listed = 0;
     for (std::size_t i = 0; i < entries.Count(); ++i) {
-      if (entries.Name(i) == name)
+      if (entries.Name(i) == name) {
         listed = entries.Index(i);
+        throughLink = throughLink || (entries.Attributes(i) & faSymLink) != 0;
+      }
     }
     path += name + "\\";
-    folder = drive.OpenFolder(folder.get(), name, path);
+    folder = drive.OpenFolder(folder.get(), name, path, throughLink);
   }
   return folder ? folder->IdentityAsListed(listed) : std::nullopt;
 }
