@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/posix/LinuxDirent64.h"
 #include "platform/rules/WindowsFileName.h"
 
 namespace {
@@ -23,15 +24,6 @@ constexpr std::size_t kNameBytes = 256;
 // One read of a folder's entries: a few hundred names at a time.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
-
-// The entry layout that getdents64 fills in.
-struct LinuxDirent64 {
-  std::uint64_t d_ino;
-  std::int64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[1];
-};
 
 // Whether this kernel lets an open refuse to cross a mount (openat2, Linux 5.6); until an open
 // says otherwise.
