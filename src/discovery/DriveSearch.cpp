@@ -35,7 +35,6 @@ void DriveSearch::Run(FileSystem& drive) {
     // Raised on the thread that waits, not here where nothing could show it.
     failure_ = std::current_exception();
   }
-  ReturnReadersMemory();
   std::function<void()> ended;
   {
     const std::lock_guard lock(mutex_);
@@ -46,6 +45,8 @@ void DriveSearch::Run(FileSystem& drive) {
   if (ended) {
     ended();
   }
+  // After the caller is told, so that it goes on with what was found meanwhile.
+  ReturnReadersMemory();
 }
 
 void DriveSearch::WhenEnded(std::function<void()> ended) {
