@@ -295,6 +295,8 @@ class Walk {
         std::chrono::duration_cast<std::chrono::nanoseconds>(now - windowStart_).count();
     window.waitNs = waitNs_.exchange(0);
     window.workNs = workNs_.exchange(0);
+    window.timedReads = timedReads_.exchange(0);
+    window.waitedReads = waitedReads_.exchange(0);
     windowStart_ = now;
     const unsigned readers = governor_->Next(window);
     {
@@ -465,6 +467,7 @@ class Walk {
       if (use.waits != useStart_.waits) {
         workNs_ += cpu;
         waitNs_ += wall - cpu;
+        waited_ = true;
       } else {
         workNs_ += wall;
       }
@@ -474,6 +477,9 @@ class Walk {
         return;
       walk_->workNs_.fetch_add(workNs_, std::memory_order_relaxed);
       walk_->waitNs_.fetch_add(waitNs_, std::memory_order_relaxed);
+      walk_->timedReads_.fetch_add(1, std::memory_order_relaxed);
+      if (waited_)
+        walk_->waitedReads_.fetch_add(1, std::memory_order_relaxed);
     }
     ReadTimer(const ReadTimer&) = delete;
     ReadTimer& operator=(const ReadTimer&) = delete;
@@ -483,6 +489,7 @@ class Walk {
     Clock::time_point start_;
     ThreadUse useStart_;
     std::int64_t workNs_ = 0, waitNs_ = 0;
+    bool waited_ = false;
   };
 
   // Counts a folder read toward the governor's window.
@@ -519,6 +526,7 @@ class Walk {
   Clock::time_point windowStart_;
   std::atomic<std::uint64_t> windowFolders_{0};
   std::atomic<std::int64_t> waitNs_{0}, workNs_{0};
+  std::atomic<std::uint64_t> timedReads_{0}, waitedReads_{0};
 
   FolderClaims claims_;
 };
