@@ -55,6 +55,12 @@ for run in $(seq 1 "$runs"); do
   env -u WINEPREFIX DUARELLE_ROOT="$root" "$program" >"$work/first-$run.log" 2>&1 &
   app_pid=$!
   until_holds_ms 60 "$root/registry.reg" "$edition_key" >>"$work/first"
+  # Both editions recorded before the launcher is ended (the tree's last file found is the other
+  # edition's), so that the next start has nothing to search indeed; the imports' last writes
+  # are let end.
+  until_holds_ms 60 "$root/registry.reg" "${edition_key}Latino]" >/dev/null
+  until_holds_ms 60 "$root/registry.reg" "${edition_key}Internacional]" >/dev/null
+  stopwatch_pause 0.2
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
   # The window's own start: the editions are recorded, nothing is searched.
   maps_forget
