@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -68,10 +69,34 @@ ThreadUse ThreadUseNow() {
 }
 #endif
 
+// Takes the walk's lock, trying a while before sleeping for it: it is held for less than a
+// sleep and a wake cost, and fifteen readers contend for it.
+std::unique_lock<std::mutex> LockSoon(std::mutex& mutex) {
+  constexpr int kTries = 100;
+  for (int i = 0; i < kTries; ++i) {
+    if (mutex.try_lock())
+      return std::unique_lock(mutex, std::adopt_lock);
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  return std::unique_lock(mutex);
+}
+
+// The files the walk wants from each listing: those the mask matches.
+class MatchedFiles : public FileNameTest {
+ public:
+  explicit MatchedFiles(const Wildcard& mask) : mask_(mask) {}
+  bool Wants(std::string_view name) const override { return mask_.Matches(name); }
+
+ private:
+  const Wildcard& mask_;
+};
+
 class Walk {
  public:
   Walk(FileSystem& drive, const WalkRules& rules, TStringList& found, SearchControl* control)
-      : drive_(drive), rules_(rules), found_(found), control_(control) {}
+      : drive_(drive), rules_(rules), found_(found), control_(control), matched_(rules.mask) {}
 
   void Run(std::string start, ReaderRange readers) {
     if (!Fits(start.size()))
@@ -88,7 +113,7 @@ class Walk {
       Spawn(readers.start);
     }
     windowStart_ = Clock::now();
-    FolderEntries entries;
+    FolderEntries entries(&matched_);
     std::string line;
     Emit(*root, entries, line);
     {
@@ -217,7 +242,7 @@ class Walk {
   // Readers 1 and up run here (0 is the output's thread): those past the count in use wait
   // apart, so that the wakes meant for readers at work never go to them.
   void Work(unsigned reader) {
-    FolderEntries entries;
+    FolderEntries entries(&matched_);
     std::shared_ptr<Folder> folder;
     for (;;) {
       if (!folder) {
@@ -292,13 +317,24 @@ class Walk {
     }
     queue_.ReadAhead();
     std::shared_ptr<Folder> taken;
+    // The first folder below comes right after this one in search order: a reader that goes on
+    // reads it next itself, and the queue's lock is left alone where nothing else is to share.
+    std::size_t kept = 0;
+    if (next && !folder.below.empty() && queue_.MayReadAhead()) {
+      taken = folder.below.front();
+      kept = 1;
+    }
     std::size_t wake = 0;
-    {
-      std::lock_guard lock(mutex_);
-      queue_.Push(folder.below);
-      if (next && queue_.MayTake())
+    if (folder.below.size() > kept || (next && !taken)) {
+      const auto lock = LockSoon(mutex_);
+      queue_.Push(std::span(folder.below).subspan(kept));
+      if (next && !taken && queue_.MayTake())
         taken = queue_.TakeFirst();
       wake = std::min(queue_.Size(), idle_);
+      folder.state.store(Folder::kDone);
+    } else {
+      // The output sets the folder it waits for before it looks at the folder's state: one of
+      // the two sees the other.
       folder.state.store(Folder::kDone);
     }
     if (awaited_.load() == &folder) {
@@ -367,12 +403,13 @@ class Walk {
           folder.below.push_back(
               std::make_shared<Folder>(std::move(path), &folder, (attributes & faSymLink) != 0));
           folder.below.back()->throughLink = folder.throughLink || folder.below.back()->link;
+          folder.below.back()->listedIndex = entries.Index(i);
           folder.below.back()->order.reserve(folder.order.size() + 1);
           folder.below.back()->order.assign(folder.order.begin(), folder.order.end());
           folder.below.back()->order.push_back(static_cast<std::uint32_t>(folder.below.size()));
         }
-      } else if (ownFit && rules_.mask.Matches(name)) {
-        folder.matches.emplace_back(name);
+      } else if (ownFit) {
+        folder.matches.emplace_back(name);  // the entries keep the files the mask matches only
       }
     }
     if (folder.below.empty())
@@ -390,7 +427,7 @@ class Walk {
   // order, so a later path may have claimed it first: the earlier one then reads it too, and
   // the output passes over the later.
   bool Claims(Folder& folder, const SearchFolder& open, bool again) {
-    folder.identity = open.Identity();
+    folder.identity = open.IdentityAsListed(folder.listedIndex);
     if (!folder.identity && folder.throughLink)
       folder.identity = drive_.IdentityOf(folder.path);
     if (!folder.identity || claims_.Claim(*folder.identity, folder.order, again))
@@ -461,6 +498,7 @@ class Walk {
   const WalkRules& rules_;
   TStringList& found_;
   SearchControl* control_;
+  const MatchedFiles matched_;
   bool sharing_ = false;
 
   std::mutex mutex_;  // guards what follows

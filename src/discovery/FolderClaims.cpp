@@ -4,71 +4,105 @@
 
 namespace {
 
-// Slots a shard starts with: 16 shards of 256 hold a few thousand folders before any grows.
+// Slots a shard's narrow table starts with: 16 shards of 256 hold a few thousand folders before
+// any grows. The wide one starts empty: most drives never use it.
 constexpr std::size_t kFirstSlots = 256;
+// Devices or volumes a shard numbers for its narrow keys; a folder on any further one is wide.
+constexpr std::size_t kMostVolumes = 64;
+constexpr int kIndexBits = 48;
+constexpr std::uint64_t kIndexLimit = std::uint64_t{1} << kIndexBits;
 
-}  // namespace
-
-FolderClaims::FolderClaims() {
-  for (Shard& shard : shards_)
-    shard.slots.resize(kFirstSlots);
-}
-
-// Inode numbers and file indexes come in runs: each bit of them is spread over the whole hash.
-std::uint64_t FolderClaims::Hash(const FolderIdentity& identity) {
-  std::uint64_t h = identity.index ^ (identity.volume * 0x9E3779B97F4A7C15ull) ^
-                    (identity.mark * 0xD6E8FEB86659FD93ull);
+std::uint64_t Mix(std::uint64_t h) {
   h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
   h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
   return h ^ (h >> 31);
 }
 
-FolderClaims::Slot& FolderClaims::Find(Shard& shard, const FolderIdentity& identity,
-                                       std::uint64_t hash) {
-  if ((shard.used + 1) * 4 > shard.slots.size() * 3)
-    Grow(shard);
-  const std::size_t mask = shard.slots.size() - 1;
+// Inode numbers and file indexes come in runs: each bit of them is spread over the whole hash.
+std::uint64_t Spread(const FolderIdentity& identity) {
+  return Mix(identity.index ^ (identity.volume * 0x9E3779B97F4A7C15ull) ^
+             (identity.mark * 0xD6E8FEB86659FD93ull));
+}
+
+std::uint64_t Spread(std::uint64_t key) {
+  return Mix(key);
+}
+
+}  // namespace
+
+std::uint64_t FolderClaims::Hash(const FolderIdentity& identity) {
+  return Spread(identity);
+}
+
+template <class Key>
+std::uint32_t& FolderClaims::Table<Key>::Find(const Key& key, std::uint64_t hash, bool& made) {
+  if (keys.empty()) {
+    keys.resize(kFirstSlots);
+    states.resize(kFirstSlots, kNoPlace);
+  } else if ((used + 1) * 4 > keys.size() * 3) {
+    Grow();
+  }
+  const std::size_t mask = keys.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    Slot& slot = shard.slots[at];
-    if (!slot.used || slot.identity == identity)
-      return slot;
+    if (keys[at] == key) {
+      made = false;
+      return states[at];
+    }
+    if (keys[at] == Key{}) {
+      keys[at] = key;
+      ++used;
+      made = true;
+      return states[at] = kNoPlace;
+    }
   }
 }
 
-void FolderClaims::Grow(Shard& shard) {
-  std::vector<Slot> old(shard.slots.size() * 2);
-  old.swap(shard.slots);
-  const std::size_t mask = shard.slots.size() - 1;
-  for (const Slot& slot : old) {
-    if (!slot.used)
+template <class Key>
+void FolderClaims::Table<Key>::Grow() {
+  std::vector<Key> oldKeys(keys.size() * 2);
+  std::vector<std::uint32_t> oldStates(keys.size() * 2, kNoPlace);
+  oldKeys.swap(keys);
+  oldStates.swap(states);
+  const std::size_t mask = keys.size() - 1;
+  for (std::size_t i = 0; i < oldKeys.size(); ++i) {
+    if (oldKeys[i] == Key{})
       continue;
-    std::size_t at = Hash(slot.identity) & mask;
-    while (shard.slots[at].used)
+    std::size_t at = Spread(oldKeys[i]) & mask;
+    while (!(keys[at] == Key{}))
       at = (at + 1) & mask;
-    shard.slots[at] = slot;
+    keys[at] = oldKeys[i];
+    states[at] = oldStates[i];
   }
 }
 
-void FolderClaims::Hold(Shard& shard, Slot& slot, std::span<const std::uint32_t> order) {
-  if (slot.place == kNoPlace) {
+std::uint32_t& FolderClaims::StateOf(Shard& shard, const FolderIdentity& identity,
+                                     std::uint64_t hash, bool& made) {
+  if (identity.mark == 0 && identity.index < kIndexLimit) {
+    auto volume = std::find(shard.volumes.begin(), shard.volumes.end(), identity.volume);
+    if (volume == shard.volumes.end() && shard.volumes.size() < kMostVolumes)
+      volume = shard.volumes.insert(volume, identity.volume);
+    if (volume != shard.volumes.end()) {
+      // The volume's number counts from one, so that no key is 0, the free slot's.
+      const auto number = static_cast<std::uint64_t>(volume - shard.volumes.begin()) + 1;
+      const std::uint64_t key = (number << kIndexBits) | identity.index;
+      return shard.narrow.Find(key, Spread(key), made);
+    }
+  }
+  // Not all of it zero, else it would be narrow: it never looks like a free slot.
+  return shard.wide.Find(identity, hash, made);
+}
+
+void FolderClaims::Hold(Shard& shard, std::uint32_t& state, std::span<const std::uint32_t> order) {
+  if (state == kNoPlace) {
     if (shard.freePlaces.empty()) {
-      slot.place = static_cast<std::uint32_t>(shard.places.size());
+      state = static_cast<std::uint32_t>(shard.places.size());
       shard.places.emplace_back();
     } else {
-      slot.place = shard.freePlaces.back();
+      state = shard.freePlaces.back();
       shard.freePlaces.pop_back();
     }
   }
-  shard.places[slot.place].assign(order.begin(), order.end());
-}
-
-bool FolderClaims::Occupy(Shard& shard, Slot& slot, const FolderIdentity& identity) {
-  if (slot.used)
-    return false;
-  slot.used = true;
-  slot.identity = identity;
-  ++shard.used;
-  return true;
+  shard.places[state].assign(order.begin(), order.end());
 }
 
 bool FolderClaims::Claim(const FolderIdentity& identity, std::span<const std::uint32_t> order,
@@ -76,22 +110,24 @@ bool FolderClaims::Claim(const FolderIdentity& identity, std::span<const std::ui
   const std::uint64_t hash = Hash(identity);
   Shard& shard = ShardOf(hash);
   const std::lock_guard lock(shard.mutex);
-  Slot& slot = Find(shard, identity, hash);
-  if (Occupy(shard, slot, identity)) {
-    Hold(shard, slot, order);
+  bool made = false;
+  std::uint32_t& state = StateOf(shard, identity, hash, made);
+  if (made) {
+    Hold(shard, state, order);
     return true;
   }
+  const bool given = state == kGiven;
   if (!again) {
     // Once given out, the real folder is settled: a path still being read is in a part of the
     // tree passed over.
-    if (slot.given)
+    if (given)
       return false;
-    const std::vector<std::uint32_t>& held = shard.places[slot.place];
+    const std::vector<std::uint32_t>& held = shard.places[state];
     if (!std::lexicographical_compare(order.begin(), order.end(), held.begin(), held.end()))
       return false;
   }
-  if (!slot.given)
-    Hold(shard, slot, order);
+  if (!given)
+    Hold(shard, state, order);
   return true;
 }
 
@@ -99,15 +135,14 @@ bool FolderClaims::FirstGiven(const FolderIdentity& identity) {
   const std::uint64_t hash = Hash(identity);
   Shard& shard = ShardOf(hash);
   const std::lock_guard lock(shard.mutex);
-  Slot& slot = Find(shard, identity, hash);
-  Occupy(shard, slot, identity);
-  if (slot.given)
+  bool made = false;
+  std::uint32_t& state = StateOf(shard, identity, hash, made);
+  if (state == kGiven)
     return false;
-  slot.given = true;
-  if (slot.place != kNoPlace) {
-    shard.places[slot.place].clear();
-    shard.freePlaces.push_back(slot.place);
-    slot.place = kNoPlace;
+  if (state != kNoPlace) {
+    shard.places[state].clear();
+    shard.freePlaces.push_back(state);
   }
+  state = kGiven;
   return true;
 }

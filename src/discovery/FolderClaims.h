@@ -14,13 +14,14 @@
 // to folders in search order, gives each real folder out at one path only. A place in search
 // order is the list of the places in each listing on the way to the folder.
 //
-// Each real folder takes one slot of 32 bytes in a flat table (in shards, so that threads seldom
-// wait for each other); the place of the path that holds it is kept only until the output has
-// given the folder out, after which no path can win it any more.
+// Every real folder read stays in the table for the whole search, so its room is what bounds
+// the walk's memory on a large drive. A folder of the usual kind (a device or volume of a few,
+// an index below 2^48, nothing further) packs into 8 bytes plus 4 for its state; any other
+// takes a wide slot of the whole identity. The tables are split in shards, so that threads
+// seldom wait for each other; the place of the path that holds a folder is kept only until the
+// output has given it out, after which no path can win it any more.
 class FolderClaims {
  public:
-  FolderClaims();
-
   // Whether the path at `order` is to read the real folder `identity`: it is the first to reach
   // it, or earlier in search order than the path that holds it while that one is not given out
   // yet (and then it holds it). `again`: the output reads the folder at this path after all,
@@ -33,30 +34,35 @@ class FolderClaims {
 
  private:
   static constexpr std::size_t kShards = 16;
+  // A slot's state: where the holder's place is kept, or one of these.
+  static constexpr std::uint32_t kGiven = 0xFFFFFFFE;
   static constexpr std::uint32_t kNoPlace = 0xFFFFFFFF;
 
-  struct Slot {
-    FolderIdentity identity;
-    std::uint32_t place = kNoPlace;  // into the shard's places: the holder's order, until given
-    bool used = false;
-    bool given = false;
+  // An open-addressing table of keys; the key that compares equal to Key{} marks a free slot.
+  template <class Key>
+  struct Table {
+    std::vector<Key> keys;
+    std::vector<std::uint32_t> states;
+    std::size_t used = 0;
+    // The slot of `key`, taken (with kNoPlace) where there was none; whether it was.
+    std::uint32_t& Find(const Key& key, std::uint64_t hash, bool& made);
+    void Grow();
   };
   struct Shard {
     std::mutex mutex;
-    std::vector<Slot> slots;  // a power of two of them, at most three quarters used
-    std::size_t used = 0;
+    Table<std::uint64_t> narrow;
+    Table<FolderIdentity> wide;
+    std::vector<std::uint64_t> volumes;  // numbered by their place here
     std::vector<std::vector<std::uint32_t>> places;
     std::vector<std::uint32_t> freePlaces;
   };
 
   static std::uint64_t Hash(const FolderIdentity& identity);
   Shard& ShardOf(std::uint64_t hash) { return shards_[hash >> 60]; }
-  // The slot of `identity`, made (unused) where there is none; the shard is locked.
-  static Slot& Find(Shard& shard, const FolderIdentity& identity, std::uint64_t hash);
-  static void Grow(Shard& shard);
-  // Gives an empty slot to the folder; whether it was empty.
-  static bool Occupy(Shard& shard, Slot& slot, const FolderIdentity& identity);
-  static void Hold(Shard& shard, Slot& slot, std::span<const std::uint32_t> order);
+  // The folder's state in its shard (locked), made where there was none.
+  static std::uint32_t& StateOf(Shard& shard, const FolderIdentity& identity, std::uint64_t hash,
+                                bool& made);
+  static void Hold(Shard& shard, std::uint32_t& state, std::span<const std::uint32_t> order);
 
   Shard shards_[kShards];
 };

@@ -12,7 +12,7 @@ bool Later(const std::shared_ptr<WalkFolder>& a, const std::shared_ptr<WalkFolde
 
 }  // namespace
 
-void ReadQueue::Push(const std::vector<std::shared_ptr<WalkFolder>>& folders) {
+void ReadQueue::Push(std::span<const std::shared_ptr<WalkFolder>> folders) {
   for (const std::shared_ptr<WalkFolder>& folder : folders) {
     waiting_.push_back(folder);
     std::push_heap(waiting_.begin(), waiting_.end(), Later);

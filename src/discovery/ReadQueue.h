@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "discovery/WalkFolder.h"
@@ -19,12 +20,14 @@ class ReadQueue {
   static constexpr std::size_t kResumeAhead = kMostAhead * 3 / 4;
 
   // Puts `folders` (those below one folder just read) in.
-  void Push(const std::vector<std::shared_ptr<WalkFolder>>& folders);
+  void Push(std::span<const std::shared_ptr<WalkFolder>> folders);
   // The first in search order, taken out; only where MayTake().
   std::shared_ptr<WalkFolder> TakeFirst();
   std::size_t Size() const { return waiting_.size(); }
   // Whether a reader may take a folder now: there is one, and not too many are read ahead.
-  bool MayTake() const { return !waiting_.empty() && ahead_.load() < kMostAhead; }
+  bool MayTake() const { return !waiting_.empty() && MayReadAhead(); }
+  // Whether a reader may read one more folder ahead of the output (from any thread).
+  bool MayReadAhead() const { return ahead_.load() < kMostAhead; }
 
   // One more folder read ahead of the output.
   void ReadAhead() { ahead_.fetch_add(1); }

@@ -22,6 +22,7 @@ struct WalkFolder {
   std::vector<std::uint32_t> order;  // its place in search order: the places in each listing
   bool link;                         // entered through a link
   bool throughLink = false;          // a link lies on the way to it
+  std::uint64_t listedIndex = 0;     // what its entry above told of its identity
 
   enum State : int { kWaiting, kTaken, kDone };
   std::atomic<int> state{kWaiting};

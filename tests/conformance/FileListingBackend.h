@@ -27,6 +27,11 @@ class FileTree {
   virtual bool SetAttributes(std::string_view path, int attributes) = 0;
   // A link at `path` to the folder `target` (relative to Base()); false when not supported.
   virtual bool Link(std::string_view path, std::string_view target) = 0;
+  // The same, written as the way from the link's folder to the target where links can be (as
+  // Wine's own links are): the default makes the same link as Link().
+  virtual bool RelativeLink(std::string_view path, std::string_view target) {
+    return Link(path, target);
+  }
   // Makes the folder's reading fail at its start; false when the backend cannot.
   virtual bool RefuseListing(std::string_view path) = 0;
   // Makes the folders `first` and `second` the tops of two new file systems, in which the

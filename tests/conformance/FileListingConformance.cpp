@@ -222,19 +222,70 @@ TEST_P(FileListingConformance, LinksAreMarkedAndKnownByTheFolderTheyLeadTo) {
   EXPECT_NE(drive.IdentityOf(tree->Base() + "\\"), target);
 }
 
-// The identity of `path`'s folder as the search has it: opened through each folder above it.
+// The identity of `path`'s folder as the search has it: opened through each folder above it,
+// with what the listing above said of it.
 std::optional<FolderIdentity> IdentityThroughParents(FileSystem& drive, const std::string& base,
                                                      const std::vector<std::string>& names) {
   std::string path = base + "\\";
   std::unique_ptr<SearchFolder> folder = drive.OpenFolder(nullptr, "", path);
+  std::uint64_t listed = 0;
+  bool throughLink = false;
   FolderEntries entries;
   for (const std::string& name : names) {
     if (!folder || !folder->Read(entries))
       return std::nullopt;
+    listed = 0;
+    for (std::size_t i = 0; i < entries.Count(); ++i) {
+      if (entries.Name(i) == name) {
+        listed = entries.Index(i);
+        throughLink = throughLink || (entries.Attributes(i) & faSymLink) != 0;
+      }
+    }
     path += name + "\\";
-    folder = drive.OpenFolder(folder.get(), name, path);
+    folder = drive.OpenFolder(folder.get(), name, path, throughLink);
   }
-  return folder ? folder->Identity() : std::nullopt;
+  return folder ? folder->IdentityAsListed(listed) : std::nullopt;
+}
+
+// The search knows a folder by what the listing above it says where the drive can: that is the
+// identity a look at the folder gives, for plain folders and for those behind links.
+TEST_P(FileListingConformance, AFolderIsKnownAsListedAsByALookAtIt) {
+  tree->Folder("sub");
+  tree->Folder("sub\\deeper");
+  tree->Folder("sub\\deeper\\deepest");
+  tree->Folder("other");
+  const bool links =
+      tree->Link("toSub", "sub") && tree->RelativeLink("sub\\toDeeper", "sub\\deeper");
+  FileSystem& drive = tree->Drive();
+  const struct {
+    std::vector<std::string> through;
+    const char* path;
+    bool link;
+  } folders[] = {
+      {{"sub"}, "sub\\", false},
+      {{"sub", "deeper"}, "sub\\deeper\\", false},
+      {{"sub", "deeper", "deepest"}, "sub\\deeper\\deepest\\", false},
+      {{"other"}, "other\\", false},
+      {{"toSub"}, "sub\\", true},
+      {{"toSub", "deeper"}, "sub\\deeper\\", true},
+      {{"sub", "toDeeper"}, "sub\\deeper\\", true},
+      {{"sub", "toDeeper", "deepest"}, "sub\\deeper\\deepest\\", true},
+  };
+  for (const auto& folder : folders) {
+    if (folder.link && !links)
+      continue;
+    SCOPED_TRACE(folder.through.back());
+    const auto byPath = drive.IdentityOf(tree->At(folder.path));
+    const auto listed = IdentityThroughParents(drive, tree->Base(), folder.through);
+    if (byPath && listed) {
+      EXPECT_EQ(*listed, *byPath);
+    }
+  }
+  const auto sub = IdentityThroughParents(drive, tree->Base(), {"sub"});
+  const auto other = IdentityThroughParents(drive, tree->Base(), {"other"});
+  if (sub && other) {
+    EXPECT_NE(*sub, *other);
+  }
 }
 
 // Two disks below one drive number their folders alike: a folder on one is never taken for the

@@ -1,11 +1,7 @@
 #include "platform/posix/PosixFileSystem.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -16,6 +12,7 @@
 #include <utility>
 
 #include "platform/posix/Descriptor.h"
+#include "platform/posix/PosixSearchFolder.h"
 #include "platform/rules/DrivePath.h"
 #include "platform/rules/WindowsFileName.h"
 
@@ -23,115 +20,6 @@ namespace {
 
 // The longest Linux name, and its Windows-1252 form's room.
 constexpr std::size_t kNameBytes = 256;
-// One read of a folder's entries: a few hundred names at a time.
-constexpr std::size_t kBlockBytes = 64 * 1024;
-
-// The entry layout that getdents64 fills in.
-struct LinuxDirent64 {
-  std::uint64_t d_ino;
-  std::int64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[1];
-};
-
-// An open Linux folder shown as a Windows folder.
-class PosixFolder : public SearchFolder {
- public:
-  PosixFolder(int fd, bool root) : fd_(fd), root_(root) {}
-
-  int Fd() const { return fd_.Get(); }
-  std::optional<FolderIdentity> Identity() const override {
-    struct stat info {};
-    if (::fstat(fd_.Get(), &info) != 0)
-      return std::nullopt;
-    return FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
-                          static_cast<std::uint64_t>(info.st_ino)};
-  }
-
-  bool Read(FolderEntries& entries) override {
-    entries.Clear();
-    if (!root_) {
-      entries.Add(".", faDirectory);
-      entries.Add("..", faDirectory);
-    }
-    const std::size_t named = entries.Count();
-    alignas(LinuxDirent64) char block[kBlockBytes];
-    for (bool first = true;; first = false) {
-      const long size = ::syscall(SYS_getdents64, fd_.Get(), block, sizeof block);
-      if (size < 0 && errno == EINTR)
-        continue;
-      if (size < 0 && first)
-        return false;
-      if (size <= 0)
-        break;
-      for (long at = 0; at < size;) {
-        const auto* found = reinterpret_cast<const LinuxDirent64*>(block + at);
-        at += found->d_reclen;
-        Take(found->d_name, found->d_type, entries);
-      }
-    }
-    entries.Sort(named, NtfsNameLess);
-    return true;
-  }
-
- private:
-  void Take(const char* linuxName, unsigned char type, FolderEntries& entries) const {
-    const std::string_view utf8 = linuxName;
-    if (IsDots(utf8) || utf8.size() >= kNameBytes)
-      return;
-    char name[kNameBytes];
-    const std::size_t size = Windows1252FileName(utf8, name);
-    if (size == 0)
-      return;  // no name Windows could show
-    bool folder = type == DT_DIR;
-    bool link = false;
-    if (type == DT_LNK || type == DT_UNKNOWN) {
-      struct stat info {};
-      if (::fstatat(fd_.Get(), linuxName, &info, 0) != 0)
-        return;  // a dangling link, or gone meanwhile
-      folder = S_ISDIR(info.st_mode);
-      link = type == DT_LNK && folder;
-    }
-    int attributes = folder ? faDirectory : faArchive;
-    if (link)
-      attributes |= faSymLink;
-    if (name[0] == '.')
-      attributes |= faHidden;
-    entries.Add(std::string_view(name, size), attributes);
-  }
-
-  Descriptor fd_;
-  bool root_;
-};
-
-// Whether the folder belongs to one of the kernel's own file systems (/proc, /sys and the
-// like), which hold no files of a program.
-bool OnKernelFileSystem(int fd) {
-  struct statfs info {};
-  if (::fstatfs(fd, &info) != 0)
-    return false;
-  switch (static_cast<unsigned long>(info.f_type)) {
-    case PROC_SUPER_MAGIC:
-    case SYSFS_MAGIC:
-    case DEBUGFS_MAGIC:
-    case TRACEFS_MAGIC:
-    case SECURITYFS_MAGIC:
-    case CGROUP_SUPER_MAGIC:
-    case CGROUP2_SUPER_MAGIC:
-    case BPF_FS_MAGIC:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::unique_ptr<PosixFolder> OpenAt(int at, const char* path, bool root) {
-  const int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0)
-    return nullptr;
-  return std::make_unique<PosixFolder>(fd, root);
-}
 
 // Opens a folder by its Windows path.
 std::unique_ptr<PosixFolder> OpenByPath(const PosixFileSystem& drive, std::string_view path) {
@@ -139,7 +27,7 @@ std::unique_ptr<PosixFolder> OpenByPath(const PosixFileSystem& drive, std::strin
   const auto folder = drive.LinuxPath(path);
   if (!elements || !folder)
     return nullptr;
-  return OpenAt(AT_FDCWD, folder->c_str(), elements->empty());
+  return PosixFolder::OpenPath(folder->c_str(), elements->empty());
 }
 
 class PosixStream : public ByteStream {
@@ -219,7 +107,7 @@ std::unique_ptr<SearchFolder> PosixFileSystem::OpenFolder(SearchFolder* parent,
   } else {
     char linuxName[3 * kNameBytes + 1];
     linuxName[Utf8Of(name, linuxName)] = '\0';
-    folder = OpenAt(above->Fd(), linuxName, false);
+    folder = above->OpenBelow(linuxName);
   }
   if (folder && throughLink && OnKernelFileSystem(folder->Fd()))
     return nullptr;

@@ -130,6 +130,19 @@ std::size_t Windows1252FileName(std::string_view utf8, char* out) {
   return size;
 }
 
+std::string_view Windows1252FileNameIn(std::string_view utf8, char* room) {
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80)
+      return {room, Windows1252FileName(utf8, room)};
+    if (kForbidden.is[byte])
+      return {};
+  }
+  if (utf8.empty() || utf8.back() == '.' || utf8.back() == ' ')
+    return {};
+  return utf8;
+}
+
 std::size_t Utf8Of(std::string_view text, char* buffer) {
   std::size_t size = 0;
   for (const char c : text) {

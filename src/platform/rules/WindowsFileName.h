@@ -20,6 +20,11 @@ inline bool IsDots(std::string_view name) {
 // lacks, or could not be a Windows file name.
 std::size_t Windows1252FileName(std::string_view utf8, char* out);
 
+// The same, looked at where it lies: the name itself where it is plain ASCII (its Windows-1252
+// form then), else its form written to `room` (utf8.size() bytes); empty where Windows could
+// not hold it.
+std::string_view Windows1252FileNameIn(std::string_view utf8, char* room);
+
 // The UTF-8 form of Windows-1252 text: appended to `out`, or written to `buffer` (room for three
 // bytes a character) with its length given.
 void AppendUtf8(std::string_view text, std::string& out);

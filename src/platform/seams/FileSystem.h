@@ -44,36 +44,55 @@ class ByteStream {
   virtual std::optional<FileVersion> Version() const { return std::nullopt; }
 };
 
+// Which files of a folder its reader wants: a test of their names.
+class FileNameTest {
+ public:
+  virtual ~FileNameTest() = default;
+  virtual bool Wants(std::string_view name) const = 0;
+};
+
 // Every entry of one folder as the drive search reads it. The names share one buffer, so that
-// reading folder after folder into the same object allocates nothing per entry.
+// reading folder after folder into the same object allocates nothing per entry. A reader that
+// wants only some files says so: the others are never kept (nor sorted), whichever drive lists
+// them; folders are always kept.
 class FolderEntries {
  public:
+  FolderEntries() = default;
+  explicit FolderEntries(const FileNameTest* wanted) : wanted_(wanted) {}
   void Clear() {
     names_.clear();
     entries_.clear();
   }
-  void Add(std::string_view name, int attributes) {
-    entries_.push_back({static_cast<std::uint32_t>(names_.size()),
+  // `index`: what the listing tells of the entry's identity (see SearchFolder::IdentityAsListed);
+  // 0 where it tells nothing.
+  void Add(std::string_view name, int attributes, std::uint64_t index = 0) {
+    if ((attributes & faDirectory) == 0 && wanted_ && !wanted_->Wants(name))
+      return;
+    entries_.push_back({index, static_cast<std::uint32_t>(names_.size()),
                         static_cast<std::uint32_t>(name.size()), attributes});
     names_.append(name);
   }
+
   std::size_t Count() const { return entries_.size(); }
   std::string_view Name(std::size_t i) const {
     return std::string_view(names_).substr(entries_[i].offset, entries_[i].size);
   }
   int Attributes(std::size_t i) const { return entries_[i].attributes; }
+  std::uint64_t Index(std::size_t i) const { return entries_[i].index; }
   // Puts the entries from `first` on in the order `less` gives their names.
   template <class Less>
   void Sort(std::size_t first, Less less);
 
  private:
   struct Entry {
+    std::uint64_t index;
     std::uint32_t offset;
     std::uint32_t size;
     int attributes;
   };
   std::string names_;
   std::vector<Entry> entries_;
+  const FileNameTest* wanted_ = nullptr;
 };
 
 // What tells one folder from every other on the machine, whatever path leads to it (device and
@@ -99,6 +118,13 @@ class SearchFolder {
   virtual bool Read(FolderEntries& entries) = 0;
   // The folder's identity where the backend can tell it from the open folder.
   virtual std::optional<FolderIdentity> Identity() const { return std::nullopt; }
+  // The same, for a folder that the listing of the folder above gave `index` (0: none): a
+  // backend whose listings tell the identities of the folders in them gives it from there,
+  // without asking the file system again.
+  virtual std::optional<FolderIdentity> IdentityAsListed(std::uint64_t index) const {
+    static_cast<void>(index);
+    return Identity();
+  }
 };
 
 // Drive C: as Windows paths see it ("C:\dir\name"). A folder's reading gives every entry,

@@ -11,20 +11,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/posix/LinuxDirent64.h"
 #include "platform/rules/WindowsFileName.h"
 #include "tools/floorwalk/FloorWalk.h"
 
 namespace {
 
 constexpr std::size_t kMaxPattern = 259;
-
-struct LinuxDirent64 {
-  std::uint64_t d_ino;
-  std::int64_t d_off;
-  unsigned short d_reclen;
-  unsigned char d_type;
-  char d_name[1];
-};
 
 class Descriptor {
  public:

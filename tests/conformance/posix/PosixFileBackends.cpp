@@ -103,6 +103,11 @@ class PosixTree : public FileTree {
   bool Link(std::string_view path, std::string_view target) override {
     return ::symlink(Real(target).c_str(), Real(path).c_str()) == 0;
   }
+  bool RelativeLink(std::string_view path, std::string_view target) override {
+    const std::filesystem::path link = Real(path);
+    const std::filesystem::path way = std::filesystem::relative(Real(target), link.parent_path());
+    return ::symlink(way.c_str(), link.c_str()) == 0;
+  }
   ~PosixTree() override {
     // Open again, so that the temporary folder can be removed by a user whom it refused.
     for (const std::string& refused : refused_)
