@@ -1,9 +1,5 @@
 #include "discovery/FindFilesWalk.h"
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -21,6 +17,7 @@
 #include "discovery/FindFiles.h"
 #include "discovery/FolderClaims.h"
 #include "discovery/ReadQueue.h"
+#include "discovery/ReadTiming.h"
 #include "discovery/ReaderGovernor.h"
 #include "discovery/WalkFolder.h"
 #include "platform/api/StringList.h"
@@ -35,40 +32,6 @@ using Folder = WalkFolder;
 constexpr int kLooksBeforeSleep = 1 << 10;
 // Folders held open for the folders below them, at most; past it those are opened by path.
 constexpr std::size_t kMostHeld = 256;
-// One folder's reading in this many is timed for the governor.
-constexpr unsigned kTimedEvery = 16;
-
-// What this thread has done so far: its time on a processor, in nanoseconds, and how often it
-// gave the processor up to wait (for the disk, say). Time off the processor without such a wait
-// is time another program had it: the disk is not what held the read up.
-struct ThreadUse {
-  std::int64_t cpuNs = 0;
-  long waits = 0;
-};
-
-#ifdef RUSAGE_THREAD
-// Where the readers' waits can be told from their work: the governor runs only there.
-constexpr bool kReadsCanBeTimed = true;
-
-ThreadUse ThreadUseNow() {
-  rusage use{};
-  if (getrusage(RUSAGE_THREAD, &use) != 0)
-    return {};
-  const auto ns = [](const timeval& t) {
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_usec * 1000;
-  };
-  return {ns(use.ru_utime) + ns(use.ru_stime), use.ru_nvcsw};
-}
-#else
-// Elsewhere a thread's processor time comes in steps of the scheduler's tick, far longer than a
-// folder's reading, and its waits are not counted: the readers keep the rule's count.
-constexpr bool kReadsCanBeTimed = false;
-
-ThreadUse ThreadUseNow() {
-  return {};
-}
-#endif
-
 // Takes the walk's lock, trying a while before sleeping for it: it is held for less than a
 // sleep and a wake cost, and fifteen readers contend for it.
 std::unique_lock<std::mutex> LockSoon(std::mutex& mutex) {
@@ -105,7 +68,7 @@ class Walk {
     readers.most = std::max(1u, readers.most);
     readers.start = std::clamp(readers.start, 1u, readers.most);
     sharing_ = readers.most > 1;
-    if (kReadsCanBeTimed && readers.most > readers.start)
+    if (ReadTimes::Possible() && readers.most > readers.start)
       governor_.emplace(readers.start, readers.most);
     {
       std::lock_guard lock(mutex_);
@@ -293,8 +256,7 @@ class Walk {
     window.folders = ReaderGovernor::kWindowFolders;
     window.elapsedNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(now - windowStart_).count();
-    window.waitNs = waitNs_.exchange(0);
-    window.workNs = workNs_.exchange(0);
+    times_.TakeInto(window);
     windowStart_ = now;
     const unsigned readers = governor_->Next(window);
     {
@@ -365,7 +327,7 @@ class Walk {
   // reached is left unread (skipped), unless `again`: the output reads it by its path, as the
   // first after all.
   void Take(Folder& folder, FolderEntries& entries, bool again) {
-    ReadTimer timer(governor_ ? this : nullptr);
+    ReadTimer timer(governor_ ? &times_ : nullptr);
     timer.Start();
     Folder* parent = folder.parent;
     const bool through = !again && parent && parent->open;
@@ -438,53 +400,6 @@ class Walk {
 
   using Clock = std::chrono::steady_clock;
 
-  // Times one folder's opening and reading, every few folders of a thread, for the governor:
-  // the time on the clock against the time on the thread's processor, and whether the thread
-  // waited in between.
-  class ReadTimer {
-   public:
-    explicit ReadTimer(Walk* walk) {
-      thread_local unsigned reads = 0;
-      if (walk && (reads++ % kTimedEvery) == 0)
-        walk_ = walk;
-    }
-    // Around the drive's own calls only: a wait for another thread of the walk is no disk's.
-    void Start() {
-      if (!walk_)
-        return;
-      start_ = Clock::now();
-      useStart_ = ThreadUseNow();
-    }
-    void Stop() {
-      if (!walk_)
-        return;
-      const std::int64_t wall =
-          std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
-      const ThreadUse use = ThreadUseNow();
-      const std::int64_t cpu = std::min(wall, use.cpuNs - useStart_.cpuNs);
-      if (use.waits != useStart_.waits) {
-        workNs_ += cpu;
-        waitNs_ += wall - cpu;
-      } else {
-        workNs_ += wall;
-      }
-    }
-    ~ReadTimer() {
-      if (!walk_)
-        return;
-      walk_->workNs_.fetch_add(workNs_, std::memory_order_relaxed);
-      walk_->waitNs_.fetch_add(waitNs_, std::memory_order_relaxed);
-    }
-    ReadTimer(const ReadTimer&) = delete;
-    ReadTimer& operator=(const ReadTimer&) = delete;
-
-   private:
-    Walk* walk_ = nullptr;
-    Clock::time_point start_;
-    ThreadUse useStart_;
-    std::int64_t workNs_ = 0, waitNs_ = 0;
-  };
-
   // Counts a folder read toward the governor's window.
   void Counted() {
     if (governor_ && !governor_->Settled() &&
@@ -518,7 +433,7 @@ class Walk {
   std::mutex tuneMutex_;  // guards windowStart_ and the governor
   Clock::time_point windowStart_;
   std::atomic<std::uint64_t> windowFolders_{0};
-  std::atomic<std::int64_t> waitNs_{0}, workNs_{0};
+  ReadTimes times_;
 
   FolderClaims claims_;
 };

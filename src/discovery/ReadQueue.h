@@ -16,7 +16,9 @@
 // from any thread.
 class ReadQueue {
  public:
-  static constexpr std::size_t kMostAhead = 16384;
+  // Readers that go on with the folders below the one they read run far ahead of the output:
+  // a thousand folders keep 64 of them busy on a cold disk, at about half a kilobyte each.
+  static constexpr std::size_t kMostAhead = 1024;
   static constexpr std::size_t kResumeAhead = kMostAhead * 3 / 4;
 
   // Puts `folders` (those below one folder just read) in.

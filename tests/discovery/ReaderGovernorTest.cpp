@@ -2,6 +2,7 @@
 // pays, back to the best count when it stops paying, nothing added while reads keep busy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,13 +11,17 @@
 namespace {
 
 // A window of 512 folders read at `rate` folders a millisecond, `waiting` of the reading time
-// spent off the processor.
-ReaderGovernor::Window At(double rate, double waiting) {
+// spent off the processor, by `waitedReads` of its 32 timed readings (as many as the time's
+// share unless given).
+ReaderGovernor::Window At(double rate, double waiting, int waitedReads = -1) {
   ReaderGovernor::Window window;
   window.folders = ReaderGovernor::kWindowFolders;
   window.elapsedNs = static_cast<std::int64_t>(512 / rate * 1e6);
   window.waitNs = static_cast<std::int64_t>(waiting * 1e9);
   window.workNs = static_cast<std::int64_t>((1 - waiting) * 1e9);
+  window.timedReads = 32;
+  window.waitedReads = waitedReads >= 0 ? static_cast<std::uint64_t>(waitedReads)
+                                        : static_cast<std::uint64_t>(waiting * 32 + 0.5);
   return window;
 }
 
@@ -54,6 +59,11 @@ TEST(ReaderGovernorTest, ReadersFollowWhatTheReadsDo) {
        64,
        {At(100, 0.1), At(10, 0.9), At(16, 0.9)},
        {15, 30, 60}},
+      {"a warm cache where one reading waited long (another thread growing the memory)",
+       15,
+       64,
+       {At(100, 0.8, 1), At(100, 0.6, 2), At(100, 0.1)},
+       {15, 15, 15}},
       {"already at the most", 64, 64, {At(10, 0.9), At(10, 0.9)}, {64, 64}},
       {"one reader on one core, waiting", 1, 64, {At(1, 0.9), At(2, 0.9), At(2.1, 0.9)}, {2, 4, 2}},
       {"an empty window changes nothing", 15, 64, {ReaderGovernor::Window{}}, {15}},
@@ -61,6 +71,9 @@ TEST(ReaderGovernorTest, ReadersFollowWhatTheReadsDo) {
   for (const GovernorCase& c : cases) {
     SCOPED_TRACE(c.disk);
     ReaderGovernor governor(c.start, c.most);
+    // Every search's first window is its readers' start, which waits on the process's memory
+    // however warm the cache: it decides nothing.
+    EXPECT_EQ(governor.Next(At(10, 0.9)), std::min(c.start, c.most));
     std::vector<unsigned> readers;
     for (const ReaderGovernor::Window& window : c.windows)
       readers.push_back(governor.Next(window));
