@@ -8,7 +8,11 @@
 #
 # Usage: scripts/bench/launcher-first-run.sh DUARELLE DUARELLE_FIND TREE [RUNS]
 # Prints the medians in milliseconds: "first RUN search FIND window START ratio R", where R is
-# RUN / (FIND + START). Needs xvfb and xdotool (scripts/install-deps.sh test).
+# RUN / (FIND + START). Needs xvfb and x11-utils (scripts/install-deps.sh test).
+#
+# Each end is taken as it happens, not polled for: the window's start ends when the X server
+# tells that the window is mapped (xev), the first run when the registry file holds an edition's
+# key (read every millisecond by the shell itself, starting no process); the clock is bash's own.
 set -euo pipefail
 # shellcheck source=../lib/usage.sh
 source "$(dirname "$0")/../lib/usage.sh"
@@ -25,6 +29,7 @@ app_pid=
 moved=
 cleanup() {
   if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true; fi
+  if [ -n "${STOPWATCH_XEV_PID:-}" ]; then kill "$STOPWATCH_XEV_PID" 2>/dev/null || true; fi
   if [ -n "$moved" ]; then mv "$moved" "$tree"; fi
   rm -rf "$work"
 }
@@ -36,31 +41,38 @@ xsession_start --size 1280x1024
 
 # shellcheck source=../lib/stopwatch.sh
 source scripts/lib/stopwatch.sh
-# An edition is recorded once the search has ended and its installation file is imported.
-recorded() {
-  [ -f "$root/registry.reg" ] && tr -d '\r' <"$root/registry.reg" | grep -q '^\[HKEY_LOCAL_MACHINE\\Software\\Kelvora\\SkarWC\\'
-}
+maps_watch_start
+# An edition is recorded once the search has ended and its installation file is imported: the
+# launcher's key has a key of an edition below it.
+edition_key="[HKEY_LOCAL_MACHINE\\Software\\Kelvora\\SkarWC\\"
 
 for run in $(seq 1 "$runs"); do
   root=$work/machine-$run
   scripts/demo.sh --prepare-only "$root" >/dev/null
   mv "$tree" "$root/drive_c/bench"
   moved=$root/drive_c/bench
-  start=$(now_ms)
+  clock_ms start
   env -u WINEPREFIX DUARELLE_ROOT="$root" "$program" >"$work/first-$run.log" 2>&1 &
   app_pid=$!
-  until_ms 60 recorded >>"$work/first"
+  until_holds_ms 60 "$root/registry.reg" "$edition_key" >>"$work/first"
+  # Both editions recorded before the launcher is ended (the tree's last file found is the other
+  # edition's), so that the next start has nothing to search indeed; the imports' last writes
+  # are let end.
+  until_holds_ms 60 "$root/registry.reg" "${edition_key}Latino]" >/dev/null
+  until_holds_ms 60 "$root/registry.reg" "${edition_key}Internacional]" >/dev/null
+  stopwatch_pause 0.2
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
   # The window's own start: the editions are recorded, nothing is searched.
-  start=$(now_ms)
+  maps_forget
+  clock_ms start
   env -u WINEPREFIX DUARELLE_ROOT="$root" "$program" >"$work/second-$run.log" 2>&1 &
   app_pid=$!
-  until_ms 60 window_shown >>"$work/window"
+  until_mapped_ms 60 >>"$work/window"
   kill "$app_pid"; wait "$app_pid" 2>/dev/null || true
   app_pid=
-  start=$(now_ms)
+  clock_ms start
   "$finder" "$root/drive_c" KelLauncher.INI >/dev/null
-  echo $(($(now_ms) - start)) >>"$work/search"
+  stopwatch_elapsed >>"$work/search"
   mv "$moved" "$tree"
   moved=
   rm -rf "$root"

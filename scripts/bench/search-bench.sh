@@ -11,7 +11,8 @@
 #     against duarelle-find on it plus the window's start (scripts/bench/launcher-first-run.sh);
 #   - Windows build under Wine, on the same tree inside a fresh prefix: duarelle-find.exe on C:\
 #     against the plain Windows walker (FindFirstFileExA) and the Nt-level walker
-#     (NtQueryDirectoryFile, folders opened relative to their parent) on one and four threads.
+#     (NtQueryDirectoryFile, folders opened relative to their parent) on one and four threads,
+#     and on four threads the Nt-level walker opening each folder by its whole path.
 # A benchmark, not a test: it checks only that the programs agree on what they find.
 #   scripts/bench/search-bench.sh [--scale S] [--seed N] [--runs N] [--wine-runs N] [--no-wine]
 #                                 [--threads LIST] [--cold] [--cold-runs N]
@@ -273,6 +274,13 @@ if [ $with_wine -eq 1 ]; then
   cmd_nt1=("$wine" "$windows_build/duarelle-floorwalk.exe" --way nt 'C:\' 1)
   cmd_nt4=("$wine" "$windows_build/duarelle-floorwalk.exe" --way nt 'C:\' 4)
   wine_names=(exe walk1 walk4 nt1 nt4)
+  # The Nt-level walker opening each folder by its whole path, where the build has it.
+  cmd_ntp4=("$wine" "$windows_build/duarelle-floorwalk.exe" --way ntpath 'C:\' 4)
+  with_ntpath=0
+  if "$wine" "$windows_build/duarelle-floorwalk.exe" --help 2>/dev/null | grep -q ntpath; then
+    with_ntpath=1
+    wine_names+=(ntp4)
+  fi
   for count in $thread_counts; do
     declare -a "cmd_exe$count=(env DUARELLE_SEARCH_THREADS=$count $wine \"$windows_build/duarelle-find.exe\" 'C:\\' KelLauncher.INI)"
     wine_names+=("exe$count")
@@ -290,12 +298,17 @@ if [ $with_wine -eq 1 ]; then
     "$(ratio nt1 walk1)" "$(ratio nt1 walk4)" "$(ratio nt1 duarelle)"
   printf '  %-36s %9s %10s %10s %10s\n' 'Nt walker, 4 threads' "$(seconds nt4)" \
     "$(ratio nt4 walk1)" "$(ratio nt4 walk4)" "$(ratio nt4 duarelle)"
+  if [ $with_ntpath -eq 1 ]; then
+    printf '  %-36s %9s %10s %10s %10s\n' 'Nt walker by path, 4 threads' "$(seconds ntp4)" \
+      "$(ratio ntp4 walk1)" "$(ratio ntp4 walk4)" "$(ratio ntp4 duarelle)"
+  fi
   for count in $thread_counts; do
     printf '  %-36s %9s %10s %10s %10s\n' "duarelle-find.exe, threads=$count" "$(seconds "exe$count")" \
       "$(ratio "exe$count" walk1)" "$(ratio "exe$count" walk4)" "$(ratio "exe$count" duarelle)"
   done
   best_nt=nt1
   faster nt4 nt1 && best_nt=nt4
+  if [ $with_ntpath -eq 1 ] && faster ntp4 "$best_nt"; then best_nt=ntp4; fi
   echo "  duarelle-find.exe against the best Nt walker: $(ratio exe "$best_nt") x"
   echo "  (x Linux: against duarelle-find of this build on Linux, on the same tree)"
   tr -d '\r' <"$scratch/out" | sed 's/^/  walker saw: /'

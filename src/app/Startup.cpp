@@ -12,6 +12,7 @@
 #include <cstdlib>
 #endif
 
+#include "discovery/DriveSearch.h"
 #include "editions/Activation.h"
 #include "editions/EditionImport.h"
 #include "editions/EditionKey.h"
@@ -134,7 +135,31 @@ int ExitCodeOf(StartOutcome outcome) {
 
 }  // namespace
 
+std::unique_ptr<DriveSearch> SearchAhead(RegistryHive& registry, FileSystem& drive,
+                                         const StartRequest& request, HostShowState startup) {
+  // A start minimized detects only at the first restore, which may be long after.
+  if (startup == HostShowState::Minimized) {
+    return nullptr;
+  }
+  // Keys that cannot be read, or a search that cannot start, are the detection's to report, in
+  // the window.
+  try {
+    if (request.mode != StartMode::SearchAgain && EveryEditionKeySound(registry)) {
+      return nullptr;
+    }
+    return std::make_unique<DriveSearch>(drive);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
 int RunDuarelle(Machine& machine, const StartRequest& request) {
+  return RunDuarelle(machine, request,
+                     SearchAhead(machine.registry, machine.drive, request, machine.startup));
+}
+
+int RunDuarelle(Machine& machine, const StartRequest& request,
+                std::unique_ptr<DriveSearch> searchAhead) {
   const WindowReferences references;
   std::unique_ptr<TApplication> application;
   try {
@@ -150,7 +175,7 @@ int RunDuarelle(Machine& machine, const StartRequest& request) {
     if (request.mode == StartMode::Edition) {
       start.edition = request.edition;
     }
-    Launcher = application->CreateForm<TLauncher>(machine, start);
+    Launcher = application->CreateForm<TLauncher>(machine, start, std::move(searchAhead));
     About = application->CreateForm<TAbout>();
   } catch (const std::exception& failure) {
     ShowStartupFailure(machine.windows, application.get(), failure);

@@ -20,27 +20,42 @@ void ReturnReadersMemory() {
 
 }  // namespace
 
-DriveSearch::DriveSearch(FileSystem& drive, TStringList& found, std::function<void()> ended)
-    : thread_([this, &drive, &found, ended = std::move(ended)] { Run(drive, found, ended); }) {}
+DriveSearch::DriveSearch(FileSystem& drive) : thread_([this, &drive] { Run(drive); }) {}
 
 DriveSearch::~DriveSearch() {
   Cancel();
   thread_.join();
 }
 
-void DriveSearch::Run(FileSystem& drive, TStringList& found, const std::function<void()>& ended) {
+void DriveSearch::Run(FileSystem& drive) {
   try {
-    FindFiles(drive, "C:\\", InstallationFileName, found, true, SearchReaderRange(drive),
+    FindFiles(drive, "C:\\", InstallationFileName, found_, true, SearchReaderRange(drive),
               &control_);
   } catch (...) {
     // Raised on the thread that waits, not here where nothing could show it.
     failure_ = std::current_exception();
   }
-  ReturnReadersMemory();
+  std::function<void()> ended;
   {
     const std::lock_guard lock(mutex_);
     ended_ = true;
+    ended = std::move(whenEnded_);
     endedChanged_.notify_all();
+  }
+  if (ended) {
+    ended();
+  }
+  // After the caller is told, so that it goes on with what was found meanwhile.
+  ReturnReadersMemory();
+}
+
+void DriveSearch::WhenEnded(std::function<void()> ended) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (!ended_) {
+      whenEnded_ = std::move(ended);
+      return;
+    }
   }
   if (ended) {
     ended();

@@ -22,11 +22,13 @@ constexpr unsigned kLookEveryMs = 25;
 }  // namespace
 
 DetectionPresenter::DetectionPresenter(Machine& machine, bool searchAgain, Window window,
-                                       std::function<void(std::exception_ptr)> ended)
+                                       std::function<void(std::exception_ptr)> ended,
+                                       std::unique_ptr<DriveSearch> searchAhead)
     : machine_(machine),
       window_(std::move(window)),
       ended_(std::move(ended)),
       detection_(machine.registry, machine.drive, machine.profiles, searchAgain),
+      search_(std::move(searchAhead)),
       self_(std::make_shared<DetectionPresenter*>(this)) {}
 
 DetectionPresenter::~DetectionPresenter() {
@@ -71,11 +73,15 @@ void DetectionPresenter::ReadKeys() {
     End(nullptr);
     return;
   }
-  // The banner is on the screen before the search begins, whatever the window does meanwhile.
+  // The banner is on the screen before the search is waited for, whatever the window does
+  // meanwhile.
   window_.form.Repaint();
   searchStart_ = std::chrono::steady_clock::now();
   TApplication& application = Application();
-  search_ = std::make_unique<DriveSearch>(machine_.drive, found_, [&application, self = self_] {
+  if (search_ == nullptr) {
+    search_ = std::make_unique<DriveSearch>(machine_.drive);
+  }
+  search_->WhenEnded([&application, self = self_] {
     application.Post([self] {
       if (*self != nullptr) {
         (*self)->Step([presenter = *self] { presenter->SearchEnded(); });
@@ -113,7 +119,7 @@ void DetectionPresenter::SearchEnded() {
   }
   const std::unique_ptr<DriveSearch> search = std::move(search_);
   search->Wait();
-  detection_.TakeFound(found_);
+  detection_.TakeFound(search->Found());
   if (detection_.FoundNothing()) {
     if (machine_.notes != nullptr) {
       machine_.notes->NoInstallationFound();

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "discovery/EditionDetection.h"
-#include "platform/api/StringList.h"
 #include "platform/toolkit/widgets/Toolkit.h"
 
 class DriveSearch;
@@ -20,6 +19,10 @@ struct Machine;
 // each file found is examined once the events waiting have been handled. Meanwhile the window
 // answers the system but no control other than its frame (the application is busy). A close
 // cancels the search, or ends detection after the import that runs.
+//
+// A search that the start-up began before the window was made (it knew that one would be needed)
+// is taken as this detection's own, so that the drive is read while the window is made; where
+// the keys turn out sound after all, it is cancelled unused.
 class DetectionPresenter {
  public:
   // What the window shows of detection.
@@ -33,9 +36,10 @@ class DetectionPresenter {
     std::function<void(std::string_view)> showMessage;
   };
   // `ended` runs once detection has ended: with the failure that ended it, if one did (the
-  // banner is down by then).
+  // banner is down by then). `searchAhead`: the drive search already under way, if any.
   DetectionPresenter(Machine& machine, bool searchAgain, Window window,
-                     std::function<void(std::exception_ptr failure)> ended);
+                     std::function<void(std::exception_ptr failure)> ended,
+                     std::unique_ptr<DriveSearch> searchAhead = nullptr);
   ~DetectionPresenter();
   DetectionPresenter(const DetectionPresenter&) = delete;
   DetectionPresenter& operator=(const DetectionPresenter&) = delete;
@@ -67,7 +71,6 @@ class DetectionPresenter {
   EditionDetection detection_;
   bool started_ = false;
   bool running_ = false;
-  TStringList found_;
   std::unique_ptr<DriveSearch> search_;
   std::optional<TApplication::BusyScope> busy_;
   unsigned timer_ = 0;

@@ -13,7 +13,8 @@
 bool DetectionDone = false;
 TLauncher* Launcher = nullptr;
 
-TLauncher::TLauncher(TApplication& application, Machine& machine, LauncherStart start)
+TLauncher::TLauncher(TApplication& application, Machine& machine, LauncherStart start,
+                     std::unique_ptr<DriveSearch> searchAhead)
     : TForm(application), machine_(machine), start_(start) {
   CreateLayout();
   CreateFocusOrder();
@@ -22,7 +23,8 @@ TLauncher::TLauncher(TApplication& application, Machine& machine, LauncherStart 
       DetectionPresenter::Window{*this, *Versiones, *Progreso, Detecting,
                                  [this](Edition edition) { ShowChoice(edition); },
                                  [this](std::string_view text) { ShowMessage(text); }},
-      [this](std::exception_ptr failure) { DetectionEnded(std::move(failure)); });
+      [this](std::exception_ptr failure) { DetectionEnded(std::move(failure)); },
+      std::move(searchAhead));
 }
 
 TLauncher::~TLauncher() = default;

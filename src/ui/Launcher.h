@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "discovery/DriveSearch.h"
 #include "editions/EditionProfiles.h"
 #include "platform/api/ProgramTexts.h"
 #include "platform/seams/Machine.h"
@@ -41,7 +42,10 @@ enum class StartOutcome {
 // "Salir" and "Acerca de..." labels, and credit labels that drag it.
 class TLauncher : public TForm {
  public:
-  TLauncher(TApplication& application, Machine& machine, LauncherStart start = {});
+  // `searchAhead`: the drive search that the start-up began, for the detection to take where it
+  // needs one (none: the detection starts its own).
+  TLauncher(TApplication& application, Machine& machine, LauncherStart start = {},
+            std::unique_ptr<DriveSearch> searchAhead = nullptr);
   ~TLauncher() override;
 
   StartOutcome Outcome() const { return outcome_; }

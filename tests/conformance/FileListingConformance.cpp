@@ -126,6 +126,27 @@ TEST_P(FileListingConformance, AFolderWhosePathFillsThePathLimitIsRead) {
   EXPECT_EQ(Names(Listed(entries)), (std::vector<std::string>{".", "..", "g"}));
 }
 
+// More entries than one fetch of the system's listing holds (a few dozen KiB of names): every
+// one is read, once, whether the folder opens by its path or through the folder above.
+TEST_P(FileListingConformance, AFolderOfMoreEntriesThanOneFetchHoldsIsReadWhole) {
+  tree->Folder("big");
+  std::vector<std::string> expected{".", ".."};
+  for (int i = 0; i < 500; ++i) {
+    std::string name = std::to_string(1000 + i) + std::string(146, 'n');
+    tree->File("big\\" + name);
+    expected.push_back(std::move(name));
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(SortedNames(Read(tree->Drive(), tree->At("big\\"))), expected);
+  auto above = tree->Drive().OpenFolder(nullptr, "", tree->At(""));
+  ASSERT_NE(above, nullptr);
+  auto folder = tree->Drive().OpenFolder(above.get(), "big", tree->At("big\\"));
+  ASSERT_NE(folder, nullptr);
+  FolderEntries entries;
+  ASSERT_TRUE(folder->Read(entries));
+  EXPECT_EQ(SortedNames(Listed(entries)), expected);
+}
+
 TEST_P(FileListingConformance, LinksToFoldersAreFoldersAndDanglingOnesAreNotRead) {
   tree->Folder("target");
   tree->File("target\\inside.txt");

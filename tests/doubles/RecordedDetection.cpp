@@ -1,7 +1,6 @@
 #include "doubles/RecordedDetection.h"
 
 #include "discovery/DriveSearch.h"
-#include "platform/api/StringList.h"
 
 void RecordedDetection::Run() {
   const auto show = [this](Edition edition) {
@@ -17,12 +16,11 @@ void RecordedDetection::Run() {
     return;
   }
   events.emplace_back("paint");
-  TStringList found;
   {
-    DriveSearch search(drive, found);
+    DriveSearch search(drive);
     search.Wait();
+    detection.TakeFound(search.Found());
   }
-  detection.TakeFound(found);
   if (detection.FoundNothing()) {
     if (notes) {
       events.emplace_back("no installation");

@@ -8,6 +8,8 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -236,6 +238,90 @@ TEST_F(DetectionBusy, EveryLineThatDragsTheWindowDragsItWhileSearching) {
   }
   EXPECT_TRUE(Launcher->SKLatino->Visible()) << "the search ran to its end";
 }
+
+// Font data as the windows ask for it while they are made: the first ask waits (never longer
+// than the patience) until the drive has had a folder opened, and tells whether it had.
+class FontsWatchingTheDrive : public FontSource {
+ public:
+  FontsWatchingTheDrive(FontSource& inner, const GatedFileSystem& drive)
+      : inner_(inner), drive_(drive) {}
+  FontBytes FontData(std::string_view family, int weight) override {
+    if (!asked) {
+      asked = true;
+      const Clock::time_point until = Clock::now() + kPatience;
+      while (drive_.Listings() == 0 && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      driveReadMeanwhile = drive_.Listings() > 0;
+    }
+    return inner_.FontData(family, weight);
+  }
+  bool asked = false;
+  bool driveReadMeanwhile = false;
+
+ private:
+  FontSource& inner_;
+  const GatedFileSystem& drive_;
+};
+
+TEST_F(DetectionBusy, AFirstRunReadsTheDriveWhileTheWindowsAreMade) {
+  FontsWatchingTheDrive watching(fonts, drive);
+  Machine machine{hive, drive, gatedProfiles, programs, host, watching};
+  Then([this] { host.CloseRequest(Launcher->Handle()); });
+  EXPECT_EQ(RunDuarelle(machine), 0);
+  EXPECT_TRUE(watching.asked);
+  EXPECT_TRUE(watching.driveReadMeanwhile);
+  EXPECT_TRUE(LatinoKeyWritten()) << "the detection took what that search found";
+  EXPECT_TRUE(steps.empty());
+}
+
+// Runs whose detection does not search at once read no folder before it does.
+struct NoSearchAheadCase {
+  const char* name;
+  bool keysSound;
+  bool minimized;
+};
+
+void PrintTo(const NoSearchAheadCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class NoSearchAhead : public DetectionBusy,
+                      public ::testing::WithParamInterface<NoSearchAheadCase> {};
+
+TEST_P(NoSearchAhead, ReadsNoFolderBeforeTheDetection) {
+  const NoSearchAheadCase& c = GetParam();
+  if (c.keysSound) {
+    BothEditionsInstalled();
+  }
+  gated.startup = c.minimized ? HostShowState::Minimized : HostShowState::Normal;
+  Then([this, c] {
+    EXPECT_EQ(drive.Listings(), 0u);
+    if (c.minimized) {
+      host.RestoreFromTaskbar();
+    } else {
+      host.CloseRequest(Launcher->Handle());
+    }
+  });
+  if (c.minimized) {
+    Then([this] {
+      EXPECT_TRUE(LatinoKeyWritten()) << "the first restore detects";
+      host.CloseRequest(Launcher->Handle());
+    });
+  }
+  EXPECT_EQ(RunDuarelle(gated), 0);
+  EXPECT_TRUE(steps.empty());
+  if (c.keysSound) {
+    EXPECT_EQ(drive.Listings(), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, NoSearchAhead,
+                         ::testing::Values(NoSearchAheadCase{"BothKeysSound", true, false},
+                                           NoSearchAheadCase{"StartedMinimized", false, true}),
+                         [](const ::testing::TestParamInfo<NoSearchAheadCase>& param) {
+                           return param.param.name;
+                         });
 
 struct CloseCase {
   const char* name;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CommandLine.h"
@@ -18,6 +19,7 @@
 #include "app/StandardDescriptors.h"
 #include "app/Startup.h"
 #include "app/posix/PrefixChoice.h"
+#include "discovery/DriveSearch.h"
 #include "platform/fonts/FontconfigFonts.h"
 #include "platform/posix/DataRoot.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -147,16 +149,6 @@ int main(int argc, char** argv) {
   } else {
     Say(root.Announcement());
   }
-  std::string problem;
-  std::unique_ptr<X11WindowHost> windows = X11WindowHost::Open(problem);
-  if (!windows) {
-    const char* display = std::getenv("DISPLAY");
-    const std::string name =
-        display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)";
-    Say(problem.empty() ? "cannot open the X display " + name
-                        : "cannot draw on the X display " + name + ": " + problem);
-    return 1;
-  }
   std::unique_ptr<RegistryHive> registry;
   std::unique_ptr<ProgramStarter> programs;
   if (prefix) {
@@ -168,17 +160,29 @@ int main(int argc, char** argv) {
   }
   PosixFileSystem drive(driveC.string());
   FileProfileReader profiles(drive);
+  // DUARELLE_START_MINIMIZED=1 asks for a minimized start, as a "run minimized" entry would.
+  const HostShowState startup =
+      StartupShowStateFrom([](const char* name) { return std::getenv(name); });
+  // A first run's search reads the drive while the display is opened and the windows are made.
+  std::unique_ptr<DriveSearch> searchAhead = SearchAhead(*registry, drive, request, startup);
+  std::string problem;
+  std::unique_ptr<X11WindowHost> windows = X11WindowHost::Open(problem);
+  if (!windows) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string name =
+        display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)";
+    Say(problem.empty() ? "cannot open the X display " + name
+                        : "cannot draw on the X display " + name + ": " + problem);
+    return 1;
+  }
   StandardErrorNotes notes(
       prefix ? std::vector<std::string>{"no installation on drive C: of the Wine prefix " +
                                         prefix->folder.string() +
                                         " (the game's folder holds KelLauncher.INI)"}
              : root.NoInstallationHint(ReadmePlace()));
   FontconfigFonts fonts;
-  // DUARELLE_START_MINIMIZED=1 asks for a minimized start, as a "run minimized" entry would.
-  const HostShowState startup =
-      StartupShowStateFrom([](const char* name) { return std::getenv(name); });
   Machine machine{*registry, drive, profiles, *programs, *windows, fonts, &notes, startup};
-  const int code = RunDuarelle(machine, request);
+  const int code = RunDuarelle(machine, request, std::move(searchAhead));
   if (code == ExitCode::NotInstalled) {
     Say("Skarrow WC " + std::string(ProfileOf(request.edition).subkeyName) +
         " was not found on drive C: (" + driveC.string() + ")");

@@ -190,9 +190,10 @@ namespace {
 std::atomic<int> liveSources{0};
 }  // namespace
 
+// Fontconfig reads its configuration and caches at the first ask for a font, not before: a
+// first run's drive search starts meanwhile.
 FontconfigFonts::FontconfigFonts() {
   ++liveSources;
-  FcInit();
 }
 
 FontconfigFonts::~FontconfigFonts() {
@@ -205,6 +206,10 @@ FontSource::FontBytes FontconfigFonts::FontData(std::string_view family, int wei
   auto cached = cache_.find(key);
   if (cached != cache_.end()) {
     return cached->second;
+  }
+  if (!initialized_) {
+    FcInit();
+    initialized_ = true;
   }
   bool exact = false;
   std::string file = MatchFile(key.first, weight, exact);

@@ -19,4 +19,5 @@ class FontconfigFonts : public FontSource {
 
  private:
   std::map<std::pair<std::string, int>, FontBytes> cache_;
+  bool initialized_ = false;
 };

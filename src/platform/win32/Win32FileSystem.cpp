@@ -63,6 +63,8 @@ constexpr ULONG FILE_OPEN_FOR_BACKUP_INTENT = 0x00004000;
 #endif
 // One read of a folder's entries: a few hundred names at a time.
 constexpr ULONG kBlockBytes = 64 * 1024;
+// More than any one entry takes in a read: its fixed part, a name of 255 characters, alignment.
+constexpr ULONG kRoomForAnyEntry = 1024;
 // Readers that read a drive fastest under Wine 8 (search-bench.sh: 1, 2, 4, 8 and 15 readers
 // measured against each other).
 constexpr unsigned kMostReadersUnderWine = 4;
@@ -213,6 +215,10 @@ class NtFolder : public SearchFolder {
           break;
         at += entry->NextEntryOffset;
       }
+      // Wine fills a read for as long as entries fit: one that left room for any entry was
+      // the last, and asking again would only cost its server a request to say so.
+      if (Native().underWine && kBlockBytes - status.Information >= kRoomForAnyEntry)
+        break;
       result =
           Native().queryDirectory(handle_, nullptr, nullptr, nullptr, &status, block, kBlockBytes,
                                   FileDirectoryInformation, FALSE, nullptr, FALSE);
@@ -234,15 +240,11 @@ class NtFolder : public SearchFolder {
   bool plain_;
 };
 
-// Opens the folder `name` (ANSI) of the open folder `parent` for listing.
-HANDLE OpenBelow(HANDLE parent, std::string_view name) {
-  WCHAR wide[MAX_PATH];
-  const int size =
-      MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide, MAX_PATH);
-  if (size <= 0)
-    return nullptr;
+// Opens the folder named `name` (in the system's own form, UTF-16) for listing: relative to the
+// open folder `parent`, or (null) from the object namespace's root.
+HANDLE OpenNative(HANDLE parent, const WCHAR* name, int size) {
   UNICODE_STRING text{static_cast<USHORT>(size * sizeof(WCHAR)),
-                      static_cast<USHORT>(size * sizeof(WCHAR)), wide};
+                      static_cast<USHORT>(size * sizeof(WCHAR)), const_cast<WCHAR*>(name)};
   OBJECT_ATTRIBUTES attributes;
   InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, parent, nullptr);
   IO_STATUS_BLOCK status;
@@ -255,6 +257,29 @@ HANDLE OpenBelow(HANDLE parent, std::string_view name) {
   return handle;
 }
 
+// Opens the folder `name` (ANSI) of the open folder `parent` for listing.
+HANDLE OpenBelow(HANDLE parent, std::string_view name) {
+  WCHAR wide[MAX_PATH];
+  const int size =
+      MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide, MAX_PATH);
+  if (size <= 0)
+    return nullptr;
+  return OpenNative(parent, wide, size);
+}
+
+// Opens the folder at `path` (ANSI, "C:\\...") for listing by its whole path as the system
+// names it ("\\??\\C:\\..."), so that no part of it is tidied up as a Windows path would be
+// (a name ending in a dot or a space stays that name), as when opened below its parent.
+HANDLE OpenByPath(std::string_view path) {
+  constexpr int kPrefix = 4;
+  WCHAR wide[kPrefix + MAX_PATH * 2] = {L'\\', L'?', L'?', L'\\'};
+  const int size = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
+                                       wide + kPrefix, MAX_PATH * 2);
+  if (size <= 0)
+    return nullptr;
+  return OpenNative(nullptr, wide, kPrefix + size);
+}
+
 }  // namespace
 
 std::unique_ptr<SearchFolder> Win32FileSystem::OpenFolder(SearchFolder* parent,
@@ -264,7 +289,12 @@ std::unique_ptr<SearchFolder> Win32FileSystem::OpenFolder(SearchFolder* parent,
   if (path.find_first_of("*?") != std::string_view::npos || !Native().Complete())
     return std::make_unique<Win32Folder>(path);
   HANDLE handle = nullptr;
-  if (const auto* above = dynamic_cast<const NtFolder*>(parent); above && !name.empty()) {
+  if (Native().underWine) {
+    // Wine opens a folder by its whole path faster than by its name below the open folder
+    // above it, and both its server and its file system give the same folder (README,
+    // Performance).
+    handle = OpenByPath(path);
+  } else if (const auto* above = dynamic_cast<const NtFolder*>(parent); above && !name.empty()) {
     handle = OpenBelow(above->Handle(), name);
   } else {
     const std::string text(path);

@@ -1,6 +1,7 @@
 // The Windows floors: "find" lists each folder by its path with FindFirstFileExA (basic
 // information, large fetches); "nt" opens each folder relative to its parent's handle by the
-// name just listed and reads it whole with NtQueryDirectoryFile into a large buffer, no mask.
+// name just listed and reads it whole with NtQueryDirectoryFile into a large buffer, no mask;
+// "ntpath" reads as "nt" but opens each folder by its whole path.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -142,10 +143,74 @@ class NtPending : public PendingFolder {
   std::size_t pathLength_;
 };
 
+// Wine fills a listing's buffer for as long as entries fit: a read that left room for any entry
+// was the last. (A Windows file system promises no such thing.)
+bool UnderWine() {
+  static const bool wine =
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+  return wine;
+}
+
+// "ntpath": as "nt", but each folder opened by its whole path in the object namespace
+// ("\\??\\C:\\..."), not relative to its parent; under Wine a read that left room for any
+// entry ends the folder's listing.
+class NtPathPending : public PendingFolder {
+ public:
+  explicit NtPathPending(std::wstring path) : path_(std::move(path)) {}
+
+  void List(WalkCounts& counts, std::vector<std::unique_ptr<PendingFolder>>& below) override {
+    UNICODE_STRING text{static_cast<USHORT>(path_.size() * sizeof(wchar_t)),
+                        static_cast<USHORT>(path_.size() * sizeof(wchar_t)), path_.data()};
+    OBJECT_ATTRIBUTES attributes;
+    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+    IO_STATUS_BLOCK opening;
+    HANDLE opened = nullptr;
+    if (NtOpenFile(&opened, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &opening,
+                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                   FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | 0x4000) < 0)
+      return;
+    Handle self(opened);
+    ++counts.folders;
+    const std::size_t pathLength = path_.size() - 4;  // less the "\\??\\"
+    alignas(8) static thread_local unsigned char buffer[64 * 1024];
+    for (BOOLEAN restart = TRUE;; restart = FALSE) {
+      IO_STATUS_BLOCK status;
+      if (NtQueryDirectoryFile(opened, nullptr, nullptr, nullptr, &status, buffer, sizeof buffer,
+                               FileDirectoryInformation, FALSE, nullptr, restart) < 0)
+        break;
+      for (ULONG at = 0;;) {
+        const auto* entry = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(buffer + at);
+        const std::size_t size = entry->FileNameLength / sizeof(wchar_t);
+        const wchar_t* name = entry->FileName;
+        if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+          const bool dots = name[0] == L'.' && (size == 1 || (size == 2 && name[1] == L'.'));
+          if (!dots && pathLength + size + 3 <= kMaxPattern) {
+            std::wstring path = path_;
+            path.append(name, size) += L'\\';
+            below.push_back(std::make_unique<NtPathPending>(std::move(path)));
+          }
+        } else {
+          ++counts.files;
+          if (IsInstallationFileW(name, size))
+            ++counts.matches;
+        }
+        if (entry->NextEntryOffset == 0)
+          break;
+        at += entry->NextEntryOffset;
+      }
+      if (UnderWine() && sizeof buffer - status.Information >= 1024)
+        break;
+    }
+  }
+
+ private:
+  std::wstring path_;
+};
+
 }  // namespace
 
 const char* ListingWays() {
-  return "find|nt";
+  return "find|nt|ntpath";
 }
 
 std::unique_ptr<PendingFolder> StartFolder(const std::string& way, const std::string& folder,
@@ -160,6 +225,12 @@ std::unique_ptr<PendingFolder> StartFolder(const std::string& way, const std::st
     std::wstring wide(static_cast<std::size_t>(size > 0 ? size - 1 : 0), L'\0');
     MultiByteToWideChar(CP_ACP, 0, root.c_str(), -1, wide.data(), size);
     return std::make_unique<NtPending>(nullptr, wide, root.size());
+  }
+  if (way == "ntpath") {
+    const int size = MultiByteToWideChar(CP_ACP, 0, root.c_str(), -1, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size - 1 : 0), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, root.c_str(), -1, wide.data(), size);
+    return std::make_unique<NtPathPending>(L"\\??\\" + wide);
   }
   problem = "no listing way '" + way + "' here (" + ListingWays() + ")";
   return nullptr;
