@@ -73,6 +73,7 @@ class Walk {
     {
       std::lock_guard lock(mutex_);
       active_ = readers.start;
+      queue_.SetReaders(readers.start);
       Spawn(readers.start);
     }
     windowStart_ = Clock::now();
@@ -264,6 +265,7 @@ class Walk {
       if (stop_ || readers == active_)
         return;
       active_ = readers;
+      queue_.SetReaders(readers);
       Spawn(readers);
     }
     parked_.notify_all();

@@ -1,6 +1,7 @@
 #include "discovery/ReadQueue.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -24,4 +25,11 @@ std::shared_ptr<WalkFolder> ReadQueue::TakeFirst() {
   std::shared_ptr<WalkFolder> first = std::move(waiting_.back());
   waiting_.pop_back();
   return first;
+}
+
+std::size_t ReadQueue::MostAhead(unsigned readers) {
+  constexpr std::size_t kOnePerProcessor = 1024;
+  constexpr std::size_t kMoreThanProcessors = 16384;
+  const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+  return readers <= processors ? kOnePerProcessor : kMoreThanProcessors;
 }

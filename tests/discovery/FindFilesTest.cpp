@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "discovery/FindFiles.h"
+#include "discovery/ReadQueue.h"
 #include "platform/api/StringList.h"
 #include "platform/memory/MemoryFileSystem.h"
 
@@ -365,6 +370,78 @@ TEST(FindFiles, CountsTheFoldersReadAndStopsWhenCancelled) {
     EXPECT_TRUE(none.Empty());
     EXPECT_EQ(before.opened.load(), 0) << threads;
   }
+}
+
+// A memory drive on which the reading of one folder waits until the test lets it go.
+class HeldFolderDrive : public MemoryFileSystem {
+ public:
+  explicit HeldFolderDrive(std::string heldFolder) : held_(std::move(heldFolder)) {}
+
+  std::unique_ptr<SearchFolder> OpenFolder(SearchFolder* parent, std::string_view name,
+                                           std::string_view path, bool throughLink) override {
+    std::unique_ptr<SearchFolder> folder =
+        MemoryFileSystem::OpenFolder(parent, name, path, throughLink);
+    opened.fetch_add(1);
+    if (!folder || path != held_)
+      return folder;
+    return std::make_unique<Held>(std::move(folder), *this);
+  }
+  void Release() {
+    const std::lock_guard lock(mutex_);
+    released_ = true;
+    releasedChanged_.notify_all();
+  }
+  std::atomic<std::size_t> opened{0};
+
+ private:
+  class Held : public SearchFolder {
+   public:
+    Held(std::unique_ptr<SearchFolder> folder, HeldFolderDrive& drive)
+        : folder_(std::move(folder)), drive_(drive) {}
+    bool Read(FolderEntries& entries) override {
+      std::unique_lock lock(drive_.mutex_);
+      drive_.releasedChanged_.wait(lock, [&] { return drive_.released_; });
+      return folder_->Read(entries);
+    }
+    std::optional<FolderIdentity> Identity() const override { return folder_->Identity(); }
+
+   private:
+    std::unique_ptr<SearchFolder> folder_;
+    HeldFolderDrive& drive_;
+  };
+
+  std::string held_;
+  std::mutex mutex_;
+  std::condition_variable releasedChanged_;
+  bool released_ = false;
+};
+
+// While one folder takes long to read, the other readers read on only so far ahead of it, and
+// the search then ends with everything found: what the search holds stays bounded whatever the
+// tree, whichever thread came to the slow folder, the output or a reader.
+TEST(FindFiles, ReadersGoOnlySoFarAheadOfAFolderSlowToRead) {
+  constexpr unsigned kThreads = 8;
+  const std::size_t mostAhead = ReadQueue::MostAhead(kThreads);
+  const std::size_t folders = 3 * mostAhead;
+  HeldFolderDrive drive("C:\\A\\");
+  drive.AddFile("C:\\A\\KelLauncher.INI");
+  for (std::size_t i = 0; i < folders; ++i)
+    drive.AddFile("C:\\B\\F" + std::to_string(100000 + i) + "\\KelLauncher.INI");
+  TStringList found;
+  std::thread search([&] { FindFiles(drive, "C:\\", kMask, found, true, kThreads); });
+  // Until the readers have stopped, or have gone too far: how long this takes is no matter.
+  std::size_t opened = 0;
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::size_t now = drive.opened.load();
+    if (now == opened || now > mostAhead + kThreads + 3)
+      break;
+    opened = now;
+  }
+  EXPECT_LE(drive.opened.load(), mostAhead + kThreads + 3);
+  drive.Release();
+  search.join();
+  EXPECT_EQ(found.Count(), folders + 1);
 }
 
 }  // namespace
