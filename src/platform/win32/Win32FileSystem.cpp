@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -33,9 +34,13 @@ struct NativeCalls {
     Look(ntdll, "NtQueryDirectoryFile", queryDirectory);
     Look(ntdll, "NtOpenFile", openFile);
     Look(ntdll, "NtQueryInformationFile", queryInformation);
-    void (*wineVersion)() = nullptr;
+    const char* (*wineVersion)() = nullptr;
     Look(ntdll, "wine_get_version", wineVersion);
     underWine = wineVersion != nullptr;
+    // Measured on Wine 8 only: another may end a read early, and the rest of the folder would
+    // go unread.
+    const char* version = underWine ? wineVersion() : nullptr;
+    fillsReads = version && std::string_view(version).starts_with("8.");
   }
   bool Complete() const { return queryDirectory && openFile && queryInformation; }
 
@@ -51,6 +56,8 @@ struct NativeCalls {
   // Wine gives every folder of a drive the drive's serial number and its Linux inode number as
   // the file index, whatever file system below the drive holds it.
   bool underWine = false;
+  // The Wine whose listing fills a read for as long as entries fit.
+  bool fillsReads = false;
 };
 
 const NativeCalls& Native() {
@@ -215,9 +222,9 @@ class NtFolder : public SearchFolder {
           break;
         at += entry->NextEntryOffset;
       }
-      // Wine fills a read for as long as entries fit: one that left room for any entry was
+      // Wine 8 fills a read for as long as entries fit: one that left room for any entry was
       // the last, and asking again would only cost its server a request to say so.
-      if (Native().underWine && kBlockBytes - status.Information >= kRoomForAnyEntry)
+      if (Native().fillsReads && kBlockBytes - status.Information >= kRoomForAnyEntry)
         break;
       result =
           Native().queryDirectory(handle_, nullptr, nullptr, nullptr, &status, block, kBlockBytes,
