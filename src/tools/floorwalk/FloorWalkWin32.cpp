@@ -82,6 +82,28 @@ bool IsInstallationFileW(const wchar_t* name, std::size_t size) {
   return true;
 }
 
+// Counts the files of one read of a folder's entries and gives the name of each folder in it
+// but "." and ".." to `folder`.
+template <class Folder>
+void TakeEntries(const unsigned char* buffer, WalkCounts& counts, Folder folder) {
+  for (ULONG at = 0;;) {
+    const auto* entry = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(buffer + at);
+    const std::size_t size = entry->FileNameLength / sizeof(wchar_t);
+    const wchar_t* name = entry->FileName;
+    if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      if (!(name[0] == L'.' && (size == 1 || (size == 2 && name[1] == L'.'))))
+        folder(name, size);
+    } else {
+      ++counts.files;
+      if (IsInstallationFileW(name, size))
+        ++counts.matches;
+    }
+    if (entry->NextEntryOffset == 0)
+      break;
+    at += entry->NextEntryOffset;
+  }
+}
+
 class NtPending : public PendingFolder {
  public:
   NtPending(std::shared_ptr<Handle> parent, std::wstring name, std::size_t pathLength)
@@ -115,25 +137,12 @@ class NtPending : public PendingFolder {
       if (NtQueryDirectoryFile(opened, nullptr, nullptr, nullptr, &status, buffer, sizeof buffer,
                                FileDirectoryInformation, FALSE, nullptr, restart) < 0)
         break;
-      for (ULONG at = 0;;) {
-        const auto* entry = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(buffer + at);
-        const std::size_t size = entry->FileNameLength / sizeof(wchar_t);
-        const wchar_t* name = entry->FileName;
-        if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-          const bool dots = name[0] == L'.' && (size == 1 || (size == 2 && name[1] == L'.'));
-          // As the search, no folder whose listing pattern would pass what Windows allows.
-          if (!dots && pathLength_ + size + 3 <= kMaxPattern)
-            below.push_back(std::make_unique<NtPending>(self, std::wstring(name, size),
-                                                        pathLength_ + size + 1));
-        } else {
-          ++counts.files;
-          if (IsInstallationFileW(name, size))
-            ++counts.matches;
-        }
-        if (entry->NextEntryOffset == 0)
-          break;
-        at += entry->NextEntryOffset;
-      }
+      TakeEntries(buffer, counts, [&](const wchar_t* name, std::size_t size) {
+        // As the search, no folder whose listing pattern would pass what Windows allows.
+        if (pathLength_ + size + 3 <= kMaxPattern)
+          below.push_back(
+              std::make_unique<NtPending>(self, std::wstring(name, size), pathLength_ + size + 1));
+      });
     }
   }
 
@@ -178,26 +187,13 @@ class NtPathPending : public PendingFolder {
       if (NtQueryDirectoryFile(opened, nullptr, nullptr, nullptr, &status, buffer, sizeof buffer,
                                FileDirectoryInformation, FALSE, nullptr, restart) < 0)
         break;
-      for (ULONG at = 0;;) {
-        const auto* entry = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(buffer + at);
-        const std::size_t size = entry->FileNameLength / sizeof(wchar_t);
-        const wchar_t* name = entry->FileName;
-        if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-          const bool dots = name[0] == L'.' && (size == 1 || (size == 2 && name[1] == L'.'));
-          if (!dots && pathLength + size + 3 <= kMaxPattern) {
-            std::wstring path = path_;
-            path.append(name, size) += L'\\';
-            below.push_back(std::make_unique<NtPathPending>(std::move(path)));
-          }
-        } else {
-          ++counts.files;
-          if (IsInstallationFileW(name, size))
-            ++counts.matches;
+      TakeEntries(buffer, counts, [&](const wchar_t* name, std::size_t size) {
+        if (pathLength + size + 3 <= kMaxPattern) {
+          std::wstring path = path_;
+          path.append(name, size) += L'\\';
+          below.push_back(std::make_unique<NtPathPending>(std::move(path)));
         }
-        if (entry->NextEntryOffset == 0)
-          break;
-        at += entry->NextEntryOffset;
-      }
+      });
       if (UnderWine() && sizeof buffer - status.Information >= 1024)
         break;
     }
