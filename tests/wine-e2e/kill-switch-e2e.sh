@@ -43,8 +43,21 @@ drive_c="$WINEPREFIX/drive_c"
 reg() { "$wine" reg "$@" 2>/dev/null | tr -d '\r'; }
 active_key='HKLM\Software\Kelvora\SkarrowWC'
 editions_key='HKLM\Software\Kelvora\SkarWC'
-# values KEY: "NAME TYPE DATA" of each value of the key, in the view the program uses.
-values() { reg query "$1" /reg:32 | awk -F '    ' 'NF >= 4 { print $2 " " $3 " " $4 }' | sort; }
+# values KEY: "NAME TYPE DATA" of each value of the key, in the view the program uses. A query
+# that fails (a Wine program that could not start on a loaded machine) is asked again, and one
+# that keeps failing says so, rather than reading as a key of no values.
+values() {
+  local shown tries
+  for tries in 1 2 3; do
+    if shown=$("$wine" reg query "$1" /reg:32 2>"$scratch/reg-error"); then
+      printf '%s\n' "$shown" | tr -d '\r' | awk -F '    ' 'NF >= 4 { print $2 " " $3 " " $4 }' | sort
+      return 0
+    fi
+    sleep 1
+  done
+  echo "could not read $1: $(tr -d '\r' <"$scratch/reg-error")" >&2
+  return 1
+}
 
 latino='C:\Juegos\Latino\'
 inter='C:\Juegos\Inter\'
@@ -133,7 +146,14 @@ PY
 # --- a run killed at each write, then the next start ---
 for step in "${steps[@]}"; do
   scratch_step "the run killed at request $step"
-  reset_keys
+  # As every run starts from; an import that a loaded machine cut short is made again.
+  for tries in 1 2 3; do
+    reset_keys
+    [ "$(copied "$editions_key\\Latino")" = "$latino_values" ] &&
+      [ "$(copied "$editions_key\\Internacional")" = "$inter_values" ] &&
+      [ "$(copied "$active_key")" = "$latino_values" ] && break
+    [ "$tries" -lt 3 ] || { echo "the keys could not be set up again" >&2; exit 1; }
+  done
   clients_in
   code=0
   run_traced "$scratch/killed.log" -e "inject=writev:signal=SIGKILL:when=$step" || code=$?
