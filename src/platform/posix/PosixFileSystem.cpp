@@ -18,9 +18,6 @@
 
 namespace {
 
-// The longest Linux name, and its Windows-1252 form's room.
-constexpr std::size_t kNameBytes = 256;
-
 // Opens a folder by its Windows path.
 std::unique_ptr<PosixFolder> OpenByPath(const PosixFileSystem& drive, std::string_view path) {
   const auto elements = DriveElements(path);
@@ -102,10 +99,10 @@ std::unique_ptr<SearchFolder> PosixFileSystem::OpenFolder(SearchFolder* parent,
                                                           std::string_view path, bool throughLink) {
   std::unique_ptr<PosixFolder> folder;
   const auto* above = dynamic_cast<const PosixFolder*>(parent);
-  if (!above || name.empty() || name.size() >= kNameBytes) {
+  if (!above || name.empty() || name.size() >= kLinuxNameBytes) {
     folder = OpenByPath(*this, path);
   } else {
-    char linuxName[3 * kNameBytes + 1];
+    char linuxName[3 * kLinuxNameBytes + 1];
     linuxName[Utf8Of(name, linuxName)] = '\0';
     folder = above->OpenBelow(linuxName);
   }

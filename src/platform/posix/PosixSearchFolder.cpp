@@ -19,8 +19,6 @@
 
 namespace {
 
-// The longest Linux name, and its Windows-1252 form's room.
-constexpr std::size_t kNameBytes = 256;
 // One read of a folder's entries: a few hundred names at a time.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY;
@@ -46,6 +44,15 @@ int OpenOnSameMount(int at, const char* name) {
     errno = ENOSYS;
   }
   return static_cast<int>(fd);
+}
+
+// The device and inode of the open folder `fd`; nothing where it cannot be looked at.
+std::optional<FolderIdentity> IdentityOfOpen(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0)
+    return std::nullopt;
+  return FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
 }
 
 // File systems whose listings give a folder's own inode for its entry (no mount there).
@@ -95,25 +102,16 @@ std::unique_ptr<PosixFolder> PosixFolder::OpenBelow(const char* name) const {
   return folder;
 }
 
-bool PosixFolder::LookAtSelf() {
-  struct stat info {};
-  if (::fstat(fd_.Get(), &info) != 0)
-    return false;
-  identity_ = FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
-                             static_cast<std::uint64_t>(info.st_ino)};
-  device_ = static_cast<std::uint64_t>(info.st_dev);
+void PosixFolder::LookAtSelf() {
+  identity_ = IdentityOfOpen(fd_.Get());
+  if (!identity_)
+    return;
+  device_ = identity_->volume;
   listsInodes_ = gOpensStayOnMount.load(std::memory_order_relaxed) && ListsInodes(fd_.Get());
-  return true;
 }
 
 std::optional<FolderIdentity> PosixFolder::Identity() const {
-  if (identity_)
-    return identity_;
-  struct stat info {};
-  if (::fstat(fd_.Get(), &info) != 0)
-    return std::nullopt;
-  return FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino)};
+  return identity_ ? identity_ : IdentityOfOpen(fd_.Get());
 }
 
 std::optional<FolderIdentity> PosixFolder::IdentityAsListed(std::uint64_t index) const {
@@ -151,9 +149,9 @@ bool PosixFolder::Read(FolderEntries& entries) {
 void PosixFolder::Take(const char* linuxName, unsigned char type, std::uint64_t inode,
                        FolderEntries& entries) const {
   const std::string_view utf8 = linuxName;
-  if (IsDots(utf8) || utf8.size() >= kNameBytes)
+  if (IsDots(utf8) || utf8.size() >= kLinuxNameBytes)
     return;
-  char room[kNameBytes];
+  char room[kLinuxNameBytes];
   const std::string_view name = Windows1252FileNameIn(utf8, room);
   if (name.empty())
     return;  // no name Windows could show

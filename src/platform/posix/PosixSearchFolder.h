@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "platform/posix/Descriptor.h"
 #include "platform/seams/FileSystem.h"
+
+// The longest Linux name, and its Windows-1252 form's room.
+inline constexpr std::size_t kLinuxNameBytes = 256;
 
 // An open Linux folder shown as a Windows folder to the drive search.
 //
@@ -31,7 +35,7 @@ class PosixFolder : public SearchFolder {
  private:
   PosixFolder(int fd, bool root) : fd_(fd), root_(root) {}
   // Looks at the open folder itself: its identity, and whether its listings can be trusted.
-  bool LookAtSelf();
+  void LookAtSelf();
   void Take(const char* linuxName, unsigned char type, std::uint64_t inode,
             FolderEntries& entries) const;
 

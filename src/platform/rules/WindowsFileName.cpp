@@ -132,15 +132,11 @@ std::size_t Windows1252FileName(std::string_view utf8, char* out) {
 
 std::string_view Windows1252FileNameIn(std::string_view utf8, char* room) {
   for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80)
+    if (static_cast<unsigned char>(c) >= 0x80)
       return {room, Windows1252FileName(utf8, room)};
-    if (kForbidden.is[byte])
-      return {};
   }
-  if (utf8.empty() || utf8.back() == '.' || utf8.back() == ' ')
-    return {};
-  return utf8;
+  // Plain ASCII is its own Windows-1252 form.
+  return IsWindowsFileName(utf8) ? utf8 : std::string_view();
 }
 
 std::size_t Utf8Of(std::string_view text, char* buffer) {
