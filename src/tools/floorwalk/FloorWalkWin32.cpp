@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "tools/floorwalk/FloorWalk.h"
 
@@ -82,25 +83,63 @@ bool IsInstallationFileW(const wchar_t* name, std::size_t size) {
   return true;
 }
 
-// Counts the files of one read of a folder's entries and gives the name of each folder in it
-// but "." and ".." to `folder`.
+// Opens the folder `name` of the open folder `parent` (or, null, the whole path `name` in the
+// object namespace) for listing, as the search does; null where it cannot.
+HANDLE NtOpenFolder(HANDLE parent, std::wstring& name) {
+  UNICODE_STRING text{static_cast<USHORT>(name.size() * sizeof(wchar_t)),
+                      static_cast<USHORT>(name.size() * sizeof(wchar_t)), name.data()};
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, parent, nullptr);
+  IO_STATUS_BLOCK status;
+  HANDLE opened = nullptr;
+  if (NtOpenFile(&opened, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &status,
+                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                 FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | 0x4000) < 0)
+    return nullptr;
+  return opened;
+}
+
+// Whether a listing's read that left room for any entry was the last, as on Wine 8, which
+// fills a read for as long as entries fit (as the search takes it: no other Wine, and no
+// Windows file system, promises it).
+bool ReadsAreFilled() {
+  static const bool filled = [] {
+    const auto version = reinterpret_cast<const char* (*)()>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version")));
+    return version && std::string_view(version()).starts_with("8.");
+  }();
+  return filled;
+}
+
+// Reads the open folder's entries whole, counting its files and giving the name of each folder
+// in it but "." and ".." to `folder`. `lastWhenRoomLeft`: a read that left room for any entry
+// ends the listing where reads are filled.
 template <class Folder>
-void TakeEntries(const unsigned char* buffer, WalkCounts& counts, Folder folder) {
-  for (ULONG at = 0;;) {
-    const auto* entry = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(buffer + at);
-    const std::size_t size = entry->FileNameLength / sizeof(wchar_t);
-    const wchar_t* name = entry->FileName;
-    if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      if (!(name[0] == L'.' && (size == 1 || (size == 2 && name[1] == L'.'))))
-        folder(name, size);
-    } else {
-      ++counts.files;
-      if (IsInstallationFileW(name, size))
-        ++counts.matches;
+void ListEntries(HANDLE opened, WalkCounts& counts, bool lastWhenRoomLeft, Folder folder) {
+  alignas(8) static thread_local unsigned char buffer[64 * 1024];
+  for (BOOLEAN restart = TRUE;; restart = FALSE) {
+    IO_STATUS_BLOCK status;
+    if (NtQueryDirectoryFile(opened, nullptr, nullptr, nullptr, &status, buffer, sizeof buffer,
+                             FileDirectoryInformation, FALSE, nullptr, restart) < 0)
+      return;
+    for (ULONG at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(buffer + at);
+      const std::size_t size = entry->FileNameLength / sizeof(wchar_t);
+      const wchar_t* name = entry->FileName;
+      if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if (!(name[0] == L'.' && (size == 1 || (size == 2 && name[1] == L'.'))))
+          folder(name, size);
+      } else {
+        ++counts.files;
+        if (IsInstallationFileW(name, size))
+          ++counts.matches;
+      }
+      if (entry->NextEntryOffset == 0)
+        break;
+      at += entry->NextEntryOffset;
     }
-    if (entry->NextEntryOffset == 0)
-      break;
-    at += entry->NextEntryOffset;
+    if (lastWhenRoomLeft && ReadsAreFilled() && sizeof buffer - status.Information >= 1024)
+      return;
   }
 }
 
@@ -112,14 +151,8 @@ class NtPending : public PendingFolder {
   void List(WalkCounts& counts, std::vector<std::unique_ptr<PendingFolder>>& below) override {
     HANDLE opened = nullptr;
     if (parent_) {
-      UNICODE_STRING name{static_cast<USHORT>(name_.size() * sizeof(wchar_t)),
-                          static_cast<USHORT>(name_.size() * sizeof(wchar_t)), name_.data()};
-      OBJECT_ATTRIBUTES attributes;
-      InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, parent_->Get(), nullptr);
-      IO_STATUS_BLOCK status;
-      if (NtOpenFile(&opened, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &status,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                     FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | 0x4000) < 0)
+      opened = NtOpenFolder(parent_->Get(), name_);
+      if (!opened)
         return;
     } else {
       opened = CreateFileW(name_.c_str(), FILE_LIST_DIRECTORY,
@@ -131,19 +164,12 @@ class NtPending : public PendingFolder {
     parent_.reset();
     auto self = std::make_shared<Handle>(opened);
     ++counts.folders;
-    alignas(8) static thread_local unsigned char buffer[64 * 1024];
-    for (BOOLEAN restart = TRUE;; restart = FALSE) {
-      IO_STATUS_BLOCK status;
-      if (NtQueryDirectoryFile(opened, nullptr, nullptr, nullptr, &status, buffer, sizeof buffer,
-                               FileDirectoryInformation, FALSE, nullptr, restart) < 0)
-        break;
-      TakeEntries(buffer, counts, [&](const wchar_t* name, std::size_t size) {
-        // As the search, no folder whose listing pattern would pass what Windows allows.
-        if (pathLength_ + size + 3 <= kMaxPattern)
-          below.push_back(
-              std::make_unique<NtPending>(self, std::wstring(name, size), pathLength_ + size + 1));
-      });
-    }
+    ListEntries(opened, counts, false, [&](const wchar_t* name, std::size_t size) {
+      // As the search, no folder whose listing pattern would pass what Windows allows.
+      if (pathLength_ + size + 3 <= kMaxPattern)
+        below.push_back(
+            std::make_unique<NtPending>(self, std::wstring(name, size), pathLength_ + size + 1));
+    });
   }
 
  private:
@@ -152,51 +178,27 @@ class NtPending : public PendingFolder {
   std::size_t pathLength_;
 };
 
-// Wine fills a listing's buffer for as long as entries fit: a read that left room for any entry
-// was the last. (A Windows file system promises no such thing.)
-bool UnderWine() {
-  static const bool wine =
-      GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-  return wine;
-}
-
 // "ntpath": as "nt", but each folder opened by its whole path in the object namespace
-// ("\\??\\C:\\..."), not relative to its parent; under Wine a read that left room for any
+// ("\\??\\C:\\..."), not relative to its parent; on Wine 8 a read that left room for any
 // entry ends the folder's listing.
 class NtPathPending : public PendingFolder {
  public:
   explicit NtPathPending(std::wstring path) : path_(std::move(path)) {}
 
   void List(WalkCounts& counts, std::vector<std::unique_ptr<PendingFolder>>& below) override {
-    UNICODE_STRING text{static_cast<USHORT>(path_.size() * sizeof(wchar_t)),
-                        static_cast<USHORT>(path_.size() * sizeof(wchar_t)), path_.data()};
-    OBJECT_ATTRIBUTES attributes;
-    InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
-    IO_STATUS_BLOCK opening;
-    HANDLE opened = nullptr;
-    if (NtOpenFile(&opened, FILE_LIST_DIRECTORY | SYNCHRONIZE, &attributes, &opening,
-                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                   FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT | 0x4000) < 0)
+    HANDLE opened = NtOpenFolder(nullptr, path_);
+    if (!opened)
       return;
     Handle self(opened);
     ++counts.folders;
     const std::size_t pathLength = path_.size() - 4;  // less the "\\??\\"
-    alignas(8) static thread_local unsigned char buffer[64 * 1024];
-    for (BOOLEAN restart = TRUE;; restart = FALSE) {
-      IO_STATUS_BLOCK status;
-      if (NtQueryDirectoryFile(opened, nullptr, nullptr, nullptr, &status, buffer, sizeof buffer,
-                               FileDirectoryInformation, FALSE, nullptr, restart) < 0)
-        break;
-      TakeEntries(buffer, counts, [&](const wchar_t* name, std::size_t size) {
-        if (pathLength + size + 3 <= kMaxPattern) {
-          std::wstring path = path_;
-          path.append(name, size) += L'\\';
-          below.push_back(std::make_unique<NtPathPending>(std::move(path)));
-        }
-      });
-      if (UnderWine() && sizeof buffer - status.Information >= 1024)
-        break;
-    }
+    ListEntries(opened, counts, true, [&](const wchar_t* name, std::size_t size) {
+      if (pathLength + size + 3 <= kMaxPattern) {
+        std::wstring path = path_;
+        path.append(name, size) += L'\\';
+        below.push_back(std::make_unique<NtPathPending>(std::move(path)));
+      }
+    });
   }
 
  private:
