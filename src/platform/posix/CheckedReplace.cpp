@@ -14,30 +14,6 @@ namespace {
 
 constexpr const char* kNewName = "system.reg.duarelle-new";
 
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0) {
-      if (written == 0)
-        errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 bool ReadAll(int fd, std::string& text) {
   text.clear();
   char buffer[1 << 16];
@@ -59,7 +35,7 @@ bool ReadAll(int fd, std::string& text) {
 bool ReplaceChecked(const fs::path& folder, const std::string& name, const std::string& text,
                     mode_t mode, const struct stat* like,
                     const std::function<bool(const std::string& readBack)>& check) {
-  const Descriptor dir(OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY));
+  const Descriptor dir(OpenUninterrupted(folder.c_str(), O_RDONLY | O_DIRECTORY));
   const std::string where = (folder / name).string();
   if (!dir.Valid()) {
     ReportRegFileFailure("cannot open the folder " + folder.string(), errno);
@@ -82,7 +58,7 @@ bool ReplaceChecked(const fs::path& folder, const std::string& name, const std::
   if (like) {
     [[maybe_unused]] const int ignored = ::fchown(fd.Get(), like->st_uid, like->st_gid);
   }
-  if (!WriteAll(fd.Get(), text))
+  if (!WriteWhole(fd.Get(), text))
     return fail("cannot write " + (folder / temporary).string(), errno);
   if (::fsync(fd.Get()) != 0)
     return fail("cannot put " + (folder / temporary).string() + " on disk", errno);

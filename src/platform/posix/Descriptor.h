@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <string_view>
+
 // An open file descriptor, closed on destruction.
 class Descriptor {
  public:
@@ -23,3 +25,7 @@ class Descriptor {
 // open(2) with `flags` and O_CLOEXEC, tried again when a signal interrupts it; -1 (errno set)
 // when it fails.
 int OpenUninterrupted(const char* path, int flags, mode_t mode = 0);
+
+// Writes all of `text` to `fd`, tried again when a signal interrupts a write; false (errno set,
+// ENOSPC where a write took nothing) when it cannot.
+bool WriteWhole(int fd, std::string_view text);

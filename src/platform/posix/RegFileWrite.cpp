@@ -17,23 +17,6 @@ namespace {
 // How many links a chain may hold, as the kernel allows when it follows them itself.
 constexpr int kMaxLinks = 40;
 
-bool WriteAll(int fd, std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written < 0)
-      return false;
-    if (written == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<fs::path> WriteTarget(const fs::path& file) {
@@ -93,7 +76,7 @@ std::optional<OpenedRegFile> ReplaceRegFile(const fs::path& target, const RegFil
     [[maybe_unused]] const int ignored = ::fchown(written.fd.Get(), old.st_uid, old.st_gid);
   }
   const int fd = written.fd.Get();
-  if (!text([fd](std::string_view piece) { return WriteAll(fd, piece); }))
+  if (!text([fd](std::string_view piece) { return WriteWhole(fd, piece); }))
     return fail("cannot write " + temporary.string());
   if (::fsync(written.fd.Get()) != 0)
     return fail("cannot put " + temporary.string() + " on disk");

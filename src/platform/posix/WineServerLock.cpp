@@ -16,14 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 std::string TemporaryFolder() {
   const char* tmp = std::getenv("TMPDIR");
   return tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
@@ -84,7 +76,7 @@ WinePrefixHolder HolderOf(pid_t pid) {
 // with `problem` set, when it belongs to someone else or others may write in it.
 bool PrivateFolder(const fs::path& folder, const PrefixOwner& owner, std::string& problem) {
   if (::mkdir(folder.c_str(), 0700) == 0) {
-    const Descriptor made(OpenRetrying(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+    const Descriptor made(OpenUninterrupted(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
     if (made.Valid())
       GiveToOwner(made.Get(), owner);
   } else if (errno != EEXIST) {
@@ -147,13 +139,14 @@ WineServerLock::WineServerLock(const fs::path& prefix, const RegFileWait& wait,
   if (!runUser && NamedServerBase(prefix).empty()) {
     std::string pattern = TemporaryFolder() + "/wine-XXXXXX";
     if (::mkdtemp(pattern.data())) {
-      if (const Descriptor made(OpenRetrying(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
+      if (const Descriptor made(
+              OpenUninterrupted(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW));
           made.Valid()) {
         GiveToOwner(made.Get(), owner);
       }
       const std::string base = fs::path(pattern).filename().string();
       const std::string file = (prefix / "wineserver").string();
-      const Descriptor fd(OpenRetrying(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0400));
+      const Descriptor fd(OpenUninterrupted(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0400));
       if (fd.Valid())
         GiveToOwner(fd.Get(), owner);
       if (!fd.Valid() ||
@@ -227,7 +220,7 @@ void WineServerLock::ReleaseAll() {
 bool WineServerLock::TryAll() {
   ReleaseAll();
   for (const fs::path& file : lockFiles_) {
-    Descriptor fd(OpenRetrying(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600));
+    Descriptor fd(OpenUninterrupted(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600));
     if (fd.Valid())
       GiveToOwner(fd.Get(), OwnerOf(prefix_));
     if (!fd.Valid()) {
@@ -255,7 +248,7 @@ bool WineServerLock::TryAll() {
     held_fds_.push_back(std::move(fd));
   }
   if (!protonLock_.empty()) {
-    Descriptor fd(OpenRetrying(protonLock_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0644));
+    Descriptor fd(OpenUninterrupted(protonLock_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0644));
     if (fd.Valid())
       GiveToOwner(fd.Get(), OwnerOf(prefix_));
     if (!fd.Valid()) {
@@ -278,7 +271,7 @@ bool WineServerLock::TryAll() {
 
 bool WineServerRunning(const fs::path& prefix, WinePrefixHolder* holder) {
   for (const fs::path& folder : WineServerLock::ServerFolders(prefix)) {
-    const Descriptor fd(OpenRetrying((folder / "lock").c_str(), O_RDONLY | O_NOFOLLOW));
+    const Descriptor fd(OpenUninterrupted((folder / "lock").c_str(), O_RDONLY | O_NOFOLLOW));
     if (!fd.Valid())
       continue;
     if (const std::optional<pid_t> pid = LockedBy(fd.Get())) {
